@@ -1,0 +1,38 @@
+#include "common/console.h"
+
+#include "common/game_values.h"
+#include "platform/vosk_base.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+ConsoleRingState ConsoleRing;
+
+void ConsolePrint(const char* text)
+{
+    size_t length = strlen(text);
+    VoskLog(length && text[length - 1] == '\n' ? "%s" : "%s\n", text);
+
+    char* line = ConsoleRing.lines[ConsoleRing.head];
+    ConsoleRing.head = (ConsoleRing.head + 1) % ConsoleRingLines;
+    size_t kept = length < ConsoleLineBytes - 1 ? length : ConsoleLineBytes - 1;
+    memcpy(line, text, kept);
+    memset(line + kept, 0, ConsoleLineBytes - kept);
+
+    if (ConsoleRing.shownCount < ConsoleShownMax)
+        ConsoleRing.shownCount++;
+    ConsoleRing.hideTime = GameClock + 2.0;
+}
+
+void ConsolePrintf(const char* format, ...)
+{
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    ConsolePrint(text);
+}
+
+void ConsoleClear() { memset(ConsoleRing.lines, 0, sizeof ConsoleRing.lines); }

@@ -1,0 +1,53 @@
+#include "common/heap_sort.h"
+
+#include <cstddef>
+
+namespace {
+
+struct HeapSortArray {
+    unsigned char* base;
+    size_t size;
+    int (*compare)(const void*, const void*);
+
+    unsigned char* At(int i) const { return base + (size_t)i * size; }
+    void Swap(int i, int j) const
+    {
+        unsigned char* a = At(i);
+        unsigned char* b = At(j);
+        for (size_t k = 0; k < size; ++k) {
+            unsigned char t = a[k];
+            a[k] = b[k];
+            b[k] = t;
+        }
+    }
+};
+
+void HeapSortSiftDown(const HeapSortArray& a, int p, int n)
+{
+    int c = 2 * p + 1;
+    while (c < n) {
+        if (c + 1 < n && a.compare(a.At(c + 1), a.At(c)) > 0)
+            c = c + 1;
+        if (a.compare(a.At(c), a.At(p)) <= 0)
+            return;
+        a.Swap(c, p);
+        p = c;
+        c = 2 * c + 1;
+    }
+}
+
+} // namespace
+
+void HeapSort(void* base, int count, int elementSize, int (*compare)(const void*, const void*))
+{
+    if (count <= 0)
+        return;
+    HeapSortArray a{(unsigned char*)base, (size_t)elementSize, compare};
+    for (int p = count / 2 - 1; p >= 0; --p)
+        HeapSortSiftDown(a, p, count);
+    for (int n = count; n > 0;) {
+        --n;
+        a.Swap(0, n);
+        HeapSortSiftDown(a, 0, n);
+    }
+}

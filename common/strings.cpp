@@ -1,0 +1,52 @@
+#include "common/strings.h"
+
+#include "common/dyn_array.h"
+#include "common/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+DynArray InternTable;
+int InternTableMade;
+
+} // namespace
+
+const char* InternString(const char* text)
+{
+    if (!InternTableMade) {
+        InternTableMade = 1;
+        if (!DynArrayCreate(&InternTable, sizeof(const char*)))
+            OutOfMemory();
+    }
+    auto** entries = (const char**)InternTable.data;
+    for (int i = 0; i < InternTable.count; ++i)
+        if (strcmp(entries[i], text) == 0)
+            return entries[i];
+    const char* copy = MustStrdup(text);
+    DynArrayAppend(&InternTable, &copy);
+    return copy;
+}
+
+char* PathJoin(const char* first, const char* second)
+{
+    if (!first || !second)
+        return nullptr;
+    size_t a = strlen(first);
+    size_t b = strlen(second);
+    char* joined = (char*)malloc(a + b + 1);
+    if (!joined)
+        return nullptr;
+    size_t out = 0;
+    for (size_t i = 0; i < a + b; ++i) {
+        char c = i < a ? first[i] : second[i - a];
+        if (c == '\\')
+            c = '/';
+        if (c == '/' && out > 0 && joined[out - 1] == '/')
+            continue;
+        joined[out++] = c;
+    }
+    joined[out] = 0;
+    return joined;
+}

@@ -1,0 +1,9 @@
+// Program-wide interned strings and path joining.
+#pragma once
+
+// The one stored copy of the text; equal texts give equal pointers.
+const char* InternString(const char* text);
+
+// first + second with backslashes made '/' and runs of '/' folded to one.
+// A new block the caller frees, or null when an argument is null.
+char* PathJoin(const char* first, const char* second);

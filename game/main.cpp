@@ -1,0 +1,2 @@
+// trelmo: the game.
+int main(int, char**) { return 0; }

@@ -1,0 +1,4 @@
+// Audio driver selection and the forwarding entry points.
+#include "platform/vosk_audio.h"
+
+void VoskAudioClose(VoskAudio*) {}

@@ -1,0 +1,4 @@
+// The window and its OpenGL context.
+#include "platform/vosk_window.h"
+
+void VoskGlClose(VoskWindow*) {}

@@ -1,0 +1,215 @@
+#include "platform/vosk_base.h"
+#include "tests/support/temp_dir.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+int64_t FixedClock() { return ((3 * 60 + 4) * 60 + 5) * 1000LL + 678; }
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+} // namespace
+
+TEST(VoskLog, RequestCreatesFileAndWritesPrefixedFlushedLines)
+{
+    TempDir dir;
+    std::string name = dir / "log.txt";
+    VoskTimeSetSource(FixedClock);
+    std::string request = "VOSK_LOGFILE=" + name;
+    VoskLog(request.c_str(), 0);
+    VoskLog("hello %d\n", 5);
+    auto lines = Lines(ReadWholeFile(name));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "[3:04:05.67] Logfile \"" + name + "\" opened");
+    EXPECT_EQ(lines[1], "[3:04:05.67] VOSK 0.31");
+    EXPECT_EQ(lines[2], "[3:04:05.67] hello 5");
+
+    // Later messages starting with the request text are ordinary messages.
+    VoskLog("VOSK_LOGFILE=elsewhere\n");
+    EXPECT_EQ(Lines(ReadWholeFile(name)).back(), "[3:04:05.67] VOSK_LOGFILE=elsewhere");
+
+    // A null format closes the log for the rest of the run.
+    VoskLog(nullptr);
+    VoskLog("after close\n");
+    EXPECT_EQ(Lines(ReadWholeFile(name)).size(), 4u);
+}
+
+TEST(VoskLog, DoubleGreaterThanAppendsSingleTruncates)
+{
+    TempDir dir;
+    std::string appended = dir / "a.txt";
+    WriteWholeFile(appended, "old line\n");
+    std::string request = "VOSK_LOGFILE=>>" + appended;
+    VoskLog(request.c_str(), 0);
+    VoskLogClose();
+    auto lines = Lines(ReadWholeFile(appended));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "old line");
+    EXPECT_NE(lines[1].find("Logfile \"" + appended + "\" opened"), std::string::npos);
+}
+
+TEST(VoskLog, SingleGreaterThanEmptiesTheFile)
+{
+    TempDir dir;
+    std::string name = dir / "b.txt";
+    WriteWholeFile(name, "old line\n");
+    std::string request = "VOSK_LOGFILE=>" + name;
+    VoskLog(request.c_str(), 0);
+    VoskLogClose();
+    auto lines = Lines(ReadWholeFile(name));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Logfile"), std::string::npos);
+}
+
+TEST(VoskLog, EnvironmentWinsOverRequest)
+{
+    TempDir dir;
+    std::string fromEnv = dir / "env.txt";
+    std::string fromRequest = dir / "request.txt";
+    setenv("VOSK_LOGFILE", fromEnv.c_str(), 1);
+    std::string request = "VOSK_LOGFILE=" + fromRequest;
+    VoskLog(request.c_str(), 0);
+    VoskLog("line\n");
+    VoskLogClose();
+    EXPECT_FALSE(std::filesystem::exists(fromRequest));
+    EXPECT_EQ(Lines(ReadWholeFile(fromEnv)).size(), 3u);
+}
+
+TEST(VoskLog, WithoutNameNothingIsOpenedAndLaterRequestsAreIgnored)
+{
+    TempDir dir;
+    std::string name = dir / "late.txt";
+    VoskLog("first message\n");
+    std::string request = "VOSK_LOGFILE=" + name;
+    VoskLog(request.c_str(), 0);
+    EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+TEST(VoskLog, ErrorLogsAndKeepsTheText)
+{
+    EXPECT_STREQ(VoskLastError(), "Unknown");
+    static const char text[] = "device lost\n";
+    VoskError(text);
+    EXPECT_EQ(VoskLastError(), text);
+}
+
+TEST(VoskOptions, Table)
+{
+    struct Case {
+        const char* options;
+        const char* name;
+        bool isBool;
+        int defaultValue;
+        int expected;
+    };
+    const Case cases[] = {
+        {"[sound-rate:44100]", "sound-rate", false, 22050, 44100},
+        {"[sound-rate:fast]", "sound-rate", false, 22050, 22050},
+        {"[sound-rate: -12]", "sound-rate", false, 0, -12},
+        {"[sound-rate:8000][sound-rate:9000]", "sound-rate", false, 0, 8000},
+        {"", "sound-rate", false, 22050, 22050},
+        {"[dsnd:no]", "dsnd", true, 1, 0},
+        {"[dsnd:off]", "dsnd", true, 1, 0},
+        {"[dsnd:yes]", "dsnd", true, 0, 1},
+        {"[dsnd:on]", "dsnd", true, 0, 1},
+        {"[dsnd:Yes]", "dsnd", true, 0, 0},
+        {"[dsnd:yesplease]", "dsnd", true, 1, 1},
+        {"junk [threaded:yes] more", "threaded", true, 0, 1},
+        {"[waveout:no]", "dsnd", true, 1, 1},
+        {"[xdsnd:no]", "dsnd", true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        int got = c.isBool ? VoskOptionBoolIn(c.options, c.name, c.defaultValue)
+                           : VoskOptionIntIn(c.options, c.name, c.defaultValue);
+        EXPECT_EQ(got, c.expected) << c.options << " " << c.name;
+    }
+}
+
+TEST(VoskOptions, ReadFromEnvironmentOnce)
+{
+    setenv("VOSK_OPTIONS", "[sound-channels:8]", 1);
+    EXPECT_EQ(VoskOptionInt("sound-channels", 16), 8);
+    setenv("VOSK_OPTIONS", "[sound-channels:4]", 1);
+    EXPECT_EQ(VoskOptionInt("sound-channels", 16), 8);
+}
+
+TEST(VoskOptions, UnrecognizedSettingIsLogged)
+{
+    TempDir dir;
+    std::string name = dir / "log.txt";
+    std::string request = "VOSK_LOGFILE=" + name;
+    VoskLog(request.c_str(), 0);
+    VoskOptionIntIn("[sound-rate:fast]", "sound-rate", 22050);
+    EXPECT_NE(ReadWholeFile(name).find("] unrecognized setting for sound-rate\n"), std::string::npos);
+}
+
+TEST(VoskTime, SleepLastsAtLeastItsDuration)
+{
+    for (int us : {1500, 10000}) {
+        auto start = std::chrono::steady_clock::now();
+        VoskSleepFor(0, us);
+        auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        // The clock counts milliseconds, so the deadline is met to within one.
+        EXPECT_GE(took.count(), us - 1000);
+    }
+}
+
+TEST(VoskTime, SplitsMilliseconds)
+{
+    VoskTimeSetSource(FixedClock);
+    int s, us;
+    EXPECT_EQ(VoskTime(&s, &us), 1);
+    EXPECT_EQ(s, 11045);
+    EXPECT_EQ(us, 678000);
+    VoskTimeSetSource(nullptr);
+}
+
+TEST(VoskIntern, KeepsOneSortedCopy)
+{
+    const char* b1 = VoskIntern("b");
+    const char* a = VoskIntern("a");
+    const char* b2 = VoskIntern("b");
+    EXPECT_EQ(b1, b2);
+    EXPECT_NE(a, b1);
+    EXPECT_STREQ(a, "a");
+    std::string copy = "a";
+    EXPECT_EQ(VoskIntern(copy.c_str()), a);
+}
+
+TEST(VoskArray, DoublesAtTheSeventeenthAppend)
+{
+    VoskArray array;
+    ASSERT_EQ(VoskArrayCreate(&array, sizeof(int)), 1);
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(VoskArrayAppend(&array, &i), 1);
+    EXPECT_EQ(array.capacity, 16);
+    ASSERT_EQ(VoskArrayAppend(&array, nullptr), 1);
+    EXPECT_EQ(array.capacity, 32);
+    EXPECT_EQ(array.count, 17);
+    EXPECT_EQ(((int*)array.data)[15], 15);
+    EXPECT_EQ(((int*)array.data)[16], 0);
+    VoskArrayFree(&array);
+}
+
+TEST(VoskMutex, MayBeTakenAgainByItsHolder)
+{
+    VoskMutex* mutex = VoskMutexCreate();
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(VoskMutexLock(mutex), 1);
+    EXPECT_EQ(VoskMutexLock(mutex), 1);
+    VoskMutexUnlock(mutex);
+    VoskMutexUnlock(mutex);
+    VoskMutexClose(mutex);
+}
