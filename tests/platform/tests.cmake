@@ -1,0 +1,1 @@
+trelmo_test_folder(platform DEPS trelmo_platform trelmo_test_support)
