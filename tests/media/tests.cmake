@@ -1,0 +1,1 @@
+trelmo_test_folder(media DEPS trelmo_media trelmo_test_support)
