@@ -1,0 +1,143 @@
+// Height, normal and ground-aligned frames from the height field.
+#include "terrain/terrain.h"
+
+#include <cmath>
+
+namespace {
+
+// The triangle of a cell that holds a point, as a base corner, its x and z
+// neighbours and the point's weights towards them.
+struct TerrainTriangle {
+    int bx, bz;  // base corner
+    int xn;      // column of the x neighbour
+    int zn;      // row of the z neighbour
+    float u, v;
+};
+
+// Sample coordinate of a world coordinate, kept within one cell of the
+// field before it is floored: indices are clamped to the border anyway, so
+// the result is unchanged, and NaN or huge values never reach an int.
+float TerrainCellCoordinate(float world, float inverseSpacing, int samples)
+{
+    float c = world * inverseSpacing;
+    if (!(c >= -1.0f))  // also NaN
+        return -1.0f;
+    if (c > (float)samples)
+        return (float)samples;
+    return c;
+}
+
+TerrainTriangle TerrainTriangleAt(const Terrain* terrain, float x, float z)
+{
+    float inverse = 1.0f / terrain->spacing;
+    float uc = TerrainCellCoordinate(x, inverse, terrain->samplesPerSide);
+    float vc = TerrainCellCoordinate(z, inverse, terrain->samplesPerSide);
+    int i = (int)std::floor(uc);
+    int j = (int)std::floor(vc);
+    TerrainTriangle t{i, j, i + 1, j + 1, uc - (float)i, vc - (float)j};
+    // Checkerboard diagonals: same parity runs (i, j) to (i + 1, j + 1).
+    if (((i ^ j) & 1) == 0) {
+        t.u = 1.0f - t.u;
+        t.bx = i + 1;
+        t.xn = i;
+    }
+    if (t.u + t.v > 1.0f) {
+        t.u = 1.0f - t.u;
+        t.v = 1.0f - t.v;
+        int swap = t.bx;
+        t.bx = t.xn;
+        t.xn = swap;
+        swap = t.bz;
+        t.bz = t.zn;
+        t.zn = swap;
+    }
+    return t;
+}
+
+float TerrainSampleClamped(const Terrain* terrain, int column, int row)
+{
+    int last = terrain->samplesPerSide - 1;
+    column = column < 0 ? 0 : column > last ? last : column;
+    row = row < 0 ? 0 : row > last ? last : row;
+    return terrain->heights[(size_t)row * (size_t)terrain->samplesPerSide + (size_t)column];
+}
+
+bool TerrainHasHeights(const Terrain* terrain) { return terrain->heights && terrain->samplesPerSide > 0; }
+
+} // namespace
+
+double TerrainHeightAt(const Terrain* terrain, float x, float z)
+{
+    if (!TerrainHasHeights(terrain))
+        return 0.0;
+    TerrainTriangle t = TerrainTriangleAt(terrain, x, z);
+    double h0 = TerrainSampleClamped(terrain, t.bx, t.bz);
+    double h1 = TerrainSampleClamped(terrain, t.xn, t.bz);
+    double h2 = TerrainSampleClamped(terrain, t.bx, t.zn);
+    return h0 + (double)t.u * (h1 - h0) + (double)t.v * (h2 - h0);
+}
+
+void TerrainNormal(const Terrain* terrain, float x, float z, float out[3])
+{
+    if (!TerrainHasHeights(terrain)) {
+        out[0] = 0.0f;
+        out[1] = 1.0f;
+        out[2] = 0.0f;
+        return;
+    }
+    TerrainTriangle t = TerrainTriangleAt(terrain, x, z);
+    float d = terrain->spacing;
+    float h0 = TerrainSampleClamped(terrain, t.bx, t.bz);
+    float h1 = TerrainSampleClamped(terrain, t.xn, t.bz);
+    float h2 = TerrainSampleClamped(terrain, t.bx, t.zn);
+    // Edges P1 - P0 and P2 - P0 of the unclamped corners: one spacing
+    // across each, so y comes out as exactly d * d.
+    float e1[3] = {(float)(t.xn - t.bx) * d, h1 - h0, 0.0f};
+    float e2[3] = {0.0f, h2 - h0, (float)(t.zn - t.bz) * d};
+    float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    float sign = n[1] < 0.0f ? -1.0f : 1.0f;
+    out[0] = n[0] * sign;
+    out[1] = n[1] * sign;
+    out[2] = n[2] * sign;
+}
+
+void TerrainAlignedFrame(float out[9], float x, float z, float heading)
+{
+    if (heading >= 3.25f) {
+        for (int k = 0; k < 9; k++)
+            out[k] = k % 4 == 0 ? 1.0f : 0.0f;
+        return;
+    }
+    float r[3] = {std::cos(heading), 0.0f, -std::sin(heading)};
+    float up[3] = {0.0f, 1.0f, 0.0f};
+    if (heading > -6.2831855f) {
+        float h0 = (float)TerrainHeightAt(ActiveTerrain, x, z);
+        float h1 = (float)TerrainHeightAt(ActiveTerrain, x + 1.0f, z);
+        float h2 = (float)TerrainHeightAt(ActiveTerrain, x, z + 1.0f);
+        float dx = (x + 1.0f) - x;
+        float dz = (z + 1.0f) - z;
+        float g[3] = {-(h1 - h0) * dz, dx * dz, -(h2 - h0) * dx};
+        float length = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+        // Far out a one-foot step vanishes in float; stand upright then.
+        if (length > 0.0f && std::isfinite(length) && g[1] > 0.0f) {
+            up[0] = g[0] / length;
+            up[1] = g[1] / length;
+            up[2] = g[2] / length;
+        }
+    }
+    float b[3] = {r[1] * up[2] - r[2] * up[1], r[2] * up[0] - r[0] * up[2], r[0] * up[1] - r[1] * up[0]};
+    float bl = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    if (bl > 0.0f) {
+        b[0] /= bl;
+        b[1] /= bl;
+        b[2] /= bl;
+    }
+    r[0] = up[1] * b[2] - up[2] * b[1];
+    r[1] = up[2] * b[0] - up[0] * b[2];
+    r[2] = up[0] * b[1] - up[1] * b[0];
+    for (int k = 0; k < 3; k++) {
+        out[k * 3 + 0] = r[k];
+        out[k * 3 + 1] = up[k];
+        out[k * 3 + 2] = b[k];
+    }
+}

@@ -1,0 +1,226 @@
+#include "terrain/terrain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A field on the static record with heights from f(column, row).
+template <typename F> Terrain* FieldOf(int n, float spacing, F f)
+{
+    Terrain* t = ActiveTerrain;
+    EXPECT_EQ(TerrainAllocate(t, n, spacing), 1);
+    int s = t->samplesPerSide;
+    for (int j = 0; j < s; j++)
+        for (int i = 0; i < s; i++)
+            t->heights[j * s + i] = f(i, j);
+    return t;
+}
+
+float SampleAt(const Terrain* t, int i, int j) { return t->heights[j * t->samplesPerSide + i]; }
+
+} // namespace
+
+TEST(TerrainRecord, StartsUnloaded)
+{
+    const Terrain* t = ActiveTerrain;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->heights, nullptr);
+    EXPECT_EQ(t->method, 0);
+    EXPECT_EQ(t->groundTextureSize, 128);
+    EXPECT_EQ(t->cameraCell[0], -1000000);
+    EXPECT_EQ(t->cameraCell[1], -1000000);
+    EXPECT_EQ(t->frameCounter, 0);
+    EXPECT_EQ(t->locked, 0);
+    // Sampling an unloaded record reads nothing.
+    EXPECT_EQ(TerrainHeightAt(t, 10.0f, 10.0f), 0.0);
+    float n[3];
+    TerrainNormal(t, 10.0f, 10.0f, n);
+    EXPECT_EQ(n[1], 1.0f);
+}
+
+TEST(TerrainRecord, AllocatesForExponentAndSpacing)
+{
+    struct Case {
+        int n;
+        float spacing;
+        int samples, cells, pages;
+        int64_t nodes;
+    };
+    const Case cases[] = {
+        {0, 3.0f, 3, 1, 0, 1},
+        {1, 0.5f, 5, 2, 0, 5},
+        {6, 2.0f, 129, 64, 1, 5461},
+        {7, 1.5f, 257, 128, 2, 21845},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        Terrain* t = ActiveTerrain;
+        ASSERT_EQ(TerrainAllocate(t, c.n, c.spacing), 1);
+        EXPECT_EQ(t->sizeExponent, c.n);
+        EXPECT_EQ(t->samplesPerSide, c.samples);
+        EXPECT_EQ(TerrainCellsPerSideFor(c.n), c.cells);
+        EXPECT_EQ(TerrainPagesPerSideFor(c.n), c.pages);
+        EXPECT_EQ(TerrainNodeCountFor(c.n), c.nodes);
+        EXPECT_EQ(t->spacing, c.spacing);
+        EXPECT_EQ(t->doubleSpacing, 2 * c.spacing);
+        EXPECT_EQ(t->extent, (float)(c.samples - 1) * c.spacing);
+        EXPECT_EQ(t->version, 1);
+        EXPECT_EQ(t->errorUpdate.level, c.n);
+        EXPECT_EQ(t->errorUpdate.stamp, 0);
+        // Every array reaches its last element (the sanitizers check the bounds).
+        size_t last = (size_t)c.samples * (size_t)c.samples - 1;
+        EXPECT_EQ(t->heights[last], 0.0f);
+        EXPECT_EQ(t->shading[last * 3 + 2], 0);
+        EXPECT_EQ(t->shadows[last], 0);
+        EXPECT_EQ(t->tileMap[c.cells * c.cells - 1], 0);
+        EXPECT_EQ(t->nodeErrors[c.nodes - 1], 0.0f);
+        EXPECT_EQ(t->nodeErrorsNext[c.nodes - 1], 0.0f);
+        EXPECT_EQ(t->splitBits[(c.nodes + 7) / 8 - 1], 0);
+        if (c.pages) {
+            EXPECT_EQ(t->pageStamps[c.pages * c.pages - 1], -1);
+            EXPECT_EQ(t->pageTextures[c.pages * c.pages - 1], 0u);
+        } else {
+            EXPECT_EQ(t->pageStamps, nullptr);
+        }
+    }
+    TerrainRelease(ActiveTerrain);
+    EXPECT_EQ(ActiveTerrain->heights, nullptr);
+    EXPECT_EQ(ActiveTerrain->samplesPerSide, 0);
+    EXPECT_EQ(ActiveTerrain->groundTextureSize, 128);
+}
+
+TEST(TerrainRecord, RefusesUnusableSizes)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        int n;
+        float spacing;
+    } cases[] = {{-1, 1.0f}, {13, 1.0f}, {31, 1.0f}, {2, 0.0f}, {2, -1.0f}, {2, std::nanf("")}, {2, inf}, {12, 1e38f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " " << c.spacing);
+        EXPECT_EQ(TerrainAllocate(ActiveTerrain, c.n, c.spacing), 0);
+        EXPECT_EQ(ActiveTerrain->heights, nullptr);
+        EXPECT_EQ(TerrainHeightAt(ActiveTerrain, 1.0f, 1.0f), 0.0);
+    }
+}
+
+TEST(TerrainHeight, RaisedCentreOfTinyField)
+{
+    const Terrain* t = FieldOf(0, 1.0f, [](int i, int j) { return i == 1 && j == 1 ? 1.0f : 0.0f; });
+    EXPECT_EQ(TerrainHeightAt(t, 0.5f, 0.5f), 0.5);
+    EXPECT_EQ(TerrainHeightAt(t, 1.5f, 0.5f), 0.5);
+    EXPECT_EQ(TerrainHeightAt(t, 0.25f, 0.75f), 0.25);
+    // Samples return themselves.
+    EXPECT_EQ(TerrainHeightAt(t, 1.0f, 1.0f), 1.0);
+    EXPECT_EQ(TerrainHeightAt(t, 2.0f, 0.0f), 0.0);
+}
+
+TEST(TerrainHeight, PlaneIsExactAtBinaryFractions)
+{
+    const Terrain* t = FieldOf(0, 1.0f, [](int i, int j) { return (float)(i + 10 * j); });
+    for (float x = 0.0f; x <= 2.0f; x += 0.125f)
+        for (float z = 0.0f; z <= 2.0f; z += 0.125f)
+            ASSERT_EQ(TerrainHeightAt(t, x, z), (double)x + 10.0 * (double)z) << x << " " << z;
+}
+
+TEST(TerrainHeight, DiagonalsFollowTheCheckerboard)
+{
+    // Distinct heights show which diagonal splits each cell: along the
+    // diagonal the height runs straight between its two end samples.
+    const Terrain* t = FieldOf(1, 2.0f, [](int i, int j) { return (float)((i * 7 + j * 13) % 11); });
+    for (int j = 0; j < 4; j++) {
+        for (int i = 0; i < 4; i++) {
+            SCOPED_TRACE(testing::Message() << "cell " << i << " " << j);
+            bool same = ((i + j) & 1) == 0;
+            int ax = same ? i : i + 1, bx = same ? i + 1 : i;
+            double a = SampleAt(t, ax, j), b = SampleAt(t, bx, j + 1);
+            for (float f : {0.25f, 0.5f, 0.75f}) {
+                float x = 2.0f * ((float)ax + f * (float)(bx - ax));
+                float z = 2.0f * ((float)j + f);
+                EXPECT_DOUBLE_EQ(TerrainHeightAt(t, x, z), a + f * (b - a));
+                // Continuous across the diagonal.
+                EXPECT_NEAR(TerrainHeightAt(t, x + 1e-3f, z), TerrainHeightAt(t, x - 1e-3f, z), 0.05);
+            }
+        }
+    }
+}
+
+TEST(TerrainHeight, OutsideTheFieldExtendsTheBorder)
+{
+    const Terrain* t = FieldOf(1, 1.0f, [](int i, int j) { return (float)(i * i + 3 * j); });
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    // Left of the field only z matters: column 0 runs 3 per sample.
+    for (float x : {-0.25f, -1.0f, -7.5f, -1e30f, -inf, nan})
+        for (float z : {0.0f, 1.5f, 2.25f, 4.0f}) {
+            SCOPED_TRACE(testing::Message() << x << " " << z);
+            EXPECT_DOUBLE_EQ(TerrainHeightAt(t, x, z), 3.0 * z);
+        }
+    // Beyond the far corner every point reads sample (4, 4).
+    for (float far : {4.0f, 4.5f, 1e9f, 1e30f, inf})
+        EXPECT_EQ(TerrainHeightAt(t, far, far), 16.0 + 12.0) << far;
+    // Past the far column the border column 4 holds; rows still blend.
+    EXPECT_DOUBLE_EQ(TerrainHeightAt(t, 3e38f, 2.5f), 16.0 + 7.5);
+    EXPECT_DOUBLE_EQ(TerrainHeightAt(t, 2.0f, nan), 4.0);
+}
+
+TEST(TerrainNormalTest, LevelGroundGivesSpacingSquaredUp)
+{
+    const Terrain* t = FieldOf(1, 3.0f, [](int, int) { return 5.0f; });
+    for (float x = -1.0f; x <= 13.0f; x += 0.75f)
+        for (float z = -1.0f; z <= 13.0f; z += 0.75f) {
+            float n[3];
+            TerrainNormal(t, x, z, n);
+            ASSERT_EQ(n[0], 0.0f);
+            ASSERT_EQ(n[1], 9.0f);
+            ASSERT_EQ(n[2], 0.0f);
+        }
+}
+
+TEST(TerrainNormalTest, SlopeFromEitherTriangle)
+{
+    // y = x / 2 + 5 z with spacing 2: upward normal (-1/2, 1, -5) scaled to y = 4.
+    const Terrain* t = FieldOf(1, 2.0f, [](int i, int j) { return (float)(i + 10 * j); });
+    for (float x : {0.3f, 1.7f, 2.5f, 3.9f, 5.2f, 7.7f})
+        for (float z : {0.2f, 1.8f, 2.6f, 6.1f}) {
+            float n[3];
+            TerrainNormal(t, x, z, n);
+            EXPECT_EQ(n[0], -2.0f);
+            EXPECT_EQ(n[1], 4.0f);
+            EXPECT_EQ(n[2], -20.0f);
+        }
+}
+
+TEST(TerrainFrame, HeadingLimitsAndSlope)
+{
+    // A slope rising along +x by 1 per foot.
+    FieldOf(2, 1.0f, [](int i, int) { return (float)i; });
+    float f[9];
+
+    TerrainAlignedFrame(f, 2.0f, 2.0f, 3.25f);
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int k = 0; k < 9; k++)
+        EXPECT_EQ(f[k], identity[k]) << k;
+
+    // -7 ignores the slope: the level rotation about y.
+    const float h = -7.0f;
+    TerrainAlignedFrame(f, 2.0f, 2.0f, h);
+    const float level[9] = {std::cos(h), 0, std::sin(h), 0, 1, 0, -std::sin(h), 0, std::cos(h)};
+    for (int k = 0; k < 9; k++)
+        EXPECT_NEAR(f[k], level[k], 1e-6f) << k;
+
+    // Otherwise the up column is the ground's unit normal (-1, 1, 0) / sqrt 2
+    // and the columns stay orthonormal.
+    TerrainAlignedFrame(f, 2.0f, 2.0f, 0.5f);
+    const float s = std::sqrt(0.5f);
+    EXPECT_NEAR(f[1], -s, 1e-6f);
+    EXPECT_NEAR(f[4], s, 1e-6f);
+    EXPECT_NEAR(f[7], 0.0f, 1e-6f);
+    for (int a = 0; a < 3; a++)
+        for (int b = 0; b < 3; b++) {
+            float dot = f[a] * f[b] + f[3 + a] * f[3 + b] + f[6 + a] * f[6 + b];
+            EXPECT_NEAR(dot, a == b ? 1.0f : 0.0f, 1e-6f) << a << b;
+        }
+}

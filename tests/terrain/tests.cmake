@@ -1,0 +1,1 @@
+trelmo_test_folder(terrain DEPS trelmo_terrain trelmo_test_support)
