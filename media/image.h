@@ -1,0 +1,71 @@
+// Image files and pixel buffers. A buffer holds 8-bit interleaved channels
+// (grey, RGB or RGBA), rows top to bottom, the base level followed by every
+// smaller MIP level down to 1 x 1 in one MustMalloc block that the caller
+// frees. Readers of PPM/PGM ("P6" "P3" "P5" "P2"), the predictive images
+// "R6"/"R7" and PNG (through libpng, with its text chunks and the ".info"
+// companion file as an options text), and two PNG writers.
+#pragma once
+
+#include <cstdint>
+
+struct DataFile;
+
+// Every reader refuses sides outside 1..ImageSideMax and images over
+// ImagePixelsMax pixels, before anything is allocated.
+constexpr int ImageSideMax = 16384;
+constexpr int64_t ImagePixelsMax = int64_t(1) << 27;
+int ImageSizeValid(int64_t width, int64_t height);
+
+// Pixels of the whole chain: the sum of w*h over every level above 1 x 1,
+// plus one (1 for a non-positive size).
+int64_t MipChainPixels(int width, int height);
+// A MustMalloc block with room for the chain.
+uint8_t* MipChainAlloc(int width, int height, int channels);
+
+enum MipFlags : int { MipKeepMaxAlpha = 1 };
+
+// Writes the next level of a width x height level directly behind it.
+// RGBA levels weight colours by alpha.
+void MipReduce(uint8_t* pixels, int width, int height, int channels, int flags);
+// The RGBA case of a one-pixel-wide or one-pixel-high level of count pixels.
+void MipReduceLine(uint8_t* pixels, int count, int flags);
+// Builds every level after the base.
+void MipChainBuild(uint8_t* pixels, int width, int height, int channels, int flags);
+void MipChainBuildRgb(uint8_t* pixels, int width, int height);
+void MipChainBuildRgba(uint8_t* pixels, int width, int height);
+// A new RGBA chain of an RGB chain (every level, alpha 255); frees nothing.
+uint8_t* MipChainRgbToRgba(const uint8_t* rgb, int width, int height);
+
+// The failure text of the last failed PpmRead or PgmRead.
+extern char ImageErrorText[1024];
+
+// magic is the token already read ("P6" or "P3"); the stream stands after
+// it. On success *pixels is an RGB chain. 1 or 0.
+int PpmRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height);
+// Reads its own magic ("P5" or "P2"); the base level only, one grey byte
+// per pixel.
+int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height);
+// "R6" (RGB) or "R7" (RGBA) data decoded into a chain of channels 3 or 4.
+int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height, int channels);
+
+// A PNG of any type as an RGB or RGBA chain; *options (when not null) gets
+// the text of its chunks before and after the image and of name + ".info",
+// a malloc block for free(). "[mip_max_alpha]" and "[mip_custom]" in it
+// steer the chain.
+int PngRead(const char* name, uint8_t** pixels, int* width, int* height, int* channels, char** options);
+// A PNG as 16-bit grey samples in host byte order, base level only; 8-bit
+// samples v become v * 257, colour is reduced to grey.
+int PngReadGray16(const char* name, uint16_t** samples, int* width, int* height);
+
+// Write a complete file under a temporary name beside the target and rename
+// it over the target only when every byte is on disk, so a failed write
+// keeps the old file. Data names go to the first search folder that takes
+// the file. 1 on success.
+int PngWriteGray16(const char* name, const uint16_t* samples, int width, int height);
+// rgb holds the bottom row first (as read back from GL).
+int PngWriteRgb(const char* name, const uint8_t* rgb, int width, int height);
+
+// "P3"/"P6"/"R6"/"R7" from the start of an open stream, as an RGB chain.
+int ImageReadRgb(DataFile* file, uint8_t** pixels, int* width, int* height);
+// A PNG, or else an "R6"/"R7" file, as an RGBA chain.
+int ImageReadRgba(const char* name, uint8_t** pixels, int* width, int* height);

@@ -1,0 +1,331 @@
+// PNG reading through libpng over DataFile streams, with the options text
+// of its text chunks and ".info" file, and the custom MIP layout.
+#include "common/console.h"
+#include "common/data_file.h"
+#include "common/memory.h"
+#include "media/image.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int InfoFileMax = 64 * 1024;
+
+void PngReadCallback(png_structp png, png_bytep data, size_t length)
+{
+    DataFile* file = (DataFile*)png_get_io_ptr(png);
+    while (length > 0) {
+        int part = (int)std::min<size_t>(length, INT_MAX);
+        int got = DataFileRead(file, data, part);
+        // A file that ends early must stop libpng, not leave it old bytes.
+        if (got != part)
+            png_error(png, "PNG data ends early");
+        data += part;
+        length -= (size_t)part;
+    }
+}
+
+[[noreturn]] void PngErrorCallback(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarningCallback(png_structp, png_const_charp) {}
+
+// Appends text to a growing malloc string.
+void OptionsAppend(char** options, size_t* length, const char* text, size_t count)
+{
+    *options = (char*)MustRealloc(*options, *length + count + 1);
+    memcpy(*options + *length, text, count);
+    *length += count;
+    (*options)[*length] = 0;
+}
+
+void OptionsAppendChunks(png_structp png, png_infop info, char** options, size_t* length)
+{
+    png_textp text = nullptr;
+    int count = 0;
+    if (png_get_text(png, info, &text, &count) <= 0)
+        return;
+    for (int i = 0; i < count; i++)
+        if (text[i].text)
+            OptionsAppend(options, length, text[i].text, strlen(text[i].text));
+}
+
+// The ".info" companion; 0 when it is larger than any options text needs.
+int OptionsAppendInfoFile(const char* name, char** options, size_t* length)
+{
+    std::string infoName = std::string(name) + ".info";
+    DataFileHolder file(DataFileOpen(infoName.c_str(), "rb"));
+    if (!file)
+        return 1;
+    char block[4096];
+    size_t total = 0;
+    for (;;) {
+        int got = DataFileRead(file.get(), block, sizeof block);
+        if (got <= 0)
+            return 1;
+        total += (size_t)got;
+        if (total > InfoFileMax)
+            return 0;
+        OptionsAppend(options, length, block, (size_t)got);
+    }
+}
+
+// Everything a PNG read owns, kept outside the function that calls setjmp
+// so that a longjmp finds every field as it was last stored.
+struct PngJob {
+    const char* name;
+    DataFile* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop endInfo = nullptr;
+    uint8_t* pixels = nullptr;
+    png_bytep* rows = nullptr;
+    char* options = nullptr;
+    size_t optionsLength = 0;
+    int width = 0, height = 0, channels = 0;
+    int gray16 = 0;
+
+    ~PngJob()
+    {
+        if (png)
+            png_destroy_read_struct(&png, info ? &info : nullptr, endInfo ? &endInfo : nullptr);
+        free(rows);
+        free(pixels);
+        free(options);
+        if (file)
+            DataFileClose(file);
+    }
+};
+
+int PngOpen(PngJob* job)
+{
+    job->file = DataFileOpen(job->name, "rb");
+    if (!job->file)
+        return 0;
+    png_byte signature[8];
+    if (DataFileRead(job->file, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+        return 0;
+    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorCallback, PngWarningCallback);
+    if (!job->png)
+        return 0;
+    job->info = png_create_info_struct(job->png);
+    job->endInfo = png_create_info_struct(job->png);
+    if (!job->info || !job->endInfo)
+        return 0;
+    png_set_user_limits(job->png, ImageSideMax, ImageSideMax);
+    return 1;
+}
+
+void PngSetRows(PngJob* job, size_t stride)
+{
+    job->rows = (png_bytep*)MustMalloc(sizeof(png_bytep) * (size_t)job->height);
+    for (int y = 0; y < job->height; y++)
+        job->rows[y] = job->pixels + (size_t)y * stride;
+}
+
+// The libpng part of a read; 0 after any libpng error.
+int PngDecode(PngJob* job)
+{
+    if (setjmp(png_jmpbuf(job->png)))
+        return 0;
+    png_set_read_fn(job->png, job->file, PngReadCallback);
+    png_set_sig_bytes(job->png, 8);
+    png_read_info(job->png, job->info);
+    png_uint_32 w, h;
+    int depth, colour, interlace;
+    png_get_IHDR(job->png, job->info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+    if (!ImageSizeValid(w, h))
+        return 0;
+    job->width = (int)w;
+    job->height = (int)h;
+    int hasTrns = png_get_valid(job->png, job->info, PNG_INFO_tRNS) != 0;
+    size_t stride;
+    if (!job->gray16) {
+        job->channels = (colour & PNG_COLOR_MASK_ALPHA) || hasTrns ? 4 : 3;
+        if (colour == PNG_COLOR_TYPE_PALETTE)
+            png_set_palette_to_rgb(job->png);
+        if (colour == PNG_COLOR_TYPE_GRAY && depth < 8)
+            png_set_expand_gray_1_2_4_to_8(job->png);
+        if (hasTrns)
+            png_set_tRNS_to_alpha(job->png);
+        if (depth == 16)
+            png_set_strip_16(job->png);
+        if (!(colour & PNG_COLOR_MASK_COLOR))
+            png_set_gray_to_rgb(job->png);
+        stride = (size_t)job->width * (size_t)job->channels;
+    } else {
+        if (colour == PNG_COLOR_TYPE_PALETTE)
+            png_set_palette_to_rgb(job->png);
+        if (colour == PNG_COLOR_TYPE_GRAY && depth < 8)
+            png_set_expand_gray_1_2_4_to_8(job->png);
+        if (depth == 16 && std::endian::native == std::endian::little)
+            png_set_swap(job->png);
+        png_set_strip_alpha(job->png);
+        if (colour & PNG_COLOR_MASK_COLOR)
+            png_set_rgb_to_gray(job->png, PNG_ERROR_ACTION_NONE, -1, -1);
+        stride = (size_t)job->width * 2;
+    }
+    png_set_interlace_handling(job->png);
+    png_read_update_info(job->png, job->info);
+    size_t rowBytes = png_get_rowbytes(job->png, job->info);
+    if (job->gray16 ? (png_get_channels(job->png, job->info) != 1 || rowBytes > stride) : rowBytes != stride)
+        png_error(job->png, "unexpected row size");
+    if (job->gray16)
+        job->pixels = (uint8_t*)MustMalloc(stride * (size_t)job->height);
+    else
+        job->pixels = MipChainAlloc(job->width, job->height, job->channels);
+    PngSetRows(job, stride);
+    png_read_image(job->png, job->rows);
+    png_read_end(job->png, job->endInfo);
+    if (!job->gray16) {
+        OptionsAppend(&job->options, &job->optionsLength, "", 0);
+        OptionsAppendChunks(job->png, job->info, &job->options, &job->optionsLength);
+        OptionsAppendChunks(job->png, job->endInfo, &job->options, &job->optionsLength);
+    }
+    // Below 16 bits each row is widened in place, last sample first.
+    if (job->gray16 && png_get_bit_depth(job->png, job->info) < 16) {
+        for (int y = 0; y < job->height; y++) {
+            uint8_t* row = job->rows[y];
+            uint16_t* wide = (uint16_t*)row;
+            for (int x = job->width - 1; x >= 0; x--)
+                wide[x] = (uint16_t)(row[x] * 257);
+        }
+    }
+    return 1;
+}
+
+// The image holds its own levels: the base on top, level 1 below its left
+// half, every later one below the previous in the column from x = W/2.
+// Null when the layout does not fit the image.
+uint8_t* CustomMipLayout(const uint8_t* image, int width, int height, int channels)
+{
+    int baseHeight = 2 * height / 3;
+    if (2 * height != 3 * baseHeight || baseHeight < 1)
+        return nullptr;
+    // Walk the cursor once to see that every level lies inside the image.
+    int w = width, h = baseHeight, x = 0, y = 0;
+    for (;;) {
+        if (x + w > width || y + h > height)
+            return nullptr;
+        if (y + h < height)
+            y += h;
+        else
+            x += w;
+        if (w == 1 && h == 1)
+            break;
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+    }
+    uint8_t* chain = MipChainAlloc(width, baseHeight, channels);
+    uint8_t* out = chain;
+    size_t stride = (size_t)width * (size_t)channels;
+    w = width, h = baseHeight, x = 0, y = 0;
+    for (;;) {
+        for (int row = 0; row < h; row++) {
+            memcpy(out, image + (size_t)(y + row) * stride + (size_t)x * channels, (size_t)w * channels);
+            out += (size_t)w * channels;
+        }
+        if (y + h < height)
+            y += h;
+        else
+            x += w;
+        if (w == 1 && h == 1)
+            break;
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+    }
+    return chain;
+}
+
+} // namespace
+
+int PngRead(const char* name, uint8_t** pixels, int* width, int* height, int* channels, char** options)
+{
+    PngJob job;
+    job.name = name;
+    if (!PngOpen(&job) || !PngDecode(&job))
+        return 0;
+    if (!OptionsAppendInfoFile(name, &job.options, &job.optionsLength))
+        return 0;
+    png_destroy_read_struct(&job.png, &job.info, &job.endInfo);
+    job.png = nullptr;
+    free(job.rows);
+    job.rows = nullptr;
+    DataFileClose(job.file);
+    job.file = nullptr;
+
+    int flags = strstr(job.options, "[mip_max_alpha]") ? MipKeepMaxAlpha : 0;
+    int custom = strstr(job.options, "[mip_custom]") != nullptr;
+    uint8_t* result = job.pixels;
+    int h = job.height;
+    if (custom) {
+        uint8_t* chain = CustomMipLayout(job.pixels, job.width, job.height, job.channels);
+        if (chain) {
+            free(job.pixels);
+            result = chain;
+            h = 2 * job.height / 3;
+        } else {
+            ConsolePrintf("Warning: Invalid height for custom MIP map in '%.950s'", name);
+            MipChainBuild(result, job.width, h, job.channels, flags);
+        }
+    } else {
+        MipChainBuild(result, job.width, h, job.channels, flags);
+    }
+    job.pixels = nullptr;
+    *pixels = result;
+    *width = job.width;
+    *height = h;
+    *channels = job.channels;
+    if (options)
+        *options = job.options;
+    else
+        free(job.options);
+    job.options = nullptr;
+    return 1;
+}
+
+int PngReadGray16(const char* name, uint16_t** samples, int* width, int* height)
+{
+    PngJob job;
+    job.name = name;
+    job.gray16 = 1;
+    if (!PngOpen(&job) || !PngDecode(&job))
+        return 0;
+    *samples = (uint16_t*)job.pixels;
+    job.pixels = nullptr;
+    *width = job.width;
+    *height = job.height;
+    return 1;
+}
+
+int ImageReadRgba(const char* name, uint8_t** pixels, int* width, int* height)
+{
+    uint8_t* read;
+    int w, h, channels;
+    if (PngRead(name, &read, &w, &h, &channels, nullptr)) {
+        if (channels == 3) {
+            uint8_t* rgba = MipChainRgbToRgba(read, w, h);
+            free(read);
+            read = rgba;
+        }
+        *pixels = read;
+        *width = w;
+        *height = h;
+        return 1;
+    }
+    DataFileHolder file(DataFileOpen(name, "rb"));
+    if (!file)
+        return 0;
+    char magic[16];
+    if (DataFileScanf(file.get(), "%15s", magic) != 1)
+        return 0;
+    if (strcmp(magic, "R6") != 0 && strcmp(magic, "R7") != 0)
+        return 0;
+    return PredImageRead(magic, file.get(), pixels, width, height, 4);
+}
