@@ -22,7 +22,7 @@ int DataFolderCount();
 const char* const* DataNameList();
 
 // 1 when a relative data name (without "@") stays inside its folder: not
-// empty, no leading '/', no backslash, no "." or ".." part.
+// empty, no leading '/', no backslash, no ".." part.
 int DataNameIsSafe(const char* name);
 
 // Creates every missing folder along path (each prefix that ends before a

@@ -1,0 +1,388 @@
+// The program's own scanf over a DataFile. It reads through the stream's
+// push-back byte, so the byte that ends a field stays unread for the next
+// call, and knows only the conversions the game's text formats use.
+#include "common/data_file.h"
+
+#include "common/data_stream.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int ScanWidthUnlimited = 1000000;
+constexpr int ScanExponentLimit = 1 << 20;  // far past any finite value
+
+// 10^(2^k), k = 0..12, each correctly rounded by the compiler.
+constexpr long double PowersOfTen[] = {1e1L,  1e2L,   1e4L,   1e8L,   1e16L,   1e32L,  1e64L,
+                                       1e128L, 1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L};
+
+long double PowerOfTen(int exponent)
+{
+    long double power = 1.0L;
+    for (; exponent >= 4096; exponent -= 4096)
+        power *= PowersOfTen[12];
+    for (int bit = 11; bit >= 0; --bit)
+        if (exponent & (1 << bit))
+            power *= PowersOfTen[bit];
+    return power;
+}
+
+// Consumes white space; 0 when the data ends.
+int SkipSpace(DataFile* stream)
+{
+    int byte;
+    while ((byte = DataFilePeekc(stream)) >= 0 && isspace(byte))
+        DataFileGetc(stream);
+    return byte >= 0;
+}
+
+int DigitWorth(int byte)
+{
+    if (byte >= '0' && byte <= '9')
+        return byte - '0';
+    if (byte >= 'a' && byte <= 'z')
+        return byte - 'a' + 10;
+    if (byte >= 'A' && byte <= 'Z')
+        return byte - 'A' + 10;
+    return 99;
+}
+
+// The decimal number of "%f" (every character counts toward the width):
+// 1 read into *value, 0 no digit.
+int ScanDecimal(DataFile* stream, int width, long double* value)
+{
+    int negative = 0;
+    int byte = DataFilePeekc(stream);
+    if (width > 0 && (byte == '-' || byte == '+')) {
+        negative = byte == '-';
+        DataFileGetc(stream);
+        --width;
+    }
+    long double mantissa = 0.0L;
+    int seen = 0, point = 0;
+    int64_t exponent = 0;
+    while (width > 0) {
+        byte = DataFilePeekc(stream);
+        if (byte >= '0' && byte <= '9') {
+            mantissa = mantissa * 10.0L + (byte - '0');
+            if (point)
+                exponent--;
+        } else if (byte == '.' && !point) {
+            point = 1;
+        } else {
+            break;
+        }
+        seen = 1;
+        DataFileGetc(stream);
+        --width;
+    }
+    if (!seen)
+        return 0;
+    if (width > 0 && ((byte = DataFilePeekc(stream)) == 'e' || byte == 'E')) {
+        DataFileGetc(stream);
+        --width;
+        int exponentNegative = 0;
+        byte = DataFilePeekc(stream);
+        if (width > 0 && (byte == '-' || byte == '+')) {
+            exponentNegative = byte == '-';
+            DataFileGetc(stream);
+            --width;
+        }
+        int64_t written = 0;
+        while (width > 0 && (byte = DataFilePeekc(stream)) >= '0' && byte <= '9') {
+            if (written < ScanExponentLimit)
+                written = written * 10 + (byte - '0');
+            DataFileGetc(stream);
+            --width;
+        }
+        exponent += exponentNegative ? -written : written;
+    }
+    if (exponent > ScanExponentLimit)
+        exponent = ScanExponentLimit;
+    if (exponent < -ScanExponentLimit)
+        exponent = -ScanExponentLimit;
+    long double result = exponent >= 0 ? mantissa * PowerOfTen((int)exponent)
+                                       : mantissa * (1.0L / PowerOfTen((int)-exponent));
+    *value = negative ? -result : result;
+    return 1;
+}
+
+// The set of "%[...]" from format (just after '['); returns the format
+// position after the closing ']'.
+const char* ScanSet(const char* format, bool member[256])
+{
+    int exclusive = 0;
+    if (*format == '^') {
+        exclusive = 1;
+        ++format;
+    }
+    bool listed[256] = {};
+    const char* start = format;
+    while (*format && (*format != ']' || format == start)) {
+        auto first = (unsigned char)*format;
+        if (format[1] == '-' && format[2] && format[2] != ']' && first <= (unsigned char)format[2]) {
+            for (int byte = first; byte <= (unsigned char)format[2]; ++byte)
+                listed[byte] = true;
+            format += 3;
+        } else {
+            listed[first] = true;
+            ++format;
+        }
+    }
+    for (int byte = 0; byte < 256; ++byte)
+        member[byte] = listed[byte] != (exclusive != 0);
+    return *format == ']' ? format + 1 : format;
+}
+
+int32_t BytesConsumed(const DataFile* stream) { return stream->position - (stream->pushedBack >= 0 ? 1 : 0); }
+
+} // namespace
+
+int DataFileScanNumber(DataFile* stream, va_list* args, int base, int width, int flags)
+{
+    int byte = DataFilePeekc(stream);
+    if (byte < 0)
+        return -1;
+    int negative = 0;
+    if (width > 0 && (byte == '-' || byte == '+')) {
+        negative = byte == '-';
+        DataFileGetc(stream);
+        --width;
+    }
+    int digits = 0;
+    if (base == 0 && width > 0) {
+        byte = DataFilePeekc(stream);
+        if (byte >= '1' && byte <= '9') {
+            base = 10;
+        } else if (byte == '0') {
+            DataFileGetc(stream);
+            --width;
+            base = 8;
+            digits = 1;
+            byte = DataFilePeekc(stream);
+            if (width > 0 && (byte == 'x' || byte == 'X')) {
+                DataFileGetc(stream);
+                --width;
+                base = 16;
+                digits = 0;
+            }
+        } else {
+            return 0;
+        }
+    }
+    // Unsigned, so an overflowing number wraps as 32-bit arithmetic does.
+    uint32_t value = 0;
+    while (width > 0 && base > 0) {
+        int worth = DigitWorth(DataFilePeekc(stream));
+        if (worth >= base)
+            break;
+        value = value * (uint32_t)base + (uint32_t)worth;
+        DataFileGetc(stream);
+        --width;
+        ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (negative)
+        value = 0u - value;
+    if (!(flags & DataScanSuppress)) {
+        if (flags & DataScanShort)
+            *va_arg(*args, short*) = (short)(uint16_t)value;
+        else
+            *va_arg(*args, int*) = (int)value;
+    }
+    return 1;
+}
+
+int DataFileVScanf(DataFile* stream, const char* format, va_list args)
+{
+    va_list cursor;
+    va_copy(cursor, args);
+    int count = 0;
+    int32_t start = BytesConsumed(stream);
+    int result = -2;  // -2: still going
+    while (result == -2 && *format) {
+        auto f = (unsigned char)*format;
+        if (isspace(f)) {
+            SkipSpace(stream);
+            ++format;
+            continue;
+        }
+        if (f != '%' || format[1] == '%') {
+            format += f == '%' ? 2 : 1;
+            int byte = DataFileGetc(stream);
+            if (byte != (f == '%' ? '%' : f)) {
+                if (byte >= 0)
+                    stream->pushedBack = byte;
+                result = -1;
+            }
+            continue;
+        }
+        ++format;
+        int flags = 0, longs = 0, width = -1;
+        for (;; ++format) {
+            char c = *format;
+            if (c == '*')
+                flags |= DataScanSuppress;
+            else if (c == 'h')
+                flags |= DataScanShort;
+            else if (c == 'l')
+                longs++;
+            else if (c == 'L' || c == 'q')
+                longs = 2;
+            else if (c >= '0' && c <= '9')
+                width = width < 0 ? c - '0' : width < ScanWidthUnlimited ? width * 10 + (c - '0') : width;
+            else
+                break;
+        }
+        char conversion = *format;
+        if (!conversion)
+            break;
+        ++format;
+        if (width < 0)
+            width = conversion == 'c' ? 1 : ScanWidthUnlimited;
+        int inputFailure = count > 0 ? count : -1;
+        int store = !(flags & DataScanSuppress);
+        switch (conversion) {
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'x':
+        case 'X': {
+            if (!SkipSpace(stream)) {
+                result = inputFailure;
+                break;
+            }
+            int base = conversion == 'd' ? 10 : conversion == 'i' ? 0 : conversion == 'o' ? 8 : 16;
+            if (DataFileScanNumber(stream, &cursor, base, width, flags) != 1)
+                result = count;
+            else
+                count += store;
+            break;
+        }
+        case 'f': {
+            if (!SkipSpace(stream)) {
+                result = inputFailure;
+                break;
+            }
+            long double value;
+            if (!ScanDecimal(stream, width, &value)) {
+                result = count;
+                break;
+            }
+            if (store) {
+                if (longs >= 2)
+                    *va_arg(cursor, long double*) = value;
+                else if (longs == 1)
+                    *va_arg(cursor, double*) = (double)value;
+                else
+                    *va_arg(cursor, float*) = (float)value;
+                count++;
+            }
+            break;
+        }
+        case 's': {
+            if (!SkipSpace(stream)) {
+                result = inputFailure;
+                break;
+            }
+            char* out = store ? va_arg(cursor, char*) : nullptr;
+            int byte;
+            while (width > 0 && (byte = DataFilePeekc(stream)) >= 0 && !isspace(byte)) {
+                DataFileGetc(stream);
+                if (out)
+                    *out++ = (char)byte;
+                --width;
+            }
+            if (out) {
+                *out = 0;
+                count++;
+            }
+            break;
+        }
+        case 'c': {
+            char* out = store ? va_arg(cursor, char*) : nullptr;
+            for (int i = 0; i < width && result == -2; ++i) {
+                int byte = DataFileGetc(stream);
+                if (byte < 0)
+                    result = inputFailure;
+                else if (out)
+                    out[i] = (char)byte;
+            }
+            if (result == -2 && out)
+                count++;
+            break;
+        }
+        case '[': {
+            bool member[256];
+            format = ScanSet(format, member);
+            char* out = store ? va_arg(cursor, char*) : nullptr;
+            if (DataFilePeekc(stream) < 0) {
+                result = inputFailure;
+                break;
+            }
+            int taken = 0, byte;
+            while (taken < width && (byte = DataFilePeekc(stream)) >= 0 && member[byte]) {
+                DataFileGetc(stream);
+                if (out)
+                    out[taken] = (char)byte;
+                ++taken;
+            }
+            if (taken == 0) {
+                result = count;
+                break;
+            }
+            if (out) {
+                out[taken] = 0;
+                count++;
+            }
+            break;
+        }
+        case 'n': {
+            if (store) {
+                int32_t consumed = BytesConsumed(stream) - start;
+                if (flags & DataScanShort)
+                    *va_arg(cursor, short*) = (short)consumed;
+                else
+                    *va_arg(cursor, int*) = consumed;
+            }
+            break;
+        }
+        default:
+            result = count;
+            break;
+        }
+    }
+    va_end(cursor);
+    return result == -2 ? count : result;
+}
+
+int DataFileScanf(DataFile* stream, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int result = DataFileVScanf(stream, format, args);
+    va_end(args);
+    return result;
+}
+
+int DataFileReadInt(DataFile* stream)
+{
+    int value;
+    if (DataFileScanf(stream, "%d", &value) == 1)
+        return value;
+    return INT_MIN;
+}
+
+int DataFileSkipComments(DataFile* stream)
+{
+    for (;;) {
+        int consumed = 0;
+        DataFileScanf(stream, " #%*[^\n]%n", &consumed);
+        if (consumed <= 0)
+            return 0;
+    }
+}

@@ -1,0 +1,20 @@
+// The track folders found at start-up: every data name ending in
+// "/terrain.hf" or "/terrain.hf.gz" marks one, shown by the first line of
+// its "desc" and sorted ignoring case.
+#pragma once
+
+struct TrackListState {
+    char** folders;  // track folder data names (without "@")
+    char** names;    // display names, same order
+    int count;
+};
+extern TrackListState TrackList;
+
+// Builds the list from DataNameList, sorts it and logs it with DebugLevel
+// above 0. Returns the track count.
+int TrackListBuild();
+// The display name of a folder: the first line of its "desc", or the
+// folder name when there is none. The caller frees it.
+char* TrackDisplayName(const char* folder);
+// The order of the list: ASCII case ignored, up to the end of a.
+int TrackNameCompare(const char* a, const char* b);

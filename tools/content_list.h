@@ -1,0 +1,4 @@
+// One line per content producer, in archive order: CONTENT(FunctionName).
+// The function is defined in a tools/content_<what>.cpp of its own as
+// void FunctionName(DataArchive& archive).
+CONTENT(ContentDataInfo)

@@ -1,0 +1,13 @@
+#include "tools/content.h"
+
+#define CONTENT(function) void function(DataArchive& archive);
+#include "tools/content_list.h"
+#undef CONTENT
+
+const ContentProducer ContentProducers[] = {
+#define CONTENT(function) {#function, function},
+#include "tools/content_list.h"
+#undef CONTENT
+};
+
+const int ContentProducerCount = sizeof ContentProducers / sizeof ContentProducers[0];
