@@ -1,0 +1,1 @@
+trelmo_test_folder(bike DEPS trelmo_bike trelmo_test_support)
