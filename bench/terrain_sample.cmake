@@ -1,0 +1,1 @@
+trelmo_bench(bench_terrain_sample SOURCES terrain_sample_bench.cpp DEPS trelmo_terrain)
