@@ -43,7 +43,7 @@ constexpr BikeClassRow BikeClassRows[] = {
     {"50", true, 0.08f, 3.34125f, 0.7396875f, 0.541875f, 4.6875f, {309.106f, 846.681f}, {1814.32f, 4502.19f}, 30, 600},
 };
 
-// The model-specific asset names all follow the model's stem.
+// The asset names of each model follow its stem.
 struct BikeStemNames {
     const char* frame;
     const char* forkUpper;
@@ -130,7 +130,7 @@ constexpr BikeModelRow BikeModelRows[BikeInfoCount] = {
     {"crf250(2007)", CRF250, ENGINE_250F, 19, 8000, 13500, 0.26f, 0.68f, nullptr},
     {"kx250f(2007)", KX250F, ENGINE_250F, 19.6f, 8000, 13500, 0.25f, 0.67f, nullptr},
     {"rmz250(2007)", RMZ250, ENGINE_250F, 19.9f, 8000, 13500, 0.27f, 0.69f, nullptr},
-    // The special edition shares the 2007 engine and models, with its own paint.
+    // The 2006 SE shares the 2007 engine and models, with its own paint.
     {"yz250f(2007)", YZ250F, ENGINE_250F, 18.3f, 8000, 13500, 0.28f, 0.65f, nullptr},
     {"yz250f_se(2006)", Class250f, BIKE_STEM("yz250f", "@yz250f_se.png"), 3.3529f, 13, 48, BIKE_RATIOS(Ratios250f), ENGINE_250F, 18.3f, 8000, 13500, 0.28f, 0.65f, nullptr},
     // The four 50s share one engine and dress as the 125s.

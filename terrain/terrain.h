@@ -139,7 +139,8 @@ constexpr int64_t TerrainNodeCountFor(int n) { return ((int64_t)4 << (2 * n)) / 
 // textures 0, no decal list, camera cell none, counters 0, method 0,
 // ground texture size 128.
 void TerrainSetUnloaded(Terrain* terrain);
-// Frees whatever arrays are held, then sizes the record for exponent n and
+// On an unloaded or allocated record (never on uninitialised memory):
+// frees whatever arrays are held, then sizes the record for exponent n and
 // spacing and allocates every array that depends only on them: heights,
 // both node-error arrays and the split bits, shading, shadows and tile map
 // (all zero), the page stamps (-1) and page texture ids (0). Version 1,
