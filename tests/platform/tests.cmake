@@ -1,1 +1,13 @@
 trelmo_test_folder(platform DEPS trelmo_platform trelmo_test_support)
+
+# Tests that open a window; they run under the test command's Xvfb and
+# reach the X server directly to play the window manager's part. They move
+# the one pointer of the display, so they run one at a time.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+file(GLOB platform_window_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/window/*.cpp)
+add_executable(platform_window_tests ${platform_window_sources})
+target_link_libraries(platform_window_tests PRIVATE trelmo_platform trelmo_test_support OpenGL::GL PkgConfig::X11
+  GTest::gtest GTest::gtest_main)
+gtest_discover_tests(platform_window_tests DISCOVERY_TIMEOUT 120
+  PROPERTIES ENVIRONMENT "${TRELMO_TEST_ENV}" ENVIRONMENT_MODIFICATION "${TRELMO_TEST_ENV_MOD}"
+    RESOURCE_LOCK x_pointer)

@@ -1,0 +1,188 @@
+#include "tests/platform/window/window_test.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <X11/Xlib.h>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+VoskWindow* OpenGame(int width = 320, int height = 240)
+{
+    return VoskGlOpen("Trelmo", width, height, 16, 0, 16, 0, 0);
+}
+
+TEST(VoskGlWindow, OpensACompatibilityContextOnLlvmpipe)
+{
+    SKIP_WITHOUT_DISPLAY();
+    VoskWindow* window = OpenGame();
+    ASSERT_NE(window, nullptr);
+    const char* renderer = (const char*)glGetString(GL_RENDERER);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_NE(strstr(renderer, "llvmpipe"), nullptr) << renderer;
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_FALSE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_GE(depthBits, 16);
+
+    for (int i = 0; i < 2; ++i) {
+        VoskFrame* frame = VoskGlBeginFrame(window);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->width, 320);
+        EXPECT_EQ(frame->height, 240);
+        EXPECT_EQ(frame->pixels, nullptr);
+        EXPECT_EQ(frame->pitch, 0);
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(VoskGlEndFrame(window), 1);
+    }
+
+    // No frame while the window is hidden.
+    SDL_HideWindow((SDL_Window*)VoskWindowHandle(window));
+    EXPECT_EQ(VoskGlBeginFrame(window), nullptr);
+    SDL_ShowWindow((SDL_Window*)VoskWindowHandle(window));
+    VoskFrame* frame = VoskGlBeginFrame(window);
+    ASSERT_NE(frame, nullptr);
+    VoskGlEndFrame(window);
+    VoskGlClose(window);
+}
+
+TEST(VoskGlWindow, ZeroSizeOpensAtTheDesktopSize)
+{
+    SKIP_WITHOUT_DISPLAY();
+    int width, height;
+    ASSERT_TRUE(VoskDesktopSize(&width, &height));
+    VoskWindow* window = OpenGame(0, 0);
+    ASSERT_NE(window, nullptr);
+    VoskFrame* frame = VoskGlBeginFrame(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, width);
+    EXPECT_EQ(frame->height, height);
+    VoskGlEndFrame(window);
+    VoskGlClose(window);
+
+    const VoskDisplayMode* modes = VoskDisplayModes();
+    ASSERT_NE(modes, nullptr);
+    EXPECT_EQ(modes[0].width, width);
+    EXPECT_EQ(modes[0].height, height);
+}
+
+TEST(VoskGlWindow, TypedKeysArriveWithCodesNamesAndCharacters)
+{
+    SKIP_WITHOUT_DISPLAY();
+    VoskWindow* window = OpenGame();
+    ASSERT_NE(window, nullptr);
+    DrainEvents(window); // whatever the window's opening produced
+    ASSERT_EQ(RunXdotool(window, "key --window WINDOW a Tab alt+F10 BackSpace"), 0);
+
+    const SeenEvent expected[] = {
+        {0x101E, 1, 0, 0}, {'a', 1, 0, 0},    {0x101E, 0, 0, 0}, {0x100F, 1, 0, 0}, {9, 1, 0, 0},
+        {0x100F, 0, 0, 0}, {0x1038, 1, 0, 0}, {0x1044, 1, 0, 0}, {0x1038, 0, 0, 0}, {0x1044, 0, 0, 0},
+        {0x100E, 1, 0, 0}, {8, 1, 0, 0},      {0x100E, 0, 0, 0},
+    };
+    const size_t count = sizeof expected / sizeof expected[0];
+    auto seen = TakeEvents(window, count);
+    ASSERT_EQ(seen.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(seen[i].code, expected[i].code) << i;
+        EXPECT_EQ(seen[i].pressed, expected[i].pressed) << i;
+    }
+    // A typed character shares its key's stamp.
+    EXPECT_EQ(seen[1].seconds, seen[0].seconds);
+    EXPECT_EQ(seen[1].microseconds, seen[0].microseconds);
+    EXPECT_STREQ(VoskKeyName(window, seen[0].code), "A");
+    EXPECT_STREQ(VoskKeyName(window, seen[7].code), "F10");
+    VoskGlClose(window);
+}
+
+TEST(VoskGlWindow, CloseRequestsArriveOnceEach)
+{
+    SKIP_WITHOUT_DISPLAY();
+    VoskWindow* window = OpenGame();
+    ASSERT_NE(window, nullptr);
+    DrainEvents(window);
+
+    // What a window manager sends for the close box.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = (Window)X11WindowOf(window);
+    message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    message.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, message.xclient.window, False, NoEventMask, &message);
+    XFlush(display);
+    XCloseDisplay(display);
+
+    auto seen = TakeEvents(window, 2, 300);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].code, VoskCodeClose);
+    EXPECT_TRUE(seen[0].pressed);
+    // The window stays until the game closes it.
+    EXPECT_NE(VoskGlBeginFrame(window), nullptr);
+    VoskGlEndFrame(window);
+
+    raise(SIGTERM);
+    seen = TakeEvents(window, 2, 300);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].code, VoskCodeClose);
+    VoskGlClose(window);
+}
+
+TEST(VoskGlWindow, VideoModeChangesAtTheNextPump)
+{
+    SKIP_WITHOUT_DISPLAY();
+    VoskWindow* window = OpenGame();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(VoskSetVideoMode(window, 640, 480, 0), 1);
+    VoskFrame* frame = VoskGlBeginFrame(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, 320);
+    // A pump inside a frame leaves the switch for later.
+    VoskPumpMessages(window);
+    EXPECT_EQ(VoskGlBeginFrame(window)->width, 320);
+    VoskGlEndFrame(window);
+    VoskGlEndFrame(window);
+
+    VoskPumpMessages(window);
+    frame = VoskGlBeginFrame(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, 640);
+    EXPECT_EQ(frame->height, 480);
+    VoskGlEndFrame(window);
+
+    EXPECT_EQ(VoskSetVideoMode(window, 70000, 480, 0), 0);
+    VoskGlClose(window);
+}
+
+TEST(VoskGlWindow, CursorAxesAndMouseButtons)
+{
+    SKIP_WITHOUT_DISPLAY();
+    VoskWindow* window = OpenGame();
+    ASSERT_NE(window, nullptr);
+    VoskAxisHandle* x = VoskAxisOpen(window, "cursor-x");
+    VoskAxisHandle* y = VoskAxisOpen(window, "cursor.axis[1]");
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(y, nullptr);
+    // With the default options the mouse is no device of its own.
+    EXPECT_EQ(VoskAxisOpen(window, "mouse-x"), nullptr);
+    DrainEvents(window);
+    ASSERT_EQ(RunXdotool(window, "mousemove --window WINDOW 10 20 click --window WINDOW 3"), 0);
+    auto seen = TakeEvents(window, 2);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].code, VoskCodeMouseRight);
+    EXPECT_TRUE(seen[0].pressed);
+    EXPECT_FALSE(seen[1].pressed);
+    EXPECT_EQ(VoskAxisRead(x), 10);
+    EXPECT_EQ(VoskAxisRead(y), 20);
+    VoskAxisClose(x);
+    VoskAxisClose(y);
+    VoskGlClose(window);
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+// Helpers for tests that open a window under the X server.
+#pragma once
+
+// gtest comes before the X11 headers, whose macros clash with its names.
+#include <gtest/gtest.h>
+
+#include "platform/vosk_input.h"
+#include "platform/vosk_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#define SKIP_WITHOUT_DISPLAY()                                                                                         \
+    do {                                                                                                               \
+        const char* display = getenv("DISPLAY");                                                                       \
+        if (!display || !*display)                                                                                     \
+            GTEST_SKIP() << "no display";                                                                              \
+    } while (0)
+
+struct SeenEvent {
+    VoskInputCode code;
+    int pressed;
+    int seconds;
+    int microseconds;
+};
+
+// Takes events until `count` have arrived or the wait is over.
+inline std::vector<SeenEvent> TakeEvents(VoskWindow* window, size_t count, int waitMs = 2000)
+{
+    std::vector<SeenEvent> seen;
+    for (int tries = 0; tries < waitMs / 5 && seen.size() < count; ++tries) {
+        SeenEvent event{};
+        while (seen.size() < count &&
+               VoskGetEventTimed(window, &event.code, &event.pressed, &event.seconds, &event.microseconds))
+            seen.push_back(event);
+        if (seen.size() < count)
+            SDL_Delay(5);
+    }
+    return seen;
+}
+
+inline unsigned long X11WindowOf(VoskWindow* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo((SDL_Window*)VoskWindowHandle(window), &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return (unsigned long)info.info.x11.window;
+}
+
+inline int RunXdotool(VoskWindow* window, const std::string& arguments)
+{
+    std::string command = "xdotool " + arguments;
+    size_t at;
+    while ((at = command.find("WINDOW")) != std::string::npos)
+        command.replace(at, 6, std::to_string(X11WindowOf(window)));
+    return system(command.c_str());
+}
+
+// Whatever arrives within a short while, thrown away.
+inline void DrainEvents(VoskWindow* window) { TakeEvents(window, 100000, 200); }
