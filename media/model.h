@@ -1,0 +1,64 @@
+// "KW" models: text files of parts (a material, vertices with normals,
+// texture coordinates and up to four bone weights, triangles), with their
+// coarser levels of detail, kept in a cache stamped by race generation.
+// Drawing is model_draw.h.
+#pragma once
+
+#include "common/dyn_array.h"
+
+struct DataFile;
+
+// One allocation per part: this record, its arrays and its name.
+struct ModelPart {
+    char* name;             // the name the model was loaded by
+    ModelPart* next;        // next part of this level
+    int generation;         // cache stamp, on the first part of a cached model
+    int translucent;        // shininess -1; on the first part: any part is
+    unsigned displayList;   // 0: drawn from the arrays
+    int vertexCount;        // N
+    int triangleCount;      // T
+    int boneCount;          // 0 for rigid parts
+    float r, g, b;
+    float alpha;            // the file's alpha for negative shininess, else 1
+    float shininess;        // -1 translucent, -2 emissive
+    float* positions;       // 3N; skinned parts 6N: current, then bind pose
+    float* normals;         // as positions
+    float* tangents;        // as positions
+    float* uv;              // 2N, v already flipped to 1 - v
+    float* weights;         // 4N, skinned parts only
+    int* boneIndices;       // 4N, skinned parts only
+    int* triangles;         // 3T, every index below N
+    float lodThreshold;     // first part of a level; 0 for the base model
+    ModelPart* nextLod;     // first part of the next coarser level
+};
+
+// Limits past which a file is refused before anything is allocated; the
+// bone limit is what the skinning shaders hold.
+constexpr int ModelVertexMax = 1000000;
+constexpr int ModelTriangleMax = 2000000;
+constexpr int ModelBoneMax = 10;
+
+struct ModelCacheState {
+    DynArray models;  // of ModelPart*, in creation order
+    int generation;   // race start raises it when it loads a new track
+};
+extern ModelCacheState ModelCache;
+
+// The cached model of that name (an exact match, or one ignoring case with
+// a warning), else read, cached and given its levels of detail. Null on
+// failure; the caller reports it.
+ModelPart* ModelLoad(const char* name);
+// One model read without the cache, or null.
+ModelPart* ModelRead(const char* name);
+// One part with B bones (0 rigid), or null. *invalid (when given) becomes 1
+// when the part was refused as damaged rather than simply ending the file.
+ModelPart* ModelReadPart(DataFile* file, const char* name, int boneCount, int* invalid = nullptr);
+void ModelTangents(ModelPart* part);
+const char* ModelName(const ModelPart* model);
+// 1 when a part is translucent and reflections are enabled.
+int ModelIsTranslucent(const ModelPart* model);
+// Frees the coarser levels, the parts and their display lists.
+void ModelFree(ModelPart* model);
+void ModelPartsFree(ModelPart* part);
+// Frees every cached model not requested since the generation was raised.
+void ModelPurge();

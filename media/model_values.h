@@ -1,0 +1,8 @@
+// Render tunings the game loop owns and model drawing reads. Defined by
+// game/model_values.cpp; tests define them in their own fixture.
+#pragma once
+
+extern float ModelLodScale;      // distance scale of level-of-detail choice, default 1
+extern float ModelLodBias;       // subtracted from every level's threshold, default 0
+extern int NoVertexArrays;       // --novertexarrays: immediate mode for listless parts
+extern int ReflectionsEnabled;   // "Enable Reflections": 0 makes no model translucent

@@ -1,0 +1,38 @@
+// Collision shapes: named sets of spheres read from ".shp" text files,
+// cached by name for the whole run, handed out as the cached set or as a
+// private instance whose centres the contact code overwrites.
+#pragma once
+
+struct DataFile;
+
+struct ShapeSphere {
+    float centre[3];  // feet, in the body's frame
+    float radius;
+    float friction;
+    float spring;     // lbf per foot
+    float damping;    // lbf seconds per foot
+};
+
+// One block: this header, the spheres, then the name.
+struct ShapeSet {
+    char* name;
+    int sphereCount;
+    ShapeSphere* spheres;
+    const ShapeSet* source;  // the cached set an instance copies; null in the cache
+    float boundingRadius;    // largest |centre| + radius, 0 without spheres
+};
+
+// Files announcing more spheres than this are refused.
+constexpr int ShapeSphereMax = 4096;
+
+// The cached set of that name (compared byte for byte), read first when
+// needed. Null when the file is missing or malformed; nothing is cached then.
+const ShapeSet* ShapeFileLoad(const char* name);
+// A private copy the caller frees with free(); null when the set won't load.
+ShapeSet* ShapeInstanceCreate(const char* name);
+const char* ShapeName(const ShapeSet* set);
+float ShapeBoundingRadius(const ShapeSet* set);
+
+// Parses a whole shape text; null when malformed. Used by the loader and by
+// the generator's self-check.
+ShapeSet* ShapeParse(DataFile* file, const char* name);

@@ -1,0 +1,111 @@
+#include "media/shapes.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+TEST(Shapes, OneSphereBoundingRadius)
+{
+    TempDir dir;
+    WriteWholeFile(dir / "ball.shp", "1\n0 1 0 0.5 1 3000 300\n");
+    const ShapeSet* set = ShapeFileLoad((dir / "ball.shp").c_str());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->sphereCount, 1);
+    const ShapeSphere& s = set->spheres[0];
+    EXPECT_FLOAT_EQ(s.centre[1], 1.0f);
+    EXPECT_FLOAT_EQ(s.radius, 0.5f);
+    EXPECT_FLOAT_EQ(s.friction, 1.0f);
+    EXPECT_FLOAT_EQ(s.spring, 3000.0f);
+    EXPECT_FLOAT_EQ(s.damping, 300.0f);
+    EXPECT_FLOAT_EQ(ShapeBoundingRadius(set), 1.5f);
+    EXPECT_STREQ(ShapeName(set), (dir / "ball.shp").c_str());
+    EXPECT_EQ(set->source, nullptr);
+}
+
+TEST(Shapes, EmptySet)
+{
+    TempDir dir;
+    WriteWholeFile(dir / "none.shp", "0\n");
+    const ShapeSet* set = ShapeFileLoad((dir / "none.shp").c_str());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->sphereCount, 0);
+    EXPECT_EQ(ShapeBoundingRadius(set), 0.0f);
+}
+
+// Short, hostile and unreadable files give null and are looked for again.
+TEST(Shapes, BadFilesRefused)
+{
+    const struct {
+        const char* text;
+    } cases[] = {
+        {"3\n0 0 0 1 1 1 1\n1 1 1 1 1 1 1\n"},  // announces 3, holds 2
+        {"2000000000\n0 0 0 1 1 1 1\n"},         // huge count
+        {"4097\n"},
+        {"-1\n"},
+        {"x\n"},
+        {""},
+        {"1\n0 0 0 1 1 1\n"},  // a sphere one number short
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        WriteWholeFile(dir / "bad.shp", c.text);
+        EXPECT_EQ(ShapeFileLoad((dir / "bad.shp").c_str()), nullptr) << c.text;
+        EXPECT_EQ(ShapeInstanceCreate((dir / "bad.shp").c_str()), nullptr) << c.text;
+    }
+    EXPECT_EQ(ShapeFileLoad((dir / "missing.shp").c_str()), nullptr);
+    WriteWholeFile(dir / "bad.shp", "1 0 0 0 0.25 1 1 1");
+    EXPECT_NE(ShapeFileLoad((dir / "bad.shp").c_str()), nullptr);
+}
+
+TEST(Shapes, CachedOnceAndInstancesIndependent)
+{
+    TempDir dir;
+    std::string name = dir / "pair.shp";
+    WriteWholeFile(name, "2\n1 0 0 0.5 0.4 2500 250\n0 0 -2 0.25 1 2500 250\n");
+    const ShapeSet* first = ShapeFileLoad(name.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(first->boundingRadius, 2.25f);
+    // The file changes on disk: the cache keeps what it read.
+    WriteWholeFile(name, "0\n");
+    EXPECT_EQ(ShapeFileLoad(name.c_str()), first);
+
+    ShapeSet* a = ShapeInstanceCreate(name.c_str());
+    ShapeSet* b = ShapeInstanceCreate(name.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->source, first);
+    EXPECT_EQ(b->source, first);
+    EXPECT_NE(a->spheres, b->spheres);
+    EXPECT_NE(a->spheres, first->spheres);
+    EXPECT_EQ(a->sphereCount, 2);
+    EXPECT_FLOAT_EQ(a->boundingRadius, 2.25f);
+    EXPECT_STREQ(a->name, name.c_str());
+    EXPECT_NE(a->name, first->name);
+    a->spheres[1].centre[2] = 100;
+    EXPECT_FLOAT_EQ(b->spheres[1].centre[2], -2.0f);
+    EXPECT_FLOAT_EQ(first->spheres[1].centre[2], -2.0f);
+    free(a);
+    free(b);
+}
+
+// Names are compared byte for byte, so one file under two names is two entries.
+TEST(Shapes, NamesComparedExactly)
+{
+    TempDir dir;
+    setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
+    setenv("ZQ_HOME", (dir / "data").c_str(), 1);
+    std::filesystem::create_directories(dir / "data");
+    WriteWholeFile(dir / "data/gate.shp", "1 0 0 0 1 1 1 1\n");
+    const ShapeSet* byName = ShapeFileLoad("@gate.shp");
+    const ShapeSet* byPath = ShapeFileLoad((dir / "data/gate.shp").c_str());
+    ASSERT_NE(byName, nullptr);
+    ASSERT_NE(byPath, nullptr);
+    EXPECT_NE(byName, byPath);
+    EXPECT_EQ(ShapeFileLoad("@gate.shp"), byName);
+}
+
+} // namespace
