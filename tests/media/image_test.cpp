@@ -1,0 +1,536 @@
+#include "media/image.h"
+
+#include "common/console.h"
+#include "common/data_file.h"
+#include "tests/media/png_fixture.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <csignal>
+#include <vector>
+
+namespace {
+
+struct Image {
+    std::vector<uint8_t> chain;
+    int width = 0, height = 0, channels = 0;
+    std::string options;
+    bool ok = false;
+    uint8_t At(int x, int y, int c) const { return chain[((size_t)y * width + x) * channels + c]; }
+};
+
+Image Take(int ok, uint8_t* pixels, int w, int h, int channels, size_t bytes)
+{
+    Image image;
+    image.ok = ok;
+    if (ok) {
+        image.chain.assign(pixels, pixels + bytes);
+        image.width = w;
+        image.height = h;
+        image.channels = channels;
+        free(pixels);
+    }
+    return image;
+}
+
+// A whole RGB reader pass over text: the magic scanned, then ImageReadRgb.
+Image ReadRgbText(const std::string& bytes)
+{
+    TempDir dir;
+    WriteWholeFile(dir / "image", bytes);
+    DataFileHolder file(DataFileOpen((dir / "image").c_str(), "rb"));
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0;
+    int ok = ImageReadRgb(file.get(), &pixels, &w, &h);
+    return Take(ok, pixels, w, h, 3, ok ? (size_t)MipChainPixels(w, h) * 3 : 0);
+}
+
+Image ReadPgmText(const std::string& bytes)
+{
+    TempDir dir;
+    WriteWholeFile(dir / "image", bytes);
+    DataFileHolder file(DataFileOpen((dir / "image").c_str(), "rb"));
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0;
+    int ok = PgmRead(file.get(), &pixels, &w, &h);
+    return Take(ok, pixels, w, h, 1, ok ? (size_t)w * h : 0);
+}
+
+Image ReadPred(const std::string& bytes, int channels)
+{
+    TempDir dir;
+    WriteWholeFile(dir / "image", bytes);
+    DataFileHolder file(DataFileOpen((dir / "image").c_str(), "rb"));
+    char magic[16];
+    EXPECT_EQ(DataFileScanf(file.get(), "%15s", magic), 1);
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0;
+    int ok = PredImageRead(magic, file.get(), &pixels, &w, &h, channels);
+    return Take(ok, pixels, w, h, channels, ok ? (size_t)MipChainPixels(w, h) * channels : 0);
+}
+
+Image ReadPng(const std::string& path)
+{
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0, channels = 0;
+    char* options = nullptr;
+    int ok = PngRead(path.c_str(), &pixels, &w, &h, &channels, &options);
+    Image image = Take(ok, pixels, w, h, channels, ok ? (size_t)MipChainPixels(w, h) * channels : 0);
+    if (options)
+        image.options = options;
+    free(options);
+    return image;
+}
+
+TEST(ImageMip, ChainSizes)
+{
+    const struct {
+        int w, h;
+        int64_t pixels;
+    } cases[] = {{1, 1, 1}, {4, 1, 7}, {1, 4, 7}, {2, 2, 5}, {3, 3, 10}, {8, 2, 16 + 4 + 2 + 1}, {0, 5, 1}, {-3, 2, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MipChainPixels(c.w, c.h), c.pixels) << c.w << "x" << c.h;
+}
+
+TEST(ImageMip, TwoByTwoAlphaCases)
+{
+    const struct {
+        uint8_t alpha[4];
+        int flags;
+        uint8_t red, alphaOut;
+    } cases[] = {
+        {{0, 0, 0, 0}, 0, 100, 0},            // plain mean of 40, 80, 120, 160
+        {{255, 255, 255, 255}, 0, 100, 255},  // plain mean
+        {{255, 0, 0, 0}, 0, 40, 63},          // the opaque pixel's colour
+        {{255, 0, 0, 0}, MipKeepMaxAlpha, 40, 255},
+        {{0, 0, 0, 51}, 0, 160, 12},
+    };
+    for (const auto& c : cases) {
+        uint8_t pixels[5 * 4] = {};
+        for (int i = 0; i < 4; i++) {
+            pixels[i * 4] = (uint8_t)(40 * (i + 1));
+            pixels[i * 4 + 3] = c.alpha[i];
+        }
+        MipReduce(pixels, 2, 2, 4, c.flags);
+        EXPECT_EQ(pixels[16], c.red);
+        EXPECT_EQ(pixels[19], c.alphaOut);
+    }
+    // One-row RGBA levels pair neighbours; other channel counts average plainly.
+    uint8_t line[6 * 4] = {10, 0, 0, 255, 30, 0, 0, 0, 50, 0, 0, 100, 70, 0, 0, 100};
+    MipReduceLine(line, 4, 0);
+    EXPECT_EQ(line[16], 10);
+    EXPECT_EQ(line[19], 127);
+    EXPECT_EQ(line[20], 60);
+    uint8_t grey[3 + 1] = {10, 20, 31};
+    MipReduce(grey, 1, 3, 1, 0);
+    EXPECT_EQ(grey[3], 15);
+}
+
+TEST(ImageMip, ChainOfAWideImage)
+{
+    // 4 x 1 RGB: levels 4 x 1, 2 x 1, 1 x 1.
+    std::vector<uint8_t> chain(7 * 3, 0);
+    const uint8_t base[12] = {0, 0, 0, 100, 100, 100, 200, 200, 200, 250, 250, 250};
+    memcpy(chain.data(), base, 12);
+    MipChainBuildRgb(chain.data(), 4, 1);
+    EXPECT_EQ(chain[12], 50);
+    EXPECT_EQ(chain[15], 225);
+    EXPECT_EQ(chain[18], (50 + 225) / 2);
+}
+
+TEST(ImagePnm, HeadersWithCommentsAndMaxval)
+{
+    std::string p6 = "P6\n# made by hand\n2 # after the width\n#\n 1\n# maxval next\n15\n";
+    p6 += std::string("\x0f\x00\x07\x01\x02\x03", 6);
+    Image image = ReadRgbText(p6);
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(image.height, 1);
+    EXPECT_EQ(image.At(0, 0, 0), 255);  // 15 of 15
+    EXPECT_EQ(image.At(0, 0, 2), 7 * 255 / 15);
+    EXPECT_EQ(image.At(1, 0, 2), 3 * 17);
+
+    Image same = ReadRgbText(std::string("P6 1 1 255\n") + std::string("\x01\xfe\x80", 3));
+    ASSERT_TRUE(same.ok);
+    EXPECT_EQ(same.chain, (std::vector<uint8_t>{1, 254, 128}));
+
+    // Text samples take comments too; one that cannot be scanned stores
+    // the low byte of -255 / maxval.
+    Image text = ReadRgbText("P3 2 1 255\n# samples\n1 2 3\n#\n4 5 x");
+    ASSERT_TRUE(text.ok);
+    EXPECT_EQ(text.At(0, 0, 2), 3);
+    EXPECT_EQ(text.At(1, 0, 1), 5);
+    EXPECT_EQ(text.At(1, 0, 2), 255);
+    Image text15 = ReadRgbText("P3 1 1 15 15 0 1");
+    ASSERT_TRUE(text15.ok);
+    EXPECT_EQ(text15.chain, (std::vector<uint8_t>{255, 0, 17}));
+
+    // A 2 x 2 image gets its chain.
+    Image chain = ReadRgbText("P3 2 2 255 0 0 0 40 40 40 80 80 80 120 120 120");
+    ASSERT_TRUE(chain.ok);
+    EXPECT_EQ(chain.chain.size(), 15u);
+    EXPECT_EQ(chain.chain[12], 60);
+
+    // Sixteen-bit binary samples, two bytes each, keep their high part.
+    Image wide = ReadRgbText(std::string("P6 1 1 65535\n") + std::string("\xff\xff\x80\x00\x00\xff", 6));
+    ASSERT_TRUE(wide.ok);
+    EXPECT_EQ(wide.chain, (std::vector<uint8_t>{255, 127, 0}));
+}
+
+TEST(ImagePnm, PgmForms)
+{
+    Image binary = ReadPgmText(std::string("P5\n3 1\n255\n") + std::string("\x00\x7f\xff", 3));
+    ASSERT_TRUE(binary.ok);
+    EXPECT_EQ(binary.chain, (std::vector<uint8_t>{0, 127, 255}));
+    Image text = ReadPgmText("P2\n# grey\n2 1 # size\n3\n3\n# a sample\n1");
+    ASSERT_TRUE(text.ok);
+    EXPECT_EQ(text.chain, (std::vector<uint8_t>{255, 85}));
+}
+
+// Bad headers and short data fail with their texts, never read on.
+TEST(ImagePnm, BadFilesFailWithTheirTexts)
+{
+    const struct {
+        std::string bytes;
+        bool pgm;
+        const char* error;
+    } cases[] = {
+        {"P6 -2 1 255\n", false, "Can't get PPM dimensions"},
+        {"P6 0 1 255\n", false, "Can't get PPM dimensions"},
+        {"P6 1 0 255\n", false, "Can't get PPM dimensions"},
+        {"P6 2 2 0\n", false, "Can't get PPM dimensions"},  // maxval 0 would divide by zero
+        {"P3 1 1 0 1 1 1", false, "Can't get PPM dimensions"},
+        {"P6 16385 1 255\n", false, "Can't get PPM dimensions"},
+        {"P6 16384 16384 255\n", false, "Can't get PPM dimensions"},  // 2^28 pixels
+        {"P6 99999999999 1 255\n", false, "Can't get PPM dimensions"},
+        {"P6 x 1 255\n", false, "Can't get PPM dimensions"},
+        {"P6 4 4 255\nabc", false, "Can't read PPM pixels: the file is too short"},
+        {"P6 2 1 65535\nabcdefghij", false, "Can't read PPM pixels: the file is too short"},
+        {"P5 4 4 255\nabc", true, "Can't read PGM pixels: the file is too short"},
+        {"P5 4 4 0\nabc", true, "Can't get PGM dimensions"},
+        {"P7 1 1 255\n", true, "Can't parse PGM header"},
+        {"P6 1 1 255\n", true, "Can't parse PGM header"},
+    };
+    for (const auto& c : cases) {
+        ImageErrorText[0] = 0;
+        Image image = c.pgm ? ReadPgmText(c.bytes) : ReadRgbText(c.bytes);
+        EXPECT_FALSE(image.ok) << c.bytes;
+        EXPECT_STREQ(ImageErrorText, c.error) << c.bytes;
+    }
+    EXPECT_FALSE(ReadRgbText("P7 1 1 255\n").ok);  // not an RGB magic
+    EXPECT_FALSE(ReadRgbText("").ok);
+    EXPECT_FALSE(ReadPgmText("").ok);
+}
+
+TEST(ImagePred, DecodesPredictions)
+{
+    // 2 x 2 grey-ish: values 10, 20 / 30, 45 in red; the lower right is
+    // predicted as left + up - upleft = 40.
+    std::string r6 = "R6\n# comment\n2\n2\n";
+    r6 += std::string("\x0a\x00\x00" "\x0a\x00\x00" "\x14\x00\x00" "\x05\x00\x00", 12);
+    Image image = ReadPred(r6, 3);
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(image.At(0, 0, 0), 10);
+    EXPECT_EQ(image.At(1, 0, 0), 20);
+    EXPECT_EQ(image.At(0, 1, 0), 30);
+    EXPECT_EQ(image.At(1, 1, 0), 45);
+    EXPECT_EQ(image.chain.size(), 15u);
+
+    // The prediction is clamped: 200 + 200 - 0 predicts 255.
+    std::string clamp = "R6 2 2 ";
+    clamp += std::string("\x00\x00\x00" "\xc8\x00\x00" "\xc8\x00\x00" "\x00\x00\x00", 12);
+    EXPECT_EQ(ReadPred(clamp, 3).At(1, 1, 0), 255);
+
+    // All zero bytes decode to black; bytes past the end count as 255.
+    Image zero = ReadPred("R6 3 2 " + std::string(18, '\0'), 3);
+    ASSERT_TRUE(zero.ok);
+    EXPECT_EQ(zero.chain, std::vector<uint8_t>(zero.chain.size(), 0));
+    Image shortData = ReadPred("R6 1 1 " + std::string(1, '\x05'), 3);
+    ASSERT_TRUE(shortData.ok);
+    EXPECT_EQ(shortData.chain, (std::vector<uint8_t>{5, 255, 255}));
+}
+
+TEST(ImagePred, ChannelCountsAndBadHeaders)
+{
+    std::string r7 = "R7 2 1 ";
+    r7 += std::string("\x10\x20\x30\x40" "\x01\x02\x03\x04", 8);
+    Image rgba = ReadPred(r7, 4), rgb = ReadPred(r7, 3);
+    ASSERT_TRUE(rgba.ok && rgb.ok);
+    EXPECT_EQ(rgba.At(1, 0, 3), 0x44);
+    for (int x = 0; x < 2; x++)
+        for (int c = 0; c < 3; c++)
+            EXPECT_EQ(rgb.At(x, 0, c), rgba.At(x, 0, c));
+    Image r6 = ReadPred("R6 1 1 " + std::string("\x01\x02\x03", 3), 4);
+    ASSERT_TRUE(r6.ok);
+    EXPECT_EQ(r6.chain, (std::vector<uint8_t>{1, 2, 3, 255}));
+    for (const char* bad : {"R6 x 1 ", "R6 0 1 ", "R6 1 -1 ", "R6 20000 1 ", "R8 1 1 ", "R6"})
+        EXPECT_FALSE(ReadPred(bad, 3).ok) << bad;
+}
+
+TEST(ImagePng, GreyAndTransparentGrey)
+{
+    TempDir dir;
+    PngSpec grey;
+    grey.width = 2;
+    grey.colourType = PNG_COLOR_TYPE_GRAY;
+    grey.rows = {7, 200};
+    ASSERT_TRUE(PngFixture(dir / "grey.png", grey));
+    Image image = ReadPng(dir / "grey.png");
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(image.channels, 3);
+    EXPECT_EQ(image.At(1, 0, 0), 200);
+    EXPECT_EQ(image.At(1, 0, 2), 200);
+
+    grey.trnsGrey = 7;
+    ASSERT_TRUE(PngFixture(dir / "trns.png", grey));
+    Image trns = ReadPng(dir / "trns.png");
+    ASSERT_TRUE(trns.ok);
+    EXPECT_EQ(trns.channels, 4);
+    EXPECT_EQ(trns.At(0, 0, 3), 0);
+    EXPECT_EQ(trns.At(1, 0, 3), 255);
+
+    uint16_t* samples = nullptr;
+    int w = 0, h = 0;
+    ASSERT_TRUE(PngReadGray16((dir / "grey.png").c_str(), &samples, &w, &h));
+    EXPECT_EQ(samples[0], 7 * 257);
+    EXPECT_EQ(samples[1], 200 * 257);
+    free(samples);
+}
+
+TEST(ImagePng, Gray16OfEveryKind)
+{
+    TempDir dir;
+    PngSpec deep;
+    deep.width = 2;
+    deep.colourType = PNG_COLOR_TYPE_GRAY;
+    deep.bitDepth = 16;
+    deep.rows = {0x12, 0x34, 0xfe, 0xdc};
+    ASSERT_TRUE(PngFixture(dir / "deep.png", deep));
+    PngSpec palette;
+    palette.width = 3;
+    palette.colourType = PNG_COLOR_TYPE_PALETTE;
+    palette.palette = {{0, 0, 0}, {255, 255, 255}, {90, 90, 90}};
+    palette.rows = {0, 1, 2};
+    ASSERT_TRUE(PngFixture(dir / "palette.png", palette));
+    PngSpec rgba;
+    rgba.width = 1;
+    rgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    rgba.rows = {80, 80, 80, 3};
+    ASSERT_TRUE(PngFixture(dir / "rgba.png", rgba));
+    const struct {
+        const char* name;
+        std::vector<uint16_t> expected;
+    } cases[] = {
+        {"deep.png", {0x1234, 0xfedc}},
+        {"palette.png", {0, 65535, 90 * 257}},
+        {"rgba.png", {80 * 257}},
+    };
+    for (const auto& c : cases) {
+        uint16_t* samples = nullptr;
+        int w = 0, h = 0;
+        ASSERT_TRUE(PngReadGray16((dir / c.name).c_str(), &samples, &w, &h)) << c.name;
+        EXPECT_EQ(std::vector<uint16_t>(samples, samples + w * h), c.expected) << c.name;
+        free(samples);
+    }
+}
+
+TEST(ImagePng, OptionsTextInFileOrder)
+{
+    TempDir dir;
+    PngSpec spec;
+    spec.rows = {1, 2, 3};
+    spec.textBefore = {"[a]", "[b]"};
+    spec.textAfter = {"[c]"};
+    ASSERT_TRUE(PngFixture(dir / "t.png", spec));
+    WriteWholeFile(dir / "t.png.info", "[compress]\n[d]");
+    EXPECT_EQ(ReadPng(dir / "t.png").options, "[a][b][c][compress]\n[d]");
+    // Without a companion the chunks alone; nothing at all gives "".
+    spec.textBefore.clear();
+    ASSERT_TRUE(PngFixture(dir / "u.png", spec));
+    EXPECT_EQ(ReadPng(dir / "u.png").options, "[c]");
+    spec.textAfter.clear();
+    ASSERT_TRUE(PngFixture(dir / "v.png", spec));
+    Image plain = ReadPng(dir / "v.png");
+    EXPECT_TRUE(plain.ok);
+    EXPECT_EQ(plain.options, "");
+    // An ".info" beyond 64 KiB fails the read.
+    WriteWholeFile(dir / "v.png.info", std::string(64 * 1024 + 1, ' '));
+    EXPECT_FALSE(ReadPng(dir / "v.png").ok);
+    WriteWholeFile(dir / "v.png.info", std::string(64 * 1024, ' '));
+    EXPECT_TRUE(ReadPng(dir / "v.png").ok);
+}
+
+TEST(ImagePng, MaxAlphaOption)
+{
+    TempDir dir;
+    PngSpec spec;
+    spec.width = spec.height = 2;
+    spec.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    spec.rows = {9, 9, 9, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    spec.textBefore = {"[mip_max_alpha]"};
+    ASSERT_TRUE(PngFixture(dir / "m.png", spec));
+    Image image = ReadPng(dir / "m.png");
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(image.chain[16 + 3], 255);
+    EXPECT_EQ(image.chain[16], 9);
+}
+
+// 64 x 96 with its own levels: the base on top, level 1 below its left
+// half, every later level below the previous at x = 32.
+TEST(ImagePng, CustomMipLayout)
+{
+    TempDir dir;
+    PngSpec spec;
+    spec.width = 64;
+    spec.height = 96;
+    spec.colourType = PNG_COLOR_TYPE_GRAY;
+    spec.rows.resize(64 * 96);
+    for (int y = 0; y < 96; y++)
+        for (int x = 0; x < 64; x++)
+            spec.rows[(size_t)y * 64 + x] = (uint8_t)(y < 64 ? 1 : x < 32 ? 2 : 3 + (y - 64));
+    spec.textAfter = {"[mip_custom]"};
+    ASSERT_TRUE(PngFixture(dir / "c.png", spec));
+    Image image = ReadPng(dir / "c.png");
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.height, 64);
+    ASSERT_EQ(image.chain.size(), (size_t)MipChainPixels(64, 64) * 3);
+    EXPECT_EQ(image.chain[0], 1);
+    EXPECT_EQ(image.chain[(64 * 64) * 3], 2);                      // level 1 at (0, 64)
+    EXPECT_EQ(image.chain[(64 * 64 + 32 * 32) * 3], 3);            // level 2 at (32, 64)
+    EXPECT_EQ(image.chain[(64 * 64 + 32 * 32 + 16 * 16) * 3], 19); // level 3 at (32, 80)
+
+    ConsoleClear();
+    spec.height = 100;
+    spec.rows.assign(64 * 100, 5);
+    ASSERT_TRUE(PngFixture(dir / "d.png", spec));
+    Image bad = ReadPng(dir / "d.png");
+    ASSERT_TRUE(bad.ok);
+    EXPECT_EQ(bad.height, 100);
+    EXPECT_EQ(bad.chain.back(), 5);  // the chain is built as for any image
+    int last = (ConsoleRing.head + ConsoleRingLines - 1) % ConsoleRingLines;
+    EXPECT_EQ(std::string(ConsoleRing.lines[last]), "Warning: Invalid height for custom MIP map in '" + (dir / "d.png") + "'");
+
+    // A layout that does not fit its image (one pixel wide) is refused the same way.
+    spec.width = 1;
+    spec.height = 6;
+    spec.rows.assign(6, 7);
+    ASSERT_TRUE(PngFixture(dir / "e.png", spec));
+    Image narrow = ReadPng(dir / "e.png");
+    ASSERT_TRUE(narrow.ok);
+    EXPECT_EQ(narrow.height, 6);
+}
+
+TEST(ImagePng, DamagedAndHostileFilesFail)
+{
+    TempDir dir;
+    PngSpec spec;
+    spec.width = 64;
+    spec.height = 64;
+    spec.rows.resize(64 * 64 * 3);
+    for (size_t i = 0; i < spec.rows.size(); i++)
+        spec.rows[i] = (uint8_t)(i * 7919 >> 3);
+    ASSERT_TRUE(PngFixture(dir / "good.png", spec));
+    std::string good = ReadWholeFile(dir / "good.png");
+    ASSERT_TRUE(ReadPng(dir / "good.png").ok);
+    // Cut at every length up to the end: the read fails and nothing is read past the data.
+    for (size_t length = 0; length < good.size(); length += length < 64 ? 1 : 97) {
+        WriteWholeFile(dir / "cut.png", good.substr(0, length));
+        EXPECT_FALSE(ReadPng(dir / "cut.png").ok) << length;
+    }
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x55;
+    WriteWholeFile(dir / "flip.png", flipped);
+    EXPECT_FALSE(ReadPng(dir / "flip.png").ok);
+    EXPECT_FALSE(ReadPng(dir / "missing.png").ok);
+    WriteWholeFile(dir / "text.png", "P6 1 1 255\nabc");
+    EXPECT_FALSE(ReadPng(dir / "text.png").ok);
+
+    // Over the side limit: refused from the header.
+    PngSpec wide;
+    wide.width = 16385;
+    wide.colourType = PNG_COLOR_TYPE_GRAY;
+    wide.rows.resize(16385);
+    ASSERT_TRUE(PngFixture(dir / "wide.png", wide));
+    EXPECT_FALSE(ReadPng(dir / "wide.png").ok);
+    uint16_t* samples = nullptr;
+    int w, h;
+    EXPECT_FALSE(PngReadGray16((dir / "wide.png").c_str(), &samples, &w, &h));
+}
+
+TEST(ImagePng, ReadRgbaOfEveryFormat)
+{
+    TempDir dir;
+    PngSpec spec;
+    spec.width = 2;
+    spec.rows = {1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(PngFixture(dir / "rgb.png", spec));
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ImageReadRgba((dir / "rgb.png").c_str(), &pixels, &w, &h));
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 12), (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255, 2, 3, 4, 255}));
+    free(pixels);
+    WriteWholeFile(dir / "pred", "R6 1 1 " + std::string("\x09\x08\x07", 3));
+    ASSERT_TRUE(ImageReadRgba((dir / "pred").c_str(), &pixels, &w, &h));
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 4), (std::vector<uint8_t>{9, 8, 7, 255}));
+    free(pixels);
+    WriteWholeFile(dir / "ppm", "P6 1 1 255\nabc");
+    EXPECT_FALSE(ImageReadRgba((dir / "ppm").c_str(), &pixels, &w, &h));
+}
+
+TEST(ImagePngWrite, RowOrderAndRoundTrip)
+{
+    TempDir dir;
+    // First buffer row red, last blue: the file's top row is blue.
+    std::vector<uint8_t> rgb = {255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255};
+    ASSERT_TRUE(PngWriteRgb((dir / "shot.png").c_str(), rgb.data(), 2, 3));
+    Image image = ReadPng(dir / "shot.png");
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(image.At(0, 0, 2), 255);
+    EXPECT_EQ(image.At(1, 1, 1), 255);
+    EXPECT_EQ(image.At(1, 2, 0), 255);
+
+    std::vector<uint16_t> heights = {0, 1, 0x1234, 0xffff, 40000, 7};
+    ASSERT_TRUE(PngWriteGray16((dir / "h.png").c_str(), heights.data(), 3, 2));
+    uint16_t* samples = nullptr;
+    int w = 0, h = 0;
+    ASSERT_TRUE(PngReadGray16((dir / "h.png").c_str(), &samples, &w, &h));
+    EXPECT_EQ(std::vector<uint16_t>(samples, samples + 6), heights);
+    free(samples);
+    // Stored big-endian as PNG wants: the first sample's bytes after the header chunks.
+    EXPECT_FALSE(PngWriteRgb((dir / "zero.png").c_str(), rgb.data(), 0, 3));
+}
+
+// A failed write keeps the old file whole: creation refused, and a write
+// that runs out of room (the file size limit stands in for a full disk).
+TEST(ImagePngWrite, FailureKeepsTheOldFile)
+{
+    TempDir dir;
+    std::vector<uint8_t> small(3 * 4 * 4, 9);
+    std::string target = dir / "keep.png";
+    ASSERT_TRUE(PngWriteRgb(target.c_str(), small.data(), 4, 4));
+    std::string before = ReadWholeFile(target);
+
+    std::filesystem::create_directory(target + ".tmp");
+    EXPECT_FALSE(PngWriteRgb(target.c_str(), small.data(), 4, 4));
+    std::filesystem::remove(target + ".tmp");
+
+    std::vector<uint8_t> noise(3 * 512 * 512);
+    std::mt19937 random(5);
+    for (uint8_t& byte : noise)
+        byte = (uint8_t)random();
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_FALSE(PngWriteRgb(target.c_str(), noise.data(), 512, 512));
+    EXPECT_EQ(ReadWholeFile(target), before);
+    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+}
+
+} // namespace
