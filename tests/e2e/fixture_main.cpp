@@ -1,0 +1,11 @@
+// The game with the data-identity digest given by the test that runs it.
+#include "common/data_names.h"
+#include "game/game_main.h"
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    DataIdentityDigest = getenv("TRELMO_TEST_DATA_DIGEST");
+    return GameMain(argc, argv);
+}

@@ -1,0 +1,65 @@
+// Runs a program of the build as a player would, with a clean environment
+// of its own, and collects its exit code and output.
+#pragma once
+
+#include "tests/support/temp_dir.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+struct ProgramResult {
+    int exitCode;  // -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+inline std::string BuiltProgram(const char* name) { return std::string(TRELMO_BINARY_DIR) + "/bin/" + name; }
+
+inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::map<std::string, std::string>& environment)
+{
+    TempDir outputs;
+    std::string out = outputs / "stdout", err = outputs / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    std::map<std::string, std::string> variables = {{"VOSK_OPTIONS", "[messagebox:no]"}, {"SDL_AUDIODRIVER", "dummy"}};
+    for (const char* kept : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = getenv(kept))
+            variables[kept] = value;
+    for (const auto& [name, value] : environment)
+        variables[name] = value;
+    std::vector<std::string> texts;
+    for (const auto& [name, value] : variables)
+        texts.push_back(name + "=" + value);
+    std::vector<char*> envp, argv;
+    for (std::string& text : texts)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    pid_t child;
+    ProgramResult result = {-1, {}, {}};
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = ReadWholeFile(out);
+    result.err = ReadWholeFile(err);
+    return result;
+}
