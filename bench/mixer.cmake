@@ -1,0 +1,1 @@
+trelmo_bench(bench_mixer SOURCES mixer_bench.cpp DEPS trelmo_platform)

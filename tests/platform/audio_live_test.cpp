@@ -1,0 +1,132 @@
+// Both live drivers playing into SDL's disk audio driver, which consumes
+// sound at the device's rate and writes it to a file.
+#include "platform/vosk_audio.h"
+#include "platform/vosk_dsound.h"
+#include "platform/vosk_waveout.h"
+#include "tests/support/temp_dir.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct DiskRun {
+    TempDir dir;
+    std::string file = dir / "out.raw";
+    std::string log = dir / "log.txt";
+    double seconds = 0;
+    double closeSeconds = 0;
+
+    explicit DiskRun(const char* options)
+    {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        setenv("VOSK_OPTIONS", options, 1);
+        setenv("VOSK_LOGFILE", log.c_str(), 1);
+    }
+
+    // Plays a looping constant-255 centred sound for about a second.
+    const VoskAudioDriver* Play()
+    {
+        VoskAudio* handle = VoskAudioOpen(nullptr);
+        if (!handle)
+            return nullptr;
+        // The device starts consuming as the open returns.
+        auto start = std::chrono::steady_clock::now();
+        const VoskAudioDriver* driver = VoskAudioCurrentDriver();
+        std::vector<uint8_t> bytes(32768, 255);
+        VoskSound* sound = VoskSoundCreate(handle, (int)bytes.size(), bytes.data(), 0);
+        VoskSoundSetLoop(sound, 1);
+        VoskSoundPlay(sound);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        VoskSoundFree(sound);
+        auto closing = std::chrono::steady_clock::now();
+        VoskAudioClose(handle);
+        auto end = std::chrono::steady_clock::now();
+        seconds = std::chrono::duration<double>(closing - start).count();
+        closeSeconds = std::chrono::duration<double>(end - closing).count();
+        return driver;
+    }
+};
+
+} // namespace
+
+TEST(VoskWaveOut, SettingsFromTheOptions)
+{
+    struct Case {
+        int rate, mixaheadMs;
+        int expectRate, frames, mixahead;
+    };
+    const Case cases[] = {
+        {22050, 125, 22050, 344, 8},   {22050, 10, 22050, 344, 1},   {22050, 1000, 22050, 344, 32},
+        {44100, 125, 44100, 689, 8},   {192000, 125, 192000, 3000, 8}, {5000, 125, 22050, 344, 8},
+        {500000, 125, 22050, 344, 8},  {-1, 125, 22050, 344, 8},     {22050, INT_MAX, 22050, 344, 32},
+        {22050, -100, 22050, 344, 1},
+    };
+    for (const Case& c : cases) {
+        VoskWaveOutSettings s = VoskWaveOutSettingsFrom(16, c.rate, c.mixaheadMs);
+        EXPECT_EQ(s.audibleLimit, 16);
+        EXPECT_EQ(s.rate, c.expectRate) << c.rate;
+        EXPECT_EQ(s.frames, c.frames) << c.rate;
+        EXPECT_EQ(s.mixahead, c.mixahead) << c.mixaheadMs;
+    }
+}
+
+TEST(VoskWaveOut, BadRateIsLoggedAsUnrecognized)
+{
+    TempDir dir;
+    std::string log = dir / "log.txt";
+    setenv("VOSK_LOGFILE", log.c_str(), 1);
+    VoskWaveOutSettingsFrom(16, 4000, 125);
+    EXPECT_NE(ReadWholeFile(log).find("unrecognized setting for sound-rate\n"), std::string::npos);
+}
+
+TEST(VoskWaveOut, PlaysThroughADiskDevice)
+{
+    DiskRun run("[messagebox:no][dsnd:no][sound-rate:32000]");
+    ASSERT_EQ(run.Play(), &VoskWaveOutDriver);
+    std::string bytes = ReadWholeFile(run.file);
+    // 8-bit stereo at 32000 Hz for as long as the device was open.
+    double expected = run.seconds * 32000 * 2;
+    EXPECT_NEAR(bytes.size(), expected, expected * 0.1);
+    // The mixing thread kept the queue fed: the later half is all sound.
+    ASSERT_GT(bytes.size(), 1000u);
+    for (size_t i = bytes.size() / 2; i < bytes.size() - 1000; ++i)
+        ASSERT_EQ((uint8_t)bytes[i], 187) << "byte " << i << " of " << bytes.size();
+    EXPECT_LT(run.closeSeconds, 0.5);
+
+    std::string log = ReadWholeFile(run.log);
+    size_t at = 0;
+    for (const char* line : {"Opening waveOut audio...\n", "Found a ", "Waveout rate: 32000\n", "Waveout channels: 16\n",
+                             "Waveout mixahead: 125\n", "Audio opened!\n", "Closing audio\n", "Audio thread end\n"}) {
+        size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " in\n" << log;
+        at = found;
+    }
+    EXPECT_NE(log.find("Audio thread begin\n"), std::string::npos);
+    EXPECT_EQ(log.find("Timeout"), std::string::npos);
+}
+
+TEST(VoskDs, PlaysThroughADiskDevice)
+{
+    DiskRun run("[messagebox:no]");
+    ASSERT_EQ(run.Play(), &VoskDirectSoundDriver);
+    std::string bytes = ReadWholeFile(run.file);
+    // Signed 16-bit stereo at the device rate.
+    double expected = run.seconds * VoskDsDeviceRate * 4;
+    EXPECT_NEAR(bytes.size(), expected, expected * 0.1);
+    std::vector<int16_t> words(bytes.size() / 2);
+    memcpy(words.data(), bytes.data(), words.size() * 2);
+    ASSERT_GT(words.size(), 8192u);
+    // Played at the end of the run, but it was freed before the device
+    // closed, so the last buffer may be silent.
+    for (size_t i = words.size() / 2; i < words.size() - 4096; ++i)
+        ASSERT_NEAR(words[i], 16238, 2) << "word " << i << " of " << words.size();
+    EXPECT_LT(run.closeSeconds, 0.5);
+}
