@@ -299,3 +299,23 @@ TEST(FindGameData, NoArchiveOrAFolderInItsPlaceIsNotFound)
     folders.Put(0, "zzzz.qrb", "");
     EXPECT_EQ(FindGameData(), 1);
 }
+
+TEST(OpenUserFolder, CreatesTheFolderAndHandsItToXdgOpen)
+{
+    DataFolders folders;
+    TempDir bin;
+    std::string marker = bin / "opened";
+    WriteWholeFile(bin / "xdg-open", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + marker + ".tmp'\nmv '" + marker +
+                                         ".tmp' '" + marker + "'\n");
+    chmod((bin / "xdg-open").c_str(), 0700);
+    std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin.path.string() + ":" + path).c_str(), 1);
+    OpenUserFolder();
+    for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)
+        usleep(10000);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(folders.UserFolder()));
+    std::string folder = folders.UserFolder();
+    folder.pop_back();
+    EXPECT_EQ(ReadWholeFile(marker), "1|" + folder);
+}
