@@ -130,3 +130,17 @@ TEST(VoskDs, PlaysThroughADiskDevice)
         ASSERT_NEAR(words[i], 16238, 2) << "word " << i << " of " << words.size();
     EXPECT_LT(run.closeSeconds, 0.5);
 }
+
+TEST(VoskWaveOut, AStalledDeviceIsResetEverySecond)
+{
+    DiskRun run("[messagebox:no][dsnd:no]");
+    // The disk device takes one buffer, then nothing for 1.5 s.
+    setenv("SDL_DISKAUDIODELAY", "1500", 1);
+    VoskAudio* handle = VoskAudioOpen(nullptr);
+    ASSERT_NE(handle, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    VoskAudioClose(handle);
+    std::string log = ReadWholeFile(run.log);
+    EXPECT_NE(log.find("Audio thread: Timeout on fragment 8\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Audio thread end\n"), std::string::npos);
+}
