@@ -44,9 +44,9 @@ TEST(DataFolders, PerUserFolderThenZqHome)
 TEST(DataFolders, ZqHomeWithBackslashesEndsInOneSlash)
 {
     DataFolders folders;
-    setenv("ZQ_HOME", "\\tmp\\games\\zq\\", 1);
+    setenv("ZQ_HOME", "\\srv\\games\\zq\\", 1);
     DataNamesReset();
-    EXPECT_STREQ(DataFolder(1), "/tmp/games/zq/");
+    EXPECT_STREQ(DataFolder(1), "/srv/games/zq/");
 }
 
 TEST(DataFolders, EmptyZqHomeNamesNoFolderAndHidesTheProgramFolder)
