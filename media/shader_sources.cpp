@@ -200,7 +200,8 @@ constexpr auto NormLitFragment = ShaderJoin(SHADER_HEAD "#define LIT\n#define NM
 constexpr auto NormEnvVertex = ShaderJoin(SHADER_HEAD "#define ENV\n#define NMAP\n", ShaderVertexBody);
 constexpr auto NormEnvFragment = ShaderJoin(SHADER_HEAD "#define ENV\n#define NMAP\n", ShaderEnvFragmentBody,
                                             ShaderNormalMapBody, ShaderEnvFragmentMain);
-constexpr auto NormSpecLitVertex = ShaderJoin(SHADER_HEAD "#define LIT\n#define NMAP\n#define SMAP\n", ShaderVertexBody);
+constexpr auto NormSpecLitVertex =
+    ShaderJoin(SHADER_HEAD "#define LIT\n#define NMAP\n#define SMAP\n", ShaderVertexBody);
 constexpr auto NormSpecLitFragment = ShaderJoin(SHADER_HEAD "#define LIT\n#define NMAP\n#define SMAP\n",
                                                 ShaderLitFragmentBody, ShaderNormalMapBody, ShaderLitFragmentMain);
 

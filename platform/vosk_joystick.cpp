@@ -115,17 +115,23 @@ int32_t VoskDiReadAxis(VoskInputDevice* device, int index)
     return value < -32767 ? -32767 : value;
 }
 
+// Frees the record and what it holds.
+void VoskDiFree(VoskDiDevice* di)
+{
+    free(di->axisValues);
+    free(di->keyStates);
+    if (di->joystick)
+        SDL_JoystickClose(di->joystick);
+    free(di);
+}
+
 void VoskDiDestroy(VoskInputDevice* device)
 {
     VoskDiDevice* di = VoskDi(device);
     VoskLog("Killing %s\n", di->name);
     if (di->timeAdjustment > 0)
         VoskLog("Timestamp adjustment was %d\n", di->timeAdjustment);
-    free(di->axisValues);
-    free(di->keyStates);
-    if (di->joystick)
-        SDL_JoystickClose(di->joystick);
-    free(di);
+    VoskDiFree(di);
 }
 
 // Blanks and points go, so the name reads back through "name.key[n]".
@@ -250,7 +256,7 @@ int VoskDirectInputAddDevice(VoskWindow* window, int index)
     }
     di->instance = SDL_JoystickInstanceID(di->joystick);
     if (!VoskDiSetUp(window, di, SDL_JoystickNumAxes(di->joystick), SDL_JoystickNumButtons(di->joystick), 0)) {
-        VoskDiDestroy(&di->common);
+        VoskDiFree(di);
         return 1;
     }
     VoskDeviceAdd(window, &di->common);
@@ -265,7 +271,7 @@ int VoskDirectInputAddMouse(VoskWindow* window)
     if (!di)
         return 0;
     if (!VoskDiSetUp(window, di, 3, 3, 1)) {
-        VoskDiDestroy(&di->common);
+        VoskDiFree(di);
         return 1;
     }
     VoskDeviceAdd(window, &di->common);

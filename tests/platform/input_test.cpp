@@ -248,6 +248,25 @@ TEST(VoskDevices, ButtonCodesAxesAndAliases)
     EXPECT_EQ(window->devices, nullptr);
 }
 
+TEST(VoskDevices, GettersPollBoundDevicesOnlyWhenNothingIsQueued)
+{
+    auto window = std::make_unique<VoskWindow>();
+    FakeDevice bound, unbound;
+    AddFake(window.get(), &bound, "Bound", 4, 0);
+    AddFake(window.get(), &unbound, "Unbound", 4, 0);
+    bound.device.keysEnabled = 1;
+    VoskPushEventLocked(window.get(), 0x1039, 1, 10, 500);
+    VoskInputCode code;
+    int pressed;
+    EXPECT_FALSE(VoskGetEventBefore(window.get(), &code, &pressed, 10, 499));
+    EXPECT_EQ(bound.polls, 1);
+    EXPECT_TRUE(VoskGetEventBefore(window.get(), &code, &pressed, 10, 500));
+    EXPECT_EQ(bound.polls, 1);
+    EXPECT_FALSE(VoskGetEvent(window.get(), &code, &pressed));
+    EXPECT_EQ(bound.polls, 2);
+    EXPECT_EQ(unbound.polls, 0);
+}
+
 TEST(VoskDisplayModes, ChoiceAndList)
 {
     const VoskDisplayMode modes[] = {{640, 480, 32}, {800, 600, 32}, {1024, 768, 32}, {}};

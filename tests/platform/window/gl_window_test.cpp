@@ -156,7 +156,26 @@ TEST(VoskGlWindow, VideoModeChangesAtTheNextPump)
     EXPECT_EQ(frame->height, 480);
     VoskGlEndFrame(window);
 
+    // Fullscreen at the desktop mode, then back to a window.
+    int desktopWidth, desktopHeight;
+    VoskDesktopSize(&desktopWidth, &desktopHeight);
+    EXPECT_EQ(VoskSetVideoMode(window, 0, 0, VoskOpenFullscreen), 1);
+    VoskPumpMessages(window);
+    frame = VoskGlBeginFrame(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, desktopWidth);
+    EXPECT_EQ(frame->height, desktopHeight);
+    VoskGlEndFrame(window);
+    EXPECT_EQ(VoskSetVideoMode(window, 400, 300, 0), 1);
+    VoskPumpMessages(window);
+    frame = VoskGlBeginFrame(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, 400);
+    EXPECT_EQ(frame->height, 300);
+    VoskGlEndFrame(window);
+
     EXPECT_EQ(VoskSetVideoMode(window, 70000, 480, 0), 0);
+    EXPECT_EQ(VoskSetVideoMode(window, -1, 480, 0), 0);
     VoskGlClose(window);
 }
 
