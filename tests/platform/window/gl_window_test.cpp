@@ -64,6 +64,18 @@ TEST(VoskGlWindow, ZeroSizeOpensAtTheDesktopSize)
     VoskGlEndFrame(window);
     VoskGlClose(window);
 
+    // Fullscreen from the start, at the best mode for the size asked for.
+    int chosenWidth = width, chosenHeight = height;
+    VoskChooseMode(VoskDisplayModes(), 640, 480, &chosenWidth, &chosenHeight);
+    window = VoskGlOpen("Trelmo", 640, 480, 16 | VoskOpenFullscreen, 0, 16, 0, 0);
+    ASSERT_NE(window, nullptr);
+    frame = VoskGlBeginFrame(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, chosenWidth);
+    EXPECT_EQ(frame->height, chosenHeight);
+    VoskGlEndFrame(window);
+    VoskGlClose(window);
+
     const VoskDisplayMode* modes = VoskDisplayModes();
     ASSERT_NE(modes, nullptr);
     EXPECT_EQ(modes[0].width, width);
