@@ -8,8 +8,4 @@ file(GLOB platform_window_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/
 add_executable(platform_window_tests ${platform_window_sources})
 target_link_libraries(platform_window_tests PRIVATE trelmo_platform trelmo_test_support OpenGL::GL PkgConfig::X11
   GTest::gtest GTest::gtest_main)
-# gtest_discover_tests splits list values into separate arguments, so each
-# property here carries one value only.
-gtest_discover_tests(platform_window_tests DISCOVERY_TIMEOUT 120
-  PROPERTIES RESOURCE_LOCK x_pointer ENVIRONMENT "VOSK_OPTIONS=[messagebox:no]"
-    ENVIRONMENT_MODIFICATION "VOSK_LOGFILE=unset:")
+gtest_discover_tests(platform_window_tests DISCOVERY_TIMEOUT 120 PROPERTIES RESOURCE_LOCK x_pointer)
