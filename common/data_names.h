@@ -42,6 +42,9 @@ extern const char* DataIdentityDigest;
 // run's first log message) and looks for a "zzzz.qrb" whose digest matches
 // DataIdentityDigest in the search folders. 1 when one does.
 int FindGameData();
+// The data-identity digest of the regular file at path (the RIPEMD-160 of
+// its first MiB). 1 on success, 0 when it cannot be opened or read.
+int DataIdentityOf(const char* path, unsigned char digest[20]);
 
 // One loose file or archive member.
 struct DataIndexEntry {

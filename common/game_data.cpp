@@ -10,31 +10,33 @@
 
 const char* DataIdentityDigest;
 
-namespace {
-
-// 1 when the first MiB of the file at path has the wanted digest.
-int ArchiveHasIdentity(const std::string& path)
+int DataIdentityOf(const char* path, unsigned char digest[20])
 {
-    FILE* file = DataOpenRegular(path.c_str(), "rb");
+    FILE* file = DataOpenRegular(path, "rb");
     if (!file)
         return 0;
     Ripemd160Context context;
     Ripemd160Init(&context);
-    unsigned char block[256];
+    unsigned char block[65536];
     size_t total = 0;
     while (total < (size_t)DataIdentityBytes) {
-        size_t got = fread(block, 1, sizeof block, file);
+        size_t want = sizeof block;
+        if (want > DataIdentityBytes - total)
+            want = DataIdentityBytes - total;
+        size_t got = fread(block, 1, want, file);
         if (got == 0)
             break;
         Ripemd160Update(&context, block, got);
         total += got;
     }
+    int failed = ferror(file);
     fclose(file);
+    if (failed)
+        return 0;
     Ripemd160Final(&context);
-    return DataIdentityDigest && DigestMatchHex(DataIdentityDigest, context.digest);
+    memcpy(digest, context.digest, 20);
+    return 1;
 }
-
-} // namespace
 
 int FindGameData()
 {
@@ -48,7 +50,9 @@ int FindGameData()
     }
     for (int i = 0; i < DataFolderCount(); ++i) {
         std::string path = std::string(DataFolder(i)) + "zzzz.qrb";
-        if (path.size() <= (size_t)DataPathMax && ArchiveHasIdentity(path))
+        unsigned char digest[20];
+        if (path.size() <= (size_t)DataPathMax && DataIdentityOf(path.c_str(), digest) && DataIdentityDigest &&
+            DigestMatchHex(DataIdentityDigest, digest))
             return 1;
     }
     return 0;
