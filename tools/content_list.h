@@ -2,3 +2,4 @@
 // The function is defined in a tools/content_<what>.cpp of its own as
 // void FunctionName(DataArchive& archive).
 CONTENT(ContentDataInfo)
+CONTENT(ContentImages)
