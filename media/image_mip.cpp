@@ -48,24 +48,22 @@ void ReduceRgbaBlock(uint8_t* pixels, int width, int height, int flags)
     size_t stride = (size_t)width * 4;
     uint8_t* out = pixels + stride * (size_t)height;
     for (int y = 0; y < oh; y++) {
-        for (int x = 0; x < ow; x++) {
-            const uint8_t* p[4];
-            p[0] = pixels + (size_t)(2 * y) * stride + (size_t)(2 * x) * 4;
-            p[1] = p[0] + 4;
-            p[2] = p[0] + stride;
-            p[3] = p[2] + 4;
-            unsigned sum = p[0][3] + p[1][3] + p[2][3] + p[3][3];
-            unsigned maxAlpha = std::max({p[0][3], p[1][3], p[2][3], p[3][3]});
-            uint8_t* o = out + ((size_t)y * (size_t)ow + (size_t)x) * 4;
-            for (int c = 0; c < 3; c++) {
-                unsigned weighted = 0, plain = 0;
-                for (const uint8_t* q : p) {
-                    weighted += q[c] * q[3];
-                    plain += q[c];
-                }
-                o[c] = (uint8_t)(sum > 0 && sum < 1020 ? weighted / sum : plain >> 2);
+        const uint8_t* p0 = pixels + (size_t)(2 * y) * stride;
+        const uint8_t* p2 = p0 + stride;
+        uint8_t* o = out + (size_t)y * (size_t)ow * 4;
+        for (int x = 0; x < ow; x++, p0 += 8, p2 += 8, o += 4) {
+            const uint8_t* p1 = p0 + 4;
+            const uint8_t* p3 = p2 + 4;
+            unsigned a0 = p0[3], a1 = p1[3], a2 = p2[3], a3 = p3[3];
+            unsigned sum = a0 + a1 + a2 + a3;
+            if (sum > 0 && sum < 1020) {
+                for (int c = 0; c < 3; c++)
+                    o[c] = (uint8_t)((p0[c] * a0 + p1[c] * a1 + p2[c] * a2 + p3[c] * a3) / sum);
+            } else {
+                for (int c = 0; c < 3; c++)
+                    o[c] = (uint8_t)((p0[c] + p1[c] + p2[c] + p3[c]) >> 2);
             }
-            o[3] = (uint8_t)((flags & MipKeepMaxAlpha) ? maxAlpha : sum >> 2);
+            o[3] = (uint8_t)((flags & MipKeepMaxAlpha) ? std::max({a0, a1, a2, a3}) : sum >> 2);
         }
     }
 }
