@@ -2,6 +2,7 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/data_names.h"
 #include "tests/media/png_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -531,6 +532,25 @@ TEST(ImagePngWrite, FailureKeepsTheOldFile)
     EXPECT_FALSE(PngWriteRgb(target.c_str(), noise.data(), 512, 512));
     EXPECT_EQ(ReadWholeFile(target), before);
     EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+}
+
+// Data names write into the per-user folder, creating its folders; names
+// that would leave it are refused.
+TEST(ImagePngWrite, DataNamesGoToTheUserFolder)
+{
+    TempDir home;
+    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+    DataNamesReset();
+    std::vector<uint8_t> rgb(3 * 2 * 2, 200);
+    ASSERT_TRUE(PngWriteRgb("@shots/screenshot000.png", rgb.data(), 2, 2));
+    Image image = ReadPng(home / "Trelmo/shots/screenshot000.png");
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(image.At(1, 1, 2), 200);
+    EXPECT_TRUE(ReadPng("@shots/screenshot000.png").ok);
+    EXPECT_FALSE(PngWriteRgb("@../outside.png", rgb.data(), 2, 2));
+    EXPECT_FALSE(std::filesystem::exists(home / "outside.png"));
+    unsetenv("XDG_DATA_HOME");
+    DataNamesReset();
 }
 
 } // namespace
