@@ -277,7 +277,7 @@ TEST(ImagePred, ChannelCountsAndBadHeaders)
 TEST(ImagePng, GreyAndTransparentGrey)
 {
     TempDir dir;
-    PngSpec grey;
+    PngPicture grey;
     grey.width = 2;
     grey.colourType = PNG_COLOR_TYPE_GRAY;
     grey.rows = {7, 200};
@@ -307,19 +307,19 @@ TEST(ImagePng, GreyAndTransparentGrey)
 TEST(ImagePng, Gray16OfEveryKind)
 {
     TempDir dir;
-    PngSpec deep;
+    PngPicture deep;
     deep.width = 2;
     deep.colourType = PNG_COLOR_TYPE_GRAY;
     deep.bitDepth = 16;
     deep.rows = {0x12, 0x34, 0xfe, 0xdc};
     ASSERT_TRUE(PngFixture(dir / "deep.png", deep));
-    PngSpec palette;
+    PngPicture palette;
     palette.width = 3;
     palette.colourType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{0, 0, 0}, {255, 255, 255}, {90, 90, 90}};
     palette.rows = {0, 1, 2};
     ASSERT_TRUE(PngFixture(dir / "palette.png", palette));
-    PngSpec rgba;
+    PngPicture rgba;
     rgba.width = 1;
     rgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
     rgba.rows = {80, 80, 80, 3};
@@ -344,19 +344,19 @@ TEST(ImagePng, Gray16OfEveryKind)
 TEST(ImagePng, OptionsTextInFileOrder)
 {
     TempDir dir;
-    PngSpec spec;
-    spec.rows = {1, 2, 3};
-    spec.textBefore = {"[a]", "[b]"};
-    spec.textAfter = {"[c]"};
-    ASSERT_TRUE(PngFixture(dir / "t.png", spec));
+    PngPicture picture;
+    picture.rows = {1, 2, 3};
+    picture.textBefore = {"[a]", "[b]"};
+    picture.textAfter = {"[c]"};
+    ASSERT_TRUE(PngFixture(dir / "t.png", picture));
     WriteWholeFile(dir / "t.png.info", "[compress]\n[d]");
     EXPECT_EQ(ReadPng(dir / "t.png").options, "[a][b][c][compress]\n[d]");
     // Without a companion the chunks alone; nothing at all gives "".
-    spec.textBefore.clear();
-    ASSERT_TRUE(PngFixture(dir / "u.png", spec));
+    picture.textBefore.clear();
+    ASSERT_TRUE(PngFixture(dir / "u.png", picture));
     EXPECT_EQ(ReadPng(dir / "u.png").options, "[c]");
-    spec.textAfter.clear();
-    ASSERT_TRUE(PngFixture(dir / "v.png", spec));
+    picture.textAfter.clear();
+    ASSERT_TRUE(PngFixture(dir / "v.png", picture));
     Image plain = ReadPng(dir / "v.png");
     EXPECT_TRUE(plain.ok);
     EXPECT_EQ(plain.options, "");
@@ -370,12 +370,12 @@ TEST(ImagePng, OptionsTextInFileOrder)
 TEST(ImagePng, MaxAlphaOption)
 {
     TempDir dir;
-    PngSpec spec;
-    spec.width = spec.height = 2;
-    spec.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.rows = {9, 9, 9, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    spec.textBefore = {"[mip_max_alpha]"};
-    ASSERT_TRUE(PngFixture(dir / "m.png", spec));
+    PngPicture picture;
+    picture.width = picture.height = 2;
+    picture.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    picture.rows = {9, 9, 9, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    picture.textBefore = {"[mip_max_alpha]"};
+    ASSERT_TRUE(PngFixture(dir / "m.png", picture));
     Image image = ReadPng(dir / "m.png");
     ASSERT_TRUE(image.ok);
     EXPECT_EQ(image.chain[16 + 3], 255);
@@ -387,16 +387,16 @@ TEST(ImagePng, MaxAlphaOption)
 TEST(ImagePng, CustomMipLayout)
 {
     TempDir dir;
-    PngSpec spec;
-    spec.width = 64;
-    spec.height = 96;
-    spec.colourType = PNG_COLOR_TYPE_GRAY;
-    spec.rows.resize(64 * 96);
+    PngPicture picture;
+    picture.width = 64;
+    picture.height = 96;
+    picture.colourType = PNG_COLOR_TYPE_GRAY;
+    picture.rows.resize(64 * 96);
     for (int y = 0; y < 96; y++)
         for (int x = 0; x < 64; x++)
-            spec.rows[(size_t)y * 64 + x] = (uint8_t)(y < 64 ? 1 : x < 32 ? 2 : 3 + (y - 64));
-    spec.textAfter = {"[mip_custom]"};
-    ASSERT_TRUE(PngFixture(dir / "c.png", spec));
+            picture.rows[(size_t)y * 64 + x] = (uint8_t)(y < 64 ? 1 : x < 32 ? 2 : 3 + (y - 64));
+    picture.textAfter = {"[mip_custom]"};
+    ASSERT_TRUE(PngFixture(dir / "c.png", picture));
     Image image = ReadPng(dir / "c.png");
     ASSERT_TRUE(image.ok);
     EXPECT_EQ(image.width, 64);
@@ -408,9 +408,9 @@ TEST(ImagePng, CustomMipLayout)
     EXPECT_EQ(image.chain[(64 * 64 + 32 * 32 + 16 * 16) * 3], 19); // level 3 at (32, 80)
 
     ConsoleClear();
-    spec.height = 100;
-    spec.rows.assign(64 * 100, 5);
-    ASSERT_TRUE(PngFixture(dir / "d.png", spec));
+    picture.height = 100;
+    picture.rows.assign(64 * 100, 5);
+    ASSERT_TRUE(PngFixture(dir / "d.png", picture));
     Image bad = ReadPng(dir / "d.png");
     ASSERT_TRUE(bad.ok);
     EXPECT_EQ(bad.height, 100);
@@ -419,10 +419,10 @@ TEST(ImagePng, CustomMipLayout)
     EXPECT_EQ(std::string(ConsoleRing.lines[last]), "Warning: Invalid height for custom MIP map in '" + (dir / "d.png") + "'");
 
     // A layout that does not fit its image (one pixel wide) is refused the same way.
-    spec.width = 1;
-    spec.height = 6;
-    spec.rows.assign(6, 7);
-    ASSERT_TRUE(PngFixture(dir / "e.png", spec));
+    picture.width = 1;
+    picture.height = 6;
+    picture.rows.assign(6, 7);
+    ASSERT_TRUE(PngFixture(dir / "e.png", picture));
     Image narrow = ReadPng(dir / "e.png");
     ASSERT_TRUE(narrow.ok);
     EXPECT_EQ(narrow.height, 6);
@@ -431,13 +431,13 @@ TEST(ImagePng, CustomMipLayout)
 TEST(ImagePng, DamagedAndHostileFilesFail)
 {
     TempDir dir;
-    PngSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    spec.rows.resize(64 * 64 * 3);
-    for (size_t i = 0; i < spec.rows.size(); i++)
-        spec.rows[i] = (uint8_t)(i * 7919 >> 3);
-    ASSERT_TRUE(PngFixture(dir / "good.png", spec));
+    PngPicture picture;
+    picture.width = 64;
+    picture.height = 64;
+    picture.rows.resize(64 * 64 * 3);
+    for (size_t i = 0; i < picture.rows.size(); i++)
+        picture.rows[i] = (uint8_t)(i * 7919 >> 3);
+    ASSERT_TRUE(PngFixture(dir / "good.png", picture));
     std::string good = ReadWholeFile(dir / "good.png");
     ASSERT_TRUE(ReadPng(dir / "good.png").ok);
     // Cut at every length up to the end: the read fails and nothing is read past the data.
@@ -454,7 +454,7 @@ TEST(ImagePng, DamagedAndHostileFilesFail)
     EXPECT_FALSE(ReadPng(dir / "text.png").ok);
 
     // Over the side limit: refused from the header.
-    PngSpec wide;
+    PngPicture wide;
     wide.width = 16385;
     wide.colourType = PNG_COLOR_TYPE_GRAY;
     wide.rows.resize(16385);
@@ -468,10 +468,10 @@ TEST(ImagePng, DamagedAndHostileFilesFail)
 TEST(ImagePng, ReadRgbaOfEveryFormat)
 {
     TempDir dir;
-    PngSpec spec;
-    spec.width = 2;
-    spec.rows = {1, 2, 3, 4, 5, 6};
-    ASSERT_TRUE(PngFixture(dir / "rgb.png", spec));
+    PngPicture picture;
+    picture.width = 2;
+    picture.rows = {1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(PngFixture(dir / "rgb.png", picture));
     uint8_t* pixels = nullptr;
     int w = 0, h = 0;
     ASSERT_TRUE(ImageReadRgba((dir / "rgb.png").c_str(), &pixels, &w, &h));

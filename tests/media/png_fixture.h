@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct PngSpec {
+struct PngPicture {
     int width = 1, height = 1;
     int colourType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
@@ -31,7 +31,7 @@ inline void PngFixtureTexts(png_structp png, png_infop info, const std::vector<s
         png_set_text(png, info, chunks.data(), (int)chunks.size());
 }
 
-inline bool PngFixture(const std::string& path, const PngSpec& spec)
+inline bool PngFixture(const std::string& path, const PngPicture& picture)
 {
     FILE* file = fopen(path.c_str(), "wb");
     if (!file)
@@ -45,24 +45,24 @@ inline bool PngFixture(const std::string& path, const PngSpec& spec)
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colourType,
+                 picture.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), (int)spec.palette.size());
-    if (spec.trnsGrey >= 0) {
+    if (!picture.palette.empty())
+        png_set_PLTE(png, info, picture.palette.data(), (int)picture.palette.size());
+    if (picture.trnsGrey >= 0) {
         png_color_16 colour{};
-        colour.gray = (png_uint_16)spec.trnsGrey;
+        colour.gray = (png_uint_16)picture.trnsGrey;
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
-    PngFixtureTexts(png, info, spec.textBefore);
+    PngFixtureTexts(png, info, picture.textBefore);
     png_write_info(png, info);
-    size_t stride = spec.rows.size() / (size_t)spec.height;
+    size_t stride = picture.rows.size() / (size_t)picture.height;
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; y++)
-        rows.push_back((png_bytep)spec.rows.data() + (size_t)y * stride);
+    for (int y = 0; y < picture.height; y++)
+        rows.push_back((png_bytep)picture.rows.data() + (size_t)y * stride);
     png_write_image(png, rows.data());
-    PngFixtureTexts(png, endInfo, spec.textAfter);
+    PngFixtureTexts(png, endInfo, picture.textAfter);
     png_write_end(png, endInfo);
     png_destroy_info_struct(png, &endInfo);
     png_destroy_write_struct(&png, &info);

@@ -247,11 +247,11 @@ TEST(TextureRules, AnimationStepsOverTime)
 TEST(TextureRules, AnimationFramesFromPngFiles)
 {
     AnimationFixture fixture;
-    PngSpec spec;
-    spec.width = spec.height = 2;
-    spec.colourType = PNG_COLOR_TYPE_RGB;
-    spec.rows.assign(12, 99);
-    ASSERT_TRUE(PngFixture(fixture.dir / "f.png", spec));
+    PngPicture picture;
+    picture.width = picture.height = 2;
+    picture.colourType = PNG_COLOR_TYPE_RGB;
+    picture.rows.assign(12, 99);
+    ASSERT_TRUE(PngFixture(fixture.dir / "f.png", picture));
     AnimatedTexture* animation = fixture.Read("ANIM1 2 2 8 1\n0 1\nPNG   " + (fixture.dir / "f.png") + "  \nPNG " +
                                               (fixture.dir / "f.png") + "\n");
     ASSERT_NE(animation, nullptr);
@@ -264,10 +264,10 @@ TEST(TextureRules, AnimationFramesFromPngFiles)
 TEST(TextureRules, BadAnimationsStop)
 {
     AnimationFixture fixture;
-    PngSpec spec;
-    spec.width = spec.height = 2;
-    spec.rows.assign(12, 1);
-    ASSERT_TRUE(PngFixture(fixture.dir / "rgb.png", spec));
+    PngPicture picture;
+    picture.width = picture.height = 2;
+    picture.rows.assign(12, 1);
+    ASSERT_TRUE(PngFixture(fixture.dir / "rgb.png", picture));
     const std::string f = R7Frame(2, 2, 1);
     const struct {
         std::string bytes;

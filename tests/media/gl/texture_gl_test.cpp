@@ -37,12 +37,12 @@ void WritePpm(const std::string& path, int w, int h)
 
 void WritePng(const std::string& path, int w, int h, std::vector<std::string> after = {})
 {
-    PngSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.rows.assign((size_t)w * h * 3, 90);
-    spec.textAfter = after;
-    ASSERT_TRUE(PngFixture(path, spec));
+    PngPicture picture;
+    picture.width = w;
+    picture.height = h;
+    picture.rows.assign((size_t)w * h * 3, 90);
+    picture.textAfter = after;
+    ASSERT_TRUE(PngFixture(path, picture));
 }
 
 TEST(TextureGl, LevelsComeFromTheirPlacesInTheChain)
