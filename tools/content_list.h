@@ -3,3 +3,8 @@
 // void FunctionName(DataArchive& archive).
 CONTENT(ContentDataInfo)
 CONTENT(ContentImages)
+CONTENT(ContentBikes)
+CONTENT(ContentWheels)
+CONTENT(ContentRider)
+CONTENT(ContentStartGate)
+CONTENT(ContentSky)

@@ -1,0 +1,294 @@
+#include "media/model.h"
+#include "media/model_values.h"
+
+#include "common/game_values.h"
+
+#include "model_test_support.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::string WriteModel(const TempDir& dir, const std::string& name, const std::string& text)
+{
+    std::string path = dir / name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteWholeFile(path, text);
+    return path;
+}
+
+TEST(ModelFile, TwoPartsSecondTranslucent)
+{
+    TempDir dir;
+    std::string path = WriteModel(dir, "m.kw",
+                                  "KW1\n" + KwPart("60 0.5 0.1 0.2 0.3", 3, 1, KwTriangleBody) +
+                                      KwPart("-1 0.5 1 1 1", 3, 1, KwTriangleBody));
+    ModelPart* model = ModelRead(path.c_str());
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->next, nullptr);
+    EXPECT_EQ(model->next->next, nullptr);
+    EXPECT_EQ(model->translucent, 1);
+    EXPECT_EQ(model->next->translucent, 1);
+    EXPECT_FLOAT_EQ(model->shininess, 60.0f);
+    EXPECT_FLOAT_EQ(model->alpha, 1.0f);  // positive shininess ignores the file's alpha
+    EXPECT_FLOAT_EQ(model->r, 0.1f);
+    EXPECT_FLOAT_EQ(model->b, 0.3f);
+    EXPECT_FLOAT_EQ(model->next->alpha, 0.5f);
+    EXPECT_EQ(model->boneCount, 0);
+    EXPECT_EQ(model->weights, nullptr);
+    EXPECT_STREQ(ModelName(model), path.c_str());
+    EXPECT_STREQ(model->next->name, path.c_str());
+
+    ReflectionsEnabled = 1;
+    EXPECT_EQ(ModelIsTranslucent(model), 1);
+    ReflectionsEnabled = 0;
+    EXPECT_EQ(ModelIsTranslucent(model), 0);
+    ReflectionsEnabled = 1;
+    ModelFree(model);
+}
+
+TEST(ModelFile, HeaderlessForm)
+{
+    TempDir dir;
+    std::string path = WriteModel(dir, "plain.kw", std::string("3 1\n") + KwTriangleBody);
+    ModelPart* model = ModelRead(path.c_str());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->vertexCount, 3);
+    EXPECT_EQ(model->triangleCount, 1);
+    EXPECT_FLOAT_EQ(model->r, 1.0f);
+    EXPECT_FLOAT_EQ(model->g, 1.0f);
+    EXPECT_FLOAT_EQ(model->b, 1.0f);
+    EXPECT_FLOAT_EQ(model->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(model->shininess, 32.0f);
+    EXPECT_EQ(model->translucent, 0);
+    EXPECT_EQ(model->next, nullptr);
+    EXPECT_EQ(model->triangles[2], 2);
+    ModelFree(model);
+}
+
+TEST(ModelFile, TextureVFlipped)
+{
+    TempDir dir;
+    std::string path = WriteModel(dir, "v.kw",
+                                  "KW1\n1 1 1 1 1 3 1\n"
+                                  "0 0 0 0 0 1 0 0.25\n"
+                                  "1 0 0 0 0 1 1 0.25\n"
+                                  "0 1 0 0 0 1 0 1.25\n"
+                                  "0 1 2\n");
+    ModelPart* model = ModelRead(path.c_str());
+    ASSERT_NE(model, nullptr);
+    EXPECT_FLOAT_EQ(model->uv[1], 0.75f);
+    EXPECT_FLOAT_EQ(model->uv[5], -0.25f);
+    // u grows along +x, but the flip mirrors the mapping: the tangent turns round.
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_NEAR(model->tangents[3 * v], -1.0f, 1e-6);
+        EXPECT_NEAR(model->tangents[3 * v + 1], 0.0f, 1e-6);
+    }
+    ModelFree(model);
+}
+
+// A triangle whose texture mapping has no area takes its longer edge.
+TEST(ModelFile, DegenerateUvTangent)
+{
+    TempDir dir;
+    std::string path = WriteModel(dir, "d.kw",
+                                  "KW1\n1 1 1 1 1 3 1\n"
+                                  "0 0 0 0 0 1 0.5 0.5\n"
+                                  "0 1 0 0 0 1 0.5 0.5\n"
+                                  "0 0 3 0 0 1 0.5 0.5\n"
+                                  "0 1 2\n");
+    ModelPart* model = ModelRead(path.c_str());
+    ASSERT_NE(model, nullptr);
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_NEAR(model->tangents[3 * v], 0.0f, 1e-6);
+        EXPECT_NEAR(model->tangents[3 * v + 2], 1.0f, 1e-6);
+    }
+    ModelFree(model);
+}
+
+std::string SkinnedModel(int bones, const std::string& weights)
+{
+    std::string skeleton = "KW2\n" + std::to_string(bones) + " skeleton\n";
+    return skeleton + "10 1 1 1 1 1 0\n0 0 0 0 1 0 0.5 0.5 " + weights + "\n";
+}
+
+TEST(ModelFile, WeightsKeepFourStrongestNormalised)
+{
+    const struct {
+        int bones;
+        const char* weights;
+        float w[4];
+        int b[4];
+        int warns;
+    } cases[] = {
+        {2, "0.2 0.6", {0.25f, 0.75f, 0, 0}, {0, 1, 0, 0}, 0},
+        {3, "0 0 0", {0.25f, 0.25f, 0.25f, 0.25f}, {0, 0, 0, 0}, 0},
+        {3, "-1 0 2", {1, 0, 0, 0}, {2, 0, 0, 0}, 0},
+        {5, "1 2 3 4 5", {5 / 14.0f, 2 / 14.0f, 3 / 14.0f, 4 / 14.0f}, {4, 1, 2, 3}, 1},
+        {5, "5 4 3 2 1", {5 / 14.0f, 4 / 14.0f, 3 / 14.0f, 2 / 14.0f}, {0, 1, 2, 3}, 1},
+    };
+    TempDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string path = WriteModel(dir, "w" + std::to_string(n++) + ".kw", SkinnedModel(c.bones, c.weights));
+        int before = ConsoleLinesWith("more than 4 bone influences in '" + path + "'");
+        ModelPart* model = ModelRead(path.c_str());
+        ASSERT_NE(model, nullptr) << c.weights;
+        EXPECT_EQ(model->boneCount, c.bones);
+        for (int s = 0; s < 4; ++s) {
+            EXPECT_NEAR(model->weights[s], c.w[s], 1e-6) << c.weights << " slot " << s;
+            EXPECT_EQ(model->boneIndices[s], c.b[s]) << c.weights << " slot " << s;
+        }
+        EXPECT_EQ(ConsoleLinesWith("more than 4 bone influences in '" + path + "'") - before, c.warns);
+        ModelFree(model);
+    }
+}
+
+TEST(ModelFile, FiveWeightsWarnOncePerPart)
+{
+    TempDir dir;
+    std::string vertex = "0 0 0 0 1 0 0 0 1 1 1 1 1\n";
+    std::string part = "10 1 1 1 1 3 1\n" + vertex + vertex + vertex + "0 1 2\n";
+    std::string path = WriteModel(dir, "five.kw", "KW2\n5 bones\n" + part + part);
+    ModelPart* model = ModelRead(path.c_str());
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->next, nullptr);
+    EXPECT_EQ(ConsoleLinesWith("Warning: vertex with more than 4 bone influences in '" + path + "'"), 2);
+    for (int s = 0; s < 4; ++s)
+        EXPECT_FLOAT_EQ(model->weights[s], 0.25f);
+    // The bind pose copy sits behind the current positions.
+    EXPECT_FLOAT_EQ(model->normals[3 * 3 + 1], 1.0f);
+    ModelFree(model);
+}
+
+// Damaged files are refused whole; a merely truncated later part ends the model.
+TEST(ModelFile, HostileAndBrokenFilesRefused)
+{
+    const std::string good = KwPart("10 1 1 1 1", 3, 1, KwTriangleBody);
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"huge vertex count", "KW1\n10 1 1 1 1 2000000000 1\n"},
+        {"vertex count over the limit", "KW1\n10 1 1 1 1 1000001 0\n"},
+        {"triangle count over the limit", "KW1\n10 1 1 1 1 3 2000001\n"},
+        {"negative count", "KW1\n10 1 1 1 1 -3 1\n"},
+        {"index past the vertices", "KW1\n10 1 1 1 1 3 1\n0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0\n0 1 0 0 0 1 0 1\n0 1 3\n"},
+        {"negative index", "KW1\n10 1 1 1 1 3 1\n0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0\n0 1 0 0 0 1 0 1\n0 -1 2\n"},
+        {"bad index in a later part", "KW1\n" + good + "10 1 1 1 1 1 1\n0 0 0 0 0 1 0 0\n0 0 7\n"},
+        {"eleven bones", "KW2\n11 skeleton\n" + good},
+        {"negative bones", "KW2\n-1 skeleton\n" + good},
+        {"huge headerless count", "2000000000 2000000000\n"},
+        {"headerless bad index", "3 1\n0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0\n0 1 0 0 0 1 0 1\n0 1 9\n"},
+        {"version 3", "KW3\n" + good},
+        {"no skeleton name", "KW2\n4\n"},
+        {"first part short", "KW1\n10 1 1 1 1 3 1\n0 0 0\n"},
+        {"empty", ""},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        std::string path = WriteModel(dir, "bad.kw", c.text);
+        EXPECT_EQ(ModelRead(path.c_str()), nullptr) << c.what;
+        EXPECT_EQ(ModelLoad(path.c_str()), nullptr) << c.what;
+    }
+    std::string path = WriteModel(dir, "short.kw", "KW1\n" + good + "10 1 1 1 1 3 1\n0 0 0 0 0 1\n");
+    ModelPart* model = ModelRead(path.c_str());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->next, nullptr);
+    ModelFree(model);
+    EXPECT_EQ(ModelLoad((dir / "missing.kw").c_str()), nullptr);
+}
+
+// Ten bones is what the shaders hold, and is accepted.
+TEST(ModelFile, TenBonesAccepted)
+{
+    TempDir dir;
+    std::string path = WriteModel(dir, "ten.kw", SkinnedModel(10, "0 0 0 0 0 0 0 0 0 1"));
+    ModelPart* model = ModelRead(path.c_str());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->boneIndices[0], 9);
+    EXPECT_FLOAT_EQ(model->weights[0], 1.0f);
+    ModelFree(model);
+}
+
+void WriteGzip(const std::string& path, const std::string& text)
+{
+    gzFile out = gzopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    gzwrite(out, text.data(), (unsigned)text.size());
+    gzclose(out);
+}
+
+TEST(ModelCache, LevelsOfDetailFromDataNames)
+{
+    TempDir dir;
+    setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
+    setenv("ZQ_HOME", (dir / "data").c_str(), 1);
+    const std::string base = "KW1\n" + KwPart("10 1 1 1 1", 3, 1, KwTriangleBody);
+    WriteModel(dir, "data/bikes/a.kw", base);
+    WriteModel(dir, "data/bikes/a_lod2.kw", "KW1\n" + KwPart("20 1 1 1 1", 3, 1, KwTriangleBody));
+    WriteGzip(dir / "data/bikes/a_lod1.kw.gz", "KW1\n" + KwPart("30 1 1 1 1", 3, 1, KwTriangleBody));
+    WriteModel(dir, "data/bikes/a_lodx.kw", base);
+    WriteModel(dir, "data/bikes/a_lod3.kw", "broken");
+
+    ModelPart* model = ModelLoad("@bikes/a.kw");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->lodThreshold, 0.0f);
+    ModelPart* lod1 = model->nextLod;
+    ASSERT_NE(lod1, nullptr);
+    EXPECT_FLOAT_EQ(lod1->lodThreshold, 2.0f);
+    EXPECT_FLOAT_EQ(lod1->shininess, 30.0f);
+    EXPECT_STREQ(lod1->name, "@bikes/a_lod1.kw");
+    ModelPart* lod2 = lod1->nextLod;
+    ASSERT_NE(lod2, nullptr);
+    EXPECT_FLOAT_EQ(lod2->lodThreshold, 4.0f);
+    EXPECT_FLOAT_EQ(lod2->shininess, 20.0f);
+    EXPECT_EQ(lod2->nextLod, nullptr);
+
+    // The same file by its path: no levels.
+    ModelPart* byPath = ModelLoad((dir / "data/bikes/a.kw").c_str());
+    ASSERT_NE(byPath, nullptr);
+    EXPECT_NE(byPath, model);
+    EXPECT_EQ(byPath->nextLod, nullptr);
+}
+
+TEST(ModelCache, CaseMismatchAndGenerations)
+{
+    TempDir dir;
+    const std::string text = "KW1\n" + KwPart("10 1 1 1 1", 3, 1, KwTriangleBody);
+    std::string oldPath = WriteModel(dir, "Old.kw", text);
+    std::string keptPath = WriteModel(dir, "kept.kw", text);
+    std::string earlyPath = WriteModel(dir, "early.kw", text);
+
+    ModelPart* early = ModelLoad(earlyPath.c_str());  // generation 0 stays
+    ModelCache.generation = 1;
+    ModelPart* old = ModelLoad(oldPath.c_str());
+    ModelPart* kept = ModelLoad(keptPath.c_str());
+    ASSERT_NE(early, nullptr);
+    ASSERT_NE(old, nullptr);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(ModelLoad(oldPath.c_str()), old);
+
+    std::string upper = dir / "OLD.kw";
+    EXPECT_EQ(ConsoleLinesWith("Warning: case mismatch on '" + upper + "'"), 0);
+    EXPECT_EQ(ModelLoad(upper.c_str()), old);
+    EXPECT_EQ(ConsoleLinesWith("Warning: case mismatch on '" + upper + "'"), 1);
+
+    ModelCache.generation = 2;
+    EXPECT_EQ(ModelLoad(keptPath.c_str()), kept);
+    DebugLevel = 1;
+    ModelPurge();
+    DebugLevel = 0;
+    EXPECT_EQ(ConsoleLinesWith("deleting model " + oldPath), 1);
+    EXPECT_EQ(ConsoleLinesWith("deleting model " + keptPath), 0);
+    ASSERT_EQ(ModelCache.models.count, 2);
+    EXPECT_EQ(((ModelPart**)ModelCache.models.data)[0], early);
+    EXPECT_EQ(((ModelPart**)ModelCache.models.data)[1], kept);
+    EXPECT_EQ(early->generation, 0);
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+// RGB pictures painted by the generator in floating point (the model
+// textures and the sky), and their PNG and PPM bytes.
+#pragma once
+
+#include "tools/archive_writer.h"
+
+#include <cstdint>
+#include <vector>
+
+struct Colour {
+    float r, g, b;  // 0..1
+};
+Colour Mix(Colour a, Colour b, float t);
+Colour Scale(Colour c, float s);
+
+struct Canvas {
+    int width = 0, height = 0;
+    std::vector<Colour> pixels;  // rows top to bottom
+};
+Canvas CanvasMake(int width, int height, Colour fill);
+Colour& CanvasAt(Canvas& canvas, int x, int y);
+
+// Pixel rectangle [x0, x1) x [y0, y1) of cell (column, row).
+struct PixelRect {
+    int x0, y0, x1, y1;
+};
+PixelRect CanvasCell(const Canvas& canvas, int column, int row, int columns, int rows);
+// Calls paint(x, y, s, t) for every pixel of r, s and t running 0..1 across it.
+template <typename Paint> void CanvasPaint(Canvas& canvas, PixelRect r, Paint paint)
+{
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+            float s = (x - r.x0 + 0.5f) / (r.x1 - r.x0);
+            float t = (y - r.y0 + 0.5f) / (r.y1 - r.y0);
+            CanvasAt(canvas, x, y) = paint(x, y, s, t, CanvasAt(canvas, x, y));
+        }
+}
+void CanvasFill(Canvas& canvas, PixelRect r, Colour colour);
+// Brightness grain of +-amount, the same on every run.
+void CanvasGrain(Canvas& canvas, PixelRect r, float amount, uint32_t seed);
+
+// Repeatable noise in [0, 1) of integer coordinates.
+float HashNoise(int x, int y, uint32_t seed);
+// Smooth value noise of period-free coordinates, about 0..1.
+float ValueNoise(float x, float y, uint32_t seed);
+
+// 8-bit RGB, rows top to bottom.
+std::vector<uint8_t> CanvasBytes(const Canvas& canvas);
+ByteVector CanvasPng(const Canvas& canvas);  // RGB PNG
+ByteVector CanvasPpm(const Canvas& canvas);  // binary "P6"

@@ -1,0 +1,206 @@
+// Reading the track's "lighting" file.
+#include "track/lighting.h"
+
+#include "media/scene_values.h"
+#include "media/texture.h"
+
+#include "common/console.h"
+#include "common/data_file.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+DynArray LensFlares;
+
+namespace {
+
+constexpr const char* LightingSkyDefaults[5] = {"@sky-n.ppm", "@sky-e.ppm", "@sky-s.ppm", "@sky-w.ppm",
+                                                "@sky-u.ppm"};
+constexpr const char* LightingSkyKeywords[5] = {"sky_n", "sky_e", "sky_s", "sky_w", "sky_u"};
+
+void LensFlareEmpty(LensFlare* flare)
+{
+    memset(flare, 0, sizeof *flare);
+    for (int e = 0; e < LensFlareElementMax; ++e) {
+        flare->colours[e][0] = flare->colours[e][1] = flare->colours[e][2] = 1.0f;
+        flare->sizes[e] = 1.0f;
+    }
+    flare->kind = 1;
+}
+
+void LightingSetVector(float* out, float x, float y, float z) { out[0] = x, out[1] = y, out[2] = z; }
+
+// The light values only; sky textures and fog density are the caller's.
+void LightingResetLight()
+{
+    LightingSetVector(Lighting.sunVector, 1, 1, 1);
+    LightingSetVector(Lighting.sunColour, 1, 1, 1);
+    LightingSetVector(Lighting.ambient, 0.5f, 0.5f, 0.5f);
+    LightingSetVector(Lighting.globalAmbient, 0.2f, 0.2f, 0.2f);
+}
+
+// A sun of zero length keeps the default direction.
+void LightingNormaliseSun()
+{
+    float* s = Lighting.sunVector;
+    float length = sqrtf(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    if (!(length > 0) || !std::isfinite(length)) {
+        LightingSetVector(s, 1, 1, 1);
+        length = sqrtf(3.0f);
+    }
+    float scale = 1.0f / length;
+    s[0] *= scale, s[1] *= scale, s[2] *= scale;
+}
+
+unsigned LightingTexture(const char* argument)
+{
+    char name[1024];
+    if (sscanf(argument, "%1023s", name) != 1)
+        return 0;
+    return TextureLoad(name);
+}
+
+// Splits a line into keyword and argument; 0 for a blank line.
+int LightingSplit(char* line, char** keyword, char** argument)
+{
+    char* p = line;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '\n' || *p == 0)
+        return 0;
+    *keyword = p;
+    while (*p && *p != ' ' && *p != '\t' && *p != '\n')
+        ++p;
+    int atEnd = *p == '\n' || *p == 0;
+    *p = 0;
+    if (!atEnd) {
+        ++p;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+    }
+    *argument = p;
+    char* feed = strchr(p, '\n');
+    if (feed)
+        *feed = 0;
+    return 1;
+}
+
+// 0 when the keyword is unknown: the read stops there.
+int LightingLine(const char* keyword, const char* argument, LensFlare* group)
+{
+    static const struct {
+        const char* keyword;
+        float* values;
+    } vectors[] = {
+        {"sun_vector", Lighting.sunVector},
+        {"sun_color", Lighting.sunColour},
+        {"ambient", Lighting.ambient},
+        {"global_ambient", Lighting.globalAmbient},
+    };
+    for (const auto& v : vectors)
+        if (strcmp(keyword, v.keyword) == 0) {
+            sscanf(argument, " [ %f %f %f ] ", &v.values[0], &v.values[1], &v.values[2]);
+            return 1;
+        }
+    for (int face = 0; face < 5; ++face)
+        if (strcmp(keyword, LightingSkyKeywords[face]) == 0) {
+            Lighting.sky[face] = LightingTexture(argument);
+            return 1;
+        }
+    if (strcmp(keyword, "sky_env") == 0) {
+        Lighting.skyEnvironment = LightingTexture(argument);
+        return 1;
+    }
+    if (strcmp(keyword, "fog") == 0) {
+        float r, g, b, density;
+        if (sscanf(argument, " [ %f %f %f ] %f ", &r, &g, &b, &density) == 4) {
+            LightingSetVector(Lighting.fogColour, r, g, b);
+            Lighting.fogDensity = density;
+        }
+        return 1;
+    }
+    if (strcmp(keyword, "flare_element") == 0) {
+        float a, b, r, g, bl, size;
+        char name[1024];
+        if (group->elementCount < LensFlareElementMax &&
+            sscanf(argument, " [ %f %f ] [ %f %f %f ] %f %1023s", &a, &b, &r, &g, &bl, &size, name) == 7) {
+            int e = group->elementCount++;
+            group->offsets[e][0] = a;
+            group->offsets[e][1] = b;
+            LightingSetVector(group->colours[e], r, g, bl);
+            group->sizes[e] = size;
+            group->textures[e] = TextureLoad(name);
+        }
+        return 1;
+    }
+    int point = strcmp(keyword, "flare_point") == 0;
+    if (point || strcmp(keyword, "flare_vector") == 0) {
+        sscanf(argument, " [ %f %f %f ] ", &group->position[0], &group->position[1], &group->position[2]);
+        group->kind = point ? 0 : 1;
+        VoskArrayAppend(&LensFlares, group);
+        LensFlareEmpty(group);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void LightingResetDefaults()
+{
+    LightingResetLight();
+    LightingNormaliseSun();
+    memset(Lighting.sky, 0, sizeof Lighting.sky);
+    Lighting.skyEnvironment = 0;
+    LightingSetVector(Lighting.fogColour, 1, 1, 1);
+    Lighting.fogColour[3] = 1;
+    Lighting.fogDensity = 0;
+}
+
+void LightingApplyFog()
+{
+    glFogi(GL_FOG_MODE, GL_EXP2);
+    glFogf(GL_FOG_DENSITY, Lighting.fogDensity);
+    glFogfv(GL_FOG_COLOR, Lighting.fogColour);
+}
+
+void LightingRead(const char* path)
+{
+    DynArrayFree(&LensFlares);
+    DynArrayCreate(&LensFlares, sizeof(LensFlare));
+    LightingResetLight();
+    memset(Lighting.sky, 0, sizeof Lighting.sky);
+    Lighting.skyEnvironment = 0;
+    Lighting.fogDensity = 0;
+    Lighting.fogColour[3] = 1;
+    LensFlare group;
+    LensFlareEmpty(&group);
+
+    DataFileHolder file(DataFileOpen(path, "rb"));
+    if (!file) {
+        // No sky, but the lit shaders must not keep the previous track's fog.
+        LightingNormaliseSun();
+        LightingApplyFog();
+        return;
+    }
+    char line[1024];
+    while (DataFileGets(file.get(), line, sizeof line)) {
+        char *keyword, *argument;
+        if (!LightingSplit(line, &keyword, &argument))
+            continue;
+        if (!LightingLine(keyword, argument, &group)) {
+            ConsolePrintf("Error reading lighting: Unknown identifier '%.950s'\n", keyword);
+            break;
+        }
+    }
+    LightingNormaliseSun();
+    file.reset();
+    for (int face = 0; face < 5; ++face)
+        if (!Lighting.sky[face])
+            Lighting.sky[face] = TextureLoad(LightingSkyDefaults[face]);
+    if (!Lighting.skyEnvironment)
+        Lighting.skyEnvironment = TextureLoad("@sky-env.ppm");
+    LightingApplyFog();
+}

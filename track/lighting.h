@@ -1,0 +1,35 @@
+// The track's "lighting" file: sun, ambient light, sky box textures, fog
+// and the lens-flare groups. The light itself lives in Lighting
+// (media/scene_values.h), which model drawing reads too.
+#pragma once
+
+#include "common/dyn_array.h"
+
+constexpr int LensFlareElementMax = 8;
+
+struct LensFlare {
+    float position[3];        // a world point (kind 0) or a direction (kind 1)
+    float screen[2];          // written by the flare drawing every frame
+    float offsets[LensFlareElementMax][2];  // (across, along) the flare's line
+    float colours[LensFlareElementMax][3];
+    float sizes[LensFlareElementMax];
+    unsigned textures[LensFlareElementMax];
+    int elementCount;
+    int kind;                 // 0 point, 1 direction
+    float visibility;         // written by the flare drawing every frame
+};
+
+// Of LensFlare, rebuilt by every LightingRead.
+extern DynArray LensFlares;
+
+// Reads the lighting file at the data name path: light values back to
+// their defaults first; sky faces that the file leaves unset get the
+// default textures; GL fog is set up. A missing file keeps the defaults,
+// loads no sky and turns fog off.
+void LightingRead(const char* path);
+
+// The values before any file: sun (1, 1, 1) made unit length, white sun,
+// ambient 0.5, global ambient 0.2, no sky textures, fog density 0.
+void LightingResetDefaults();
+// Points the GL's fog at Lighting (exponential squared).
+void LightingApplyFog();
