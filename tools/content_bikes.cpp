@@ -2,10 +2,9 @@
 // Everything is laid out in the start pose's world coordinates (feet, y up,
 // minus z forward) from the table's geometry, then moved into the body's
 // own frame, so the parts meet wherever the table puts the bodies.
-#include "tools/content_bikes.h"
-
+#include "tools/canvas.h"
 #include "tools/content.h"
-#include "tools/kw_writer.h"
+#include "tools/content_models.h"
 #include "tools/shp_writer.h"
 
 #include "bike/bike_info.h"
@@ -145,15 +144,6 @@ void TwoStrokeExhaust(MeshPart& metal, const BikeInfo& info)
              {0, 1, 0}, 12, BikeUv(CellExhaust));
     Vec3 can0 = port + Vec3{0.36f, 0.05f, 1.85f};
     MeshCylinder(metal, can0, can0 + Vec3{0, 0.3f, 0.9f}, 0.13f, 0.12f, 14, BikeUv(CellMuffler));
-}
-
-} // namespace
-
-std::string ContentMemberName(const char* dataName)
-{
-    if (!dataName || dataName[0] != '@')
-        GeneratorFail("asset name '%s' is not a data name", dataName ? dataName : "(null)");
-    return dataName + 1;
 }
 
 MeshModel BikeFrameMesh(const BikeInfo& info)
@@ -375,8 +365,6 @@ MeshModel BikeFrontPlateMesh(const BikeInfo& info)
     return model;
 }
 
-namespace {
-
 struct BikeMake {
     const char* prefix;
     Colour plastic, graphics, frame;
@@ -392,8 +380,6 @@ constexpr BikeMake BikeMakes[] = {
     {"yz", {0.06f, 0.22f, 0.75f}, {0.95f, 0.95f, 0.95f}, {0.1f, 0.15f, 0.45f}},
     {"", {1.0f, 0.45f, 0.0f}, {0.1f, 0.1f, 0.1f}, {0.95f, 0.4f, 0.0f}},
 };
-
-} // namespace
 
 Canvas BikeTexture(const char* textureName)
 {
@@ -438,8 +424,6 @@ Canvas BikeTexture(const char* textureName)
         CanvasGrain(c, cell(k), k == CellSeat ? 0.25f : 0.04f, seed + k);
     return c;
 }
-
-namespace {
 
 ShpSphere BikeSphere(Vec3 centre, float radius, float friction = 0.5f)
 {
@@ -523,12 +507,6 @@ void AddShapes(DataArchive& archive, const BikeInfo& info)
         ArchiveAddText(archive, ContentMemberName(s.name), ShpText(s.spheres));
 }
 
-void AddModel(DataArchive& archive, const char* name, const MeshModel& model)
-{
-    std::string text = KwModelText(model);
-    ArchiveAddGzip(archive, ContentMemberName(name) + ".gz", {(const unsigned char*)text.data(), text.size()});
-}
-
 } // namespace
 
 void ContentBikes(DataArchive& archive)
@@ -537,12 +515,12 @@ void ContentBikes(DataArchive& archive)
     for (int i = 0; BikeInfoTable[i]; ++i) {
         const BikeInfo& info = *BikeInfoTable[i];
         if (stems.insert(info.frameModel).second) {
-            AddModel(archive, info.frameModel, BikeFrameMesh(info));
-            AddModel(archive, info.forkUpperModel, BikeForkUpperMesh(info));
-            AddModel(archive, info.forkLowerModel, BikeForkLowerMesh(info));
-            AddModel(archive, info.swingarmModel, BikeSwingarmMesh(info));
-            AddModel(archive, info.sidePlatesModel, BikeSidePlatesMesh(info));
-            AddModel(archive, info.frontPlateModel, BikeFrontPlateMesh(info));
+            ContentAddModel(archive, info.frameModel, BikeFrameMesh(info));
+            ContentAddModel(archive, info.forkUpperModel, BikeForkUpperMesh(info));
+            ContentAddModel(archive, info.forkLowerModel, BikeForkLowerMesh(info));
+            ContentAddModel(archive, info.swingarmModel, BikeSwingarmMesh(info));
+            ContentAddModel(archive, info.sidePlatesModel, BikeSidePlatesMesh(info));
+            ContentAddModel(archive, info.frontPlateModel, BikeFrontPlateMesh(info));
         }
         if (textures.insert(info.defaultBikeTexture).second)
             ArchiveAdd(archive, ContentMemberName(info.defaultBikeTexture), CanvasPng(BikeTexture(info.defaultBikeTexture)));

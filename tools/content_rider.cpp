@@ -3,8 +3,8 @@
 // first-person cut, the back number plate, the helmet about the head
 // pose, and their textures.
 #include "tools/content.h"
-#include "tools/content_bikes.h"
-#include "tools/kw_writer.h"
+#include "tools/canvas.h"
+#include "tools/content_models.h"
 
 #include "bike/bike_info.h"
 
@@ -247,21 +247,15 @@ Canvas HelmetTexture()
     return c;
 }
 
-void AddModel(DataArchive& archive, const char* name, const MeshModel& model)
-{
-    std::string text = KwModelText(model);
-    ArchiveAddGzip(archive, ContentMemberName(name) + ".gz", {(const unsigned char*)text.data(), text.size()});
-}
-
 } // namespace
 
 void ContentRider(DataArchive& archive)
 {
     const BikeInfo& info = *BikeInfoTable[0];
-    AddModel(archive, info.riderBodyModel, RiderBodyMesh(false));
-    AddModel(archive, info.riderFirstPersonModel, RiderBodyMesh(true));
-    AddModel(archive, info.riderPlateModel, RiderPlateMesh());
-    AddModel(archive, info.helmetModel, HelmetMesh());
+    ContentAddModel(archive, info.riderBodyModel, RiderBodyMesh(false));
+    ContentAddModel(archive, info.riderFirstPersonModel, RiderBodyMesh(true));
+    ContentAddModel(archive, info.riderPlateModel, RiderPlateMesh());
+    ContentAddModel(archive, info.helmetModel, HelmetMesh());
     ArchiveAdd(archive, ContentMemberName(info.defaultRidingGearTexture), CanvasPng(RidingGearTexture()));
     ArchiveAdd(archive, ContentMemberName(info.defaultHelmetTexture), CanvasPng(HelmetTexture()));
 }

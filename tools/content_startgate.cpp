@@ -3,7 +3,7 @@
 // the gate is closed.
 #include "tools/content.h"
 #include "tools/canvas.h"
-#include "tools/kw_writer.h"
+#include "tools/content_models.h"
 #include "tools/shp_writer.h"
 
 #include <cmath>
@@ -61,8 +61,7 @@ std::vector<ShpSphere> StartGateSpheres()
 
 void ContentStartGate(DataArchive& archive)
 {
-    std::string model = KwModelText(StartGateMesh());
-    ArchiveAddGzip(archive, "startgate.kw.gz", {(const unsigned char*)model.data(), model.size()});
+    ContentAddModel(archive, "@startgate.kw", StartGateMesh());
     ArchiveAdd(archive, "startgate.ppm", CanvasPpm(StartGateTexture()));
     ArchiveAddText(archive, "startgate.shp", ShpText(StartGateSpheres()));
 }

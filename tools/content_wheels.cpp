@@ -2,8 +2,8 @@
 // hub, brake discs and the rear sprocket, about the axle (x) through the
 // wheel body's origin.
 #include "tools/content.h"
-#include "tools/content_bikes.h"
-#include "tools/kw_writer.h"
+#include "tools/canvas.h"
+#include "tools/content_models.h"
 
 #include "bike/bike_info.h"
 
@@ -93,20 +93,14 @@ Canvas WheelTexture()
     return c;
 }
 
-void AddModel(DataArchive& archive, const char* name, const MeshModel& model)
-{
-    std::string text = KwModelText(model);
-    ArchiveAddGzip(archive, ContentMemberName(name) + ".gz", {(const unsigned char*)text.data(), text.size()});
-}
-
 } // namespace
 
 void ContentWheels(DataArchive& archive)
 {
     const BikeInfo& info = *BikeInfoTable[0];
     // The physics' outer radius (rim + tyre) with a realistic tyre section.
-    AddModel(archive, info.frontWheelModel,
+    ContentAddModel(archive, info.frontWheelModel,
              WheelMesh(info.frontRimRadius + info.frontTyreRadius, 0.17f, 0.18f, false));
-    AddModel(archive, info.rearWheelModel, WheelMesh(info.rearRimRadius + info.rearTyreRadius, 0.2f, 0.2f, true));
+    ContentAddModel(archive, info.rearWheelModel, WheelMesh(info.rearRimRadius + info.rearTyreRadius, 0.2f, 0.2f, true));
     ArchiveAdd(archive, ContentMemberName(info.defaultWheelsTexture), CanvasPng(WheelTexture()));
 }
