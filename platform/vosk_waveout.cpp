@@ -123,11 +123,11 @@ void VoskWaveOutClose(VoskAudio*)
 int VoskWaveOutFindDevice()
 {
     char* name = nullptr;
-    SDL_AudioSpec spec{};
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0) {
+    SDL_AudioSpec deviceFormat{};
+    if (SDL_GetDefaultAudioInfo(&name, &deviceFormat, 0) == 0) {
         VoskLog("Found a %s\n", name ? name : "default audio device");
         SDL_free(name);
-        return spec.channels == 1 ? 1 : 2;
+        return deviceFormat.channels == 1 ? 1 : 2;
     }
     const char* device = SDL_GetNumAudioDevices(0) > 0 ? SDL_GetAudioDeviceName(0, 0) : nullptr;
     const char* driver = SDL_GetCurrentAudioDriver();
