@@ -4,29 +4,8 @@
 
 #include <cmath>
 
-namespace {
-
-uint8_t CanvasByte(float value)
-{
-    float v = value < 0 ? 0 : (value > 1 ? 1 : value);
-    return (uint8_t)lrintf(v * 255.0f);
-}
-
-} // namespace
-
 Colour Mix(Colour a, Colour b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 Colour Scale(Colour c, float s) { return {c.r * s, c.g * s, c.b * s}; }
-
-Canvas CanvasMake(int width, int height, Colour fill)
-{
-    Canvas canvas;
-    canvas.width = width;
-    canvas.height = height;
-    canvas.pixels.assign((size_t)width * height, fill);
-    return canvas;
-}
-
-Colour& CanvasAt(Canvas& canvas, int x, int y) { return canvas.pixels[(size_t)y * canvas.width + x]; }
 
 PixelRect CanvasCell(const Canvas& canvas, int column, int row, int columns, int rows)
 {
@@ -65,21 +44,9 @@ void CanvasGrain(Canvas& canvas, PixelRect r, float amount, uint32_t seed)
     });
 }
 
-std::vector<uint8_t> CanvasBytes(const Canvas& canvas)
-{
-    std::vector<uint8_t> rgb;
-    rgb.reserve(canvas.pixels.size() * 3);
-    for (const Colour& c : canvas.pixels) {
-        rgb.push_back(CanvasByte(c.r));
-        rgb.push_back(CanvasByte(c.g));
-        rgb.push_back(CanvasByte(c.b));
-    }
-    return rgb;
-}
-
 ByteVector CanvasPng(const Canvas& canvas)
 {
-    return ImageWriterPng(CanvasBytes(canvas).data(), canvas.width, canvas.height, 3);
+    return ImageWriterPng(RasterBytes(canvas, 3).data(), canvas.width, canvas.height, 3);
 }
 
-ByteVector CanvasPpm(const Canvas& canvas) { return ImageWriterPpm(CanvasBytes(canvas).data(), canvas.width, canvas.height); }
+ByteVector CanvasPpm(const Canvas& canvas) { return ImageWriterPpm(RasterBytes(canvas, 3).data(), canvas.width, canvas.height); }

@@ -1,24 +1,21 @@
 // RGB pictures painted by the generator in floating point (the model
-// textures and the sky), and their PNG and PPM bytes.
+// textures and the sky), and their PNG and PPM bytes. They are raster
+// images whose alpha stays 1.
 #pragma once
 
 #include "tools/archive_writer.h"
+#include "tools/raster.h"
 
 #include <cstdint>
 #include <vector>
 
-struct Colour {
-    float r, g, b;  // 0..1
-};
+using Colour = RasterColour;
 Colour Mix(Colour a, Colour b, float t);
 Colour Scale(Colour c, float s);
 
-struct Canvas {
-    int width = 0, height = 0;
-    std::vector<Colour> pixels;  // rows top to bottom
-};
-Canvas CanvasMake(int width, int height, Colour fill);
-Colour& CanvasAt(Canvas& canvas, int x, int y);
+using Canvas = RasterImage;
+inline Canvas CanvasMake(int width, int height, Colour fill) { return RasterMake(width, height, fill); }
+inline Colour& CanvasAt(Canvas& canvas, int x, int y) { return RasterAt(canvas, x, y); }
 
 // Pixel rectangle [x0, x1) x [y0, y1) of cell (column, row).
 struct PixelRect {
@@ -44,7 +41,5 @@ float HashNoise(int x, int y, uint32_t seed);
 // Smooth value noise of period-free coordinates, about 0..1.
 float ValueNoise(float x, float y, uint32_t seed);
 
-// 8-bit RGB, rows top to bottom.
-std::vector<uint8_t> CanvasBytes(const Canvas& canvas);
 ByteVector CanvasPng(const Canvas& canvas);  // RGB PNG
 ByteVector CanvasPpm(const Canvas& canvas);  // binary "P6"

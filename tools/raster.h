@@ -8,7 +8,7 @@
 #include <vector>
 
 struct RasterColour {
-    float r, g, b, a;  // 0..1, alpha not premultiplied
+    float r, g, b, a = 1;  // 0..1, alpha not premultiplied
 };
 
 struct RasterImage {
