@@ -73,13 +73,8 @@ VoskFrame* VoskSurfaceBeginFrame(VoskWindow* window)
     SDL_Surface* pixels = VoskSurfacePixels(window);
     if (!pixels || window->gl)
         return nullptr;
-    if (SDL_GetWindowFlags(window->handle) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
+    if (!VoskFrameLock(window))
         return nullptr;
-    VoskMutexLock(window->frameMutex);
-    if (window->suspended) {
-        VoskMutexUnlock(window->frameMutex);
-        return nullptr;
-    }
     window->frame = VoskFrame{pixels->pixels, pixels->w, pixels->h, pixels->pitch, 0};
     window->inFrame = 1;
     return &window->frame;

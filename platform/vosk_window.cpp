@@ -335,17 +335,24 @@ void VoskGlClose(VoskWindow* window)
     VoskWindowClose(window);
 }
 
+int VoskFrameLock(VoskWindow* window)
+{
+    if (SDL_GetWindowFlags(window->handle) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
+        return 0;
+    VoskMutexLock(window->frameMutex);
+    if (window->suspended) {
+        VoskMutexUnlock(window->frameMutex);
+        return 0;
+    }
+    return 1;
+}
+
 VoskFrame* VoskGlBeginFrame(VoskWindow* window)
 {
     if (!window || !window->gl)
         return nullptr;
-    if (SDL_GetWindowFlags(window->handle) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
+    if (!VoskFrameLock(window))
         return nullptr;
-    VoskMutexLock(window->frameMutex);
-    if (window->suspended) {
-        VoskMutexUnlock(window->frameMutex);
-        return nullptr;
-    }
     VoskReadSize(window);
     window->frame = VoskFrame{nullptr, window->width, window->height, 0, 0};
     window->inFrame = 1;

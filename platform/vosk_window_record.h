@@ -67,5 +67,8 @@ VoskWindow* VoskWindowForId(uint32_t windowId);
 // The open windows by slot (null for a free slot), for the pump.
 VoskWindow* VoskWindowAt(int index);
 VoskWindow* VoskWindowFirst();
+// Takes the frame lock when a frame may be drawn now: the window is shown,
+// not minimised and not in a mode switch. 0, lock not held, otherwise.
+int VoskFrameLock(VoskWindow* window);
 // Makes a switch asked for by VoskSetVideoMode unless a frame is open.
 void VoskApplyPendingVideoMode(VoskWindow* window);
