@@ -6,6 +6,6 @@ trelmo_test_folder(platform DEPS trelmo_platform trelmo_test_support)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 file(GLOB platform_window_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/window/*.cpp)
 add_executable(platform_window_tests ${platform_window_sources})
-target_link_libraries(platform_window_tests PRIVATE trelmo_platform trelmo_test_support OpenGL::GL PkgConfig::X11
+target_link_libraries(platform_window_tests PRIVATE trelmo_platform trelmo_test_support trelmo_test_gl OpenGL::GL PkgConfig::X11
   GTest::gtest GTest::gtest_main)
 gtest_discover_tests(platform_window_tests DISCOVERY_TIMEOUT 120 PROPERTIES RESOURCE_LOCK x_pointer)
