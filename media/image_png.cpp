@@ -202,44 +202,46 @@ int PngDecode(PngJob* job)
 
 // The image holds its own levels: the base on top, level 1 below its left
 // half, every later one below the previous in the column from x = W/2.
+// Calls visit(x, y, w, h) for each level's place in a custom layout, the
+// base level first; stops and gives 0 as soon as visit does.
+template <typename Visit>
+int CustomMipWalk(int width, int height, int baseHeight, Visit visit)
+{
+    int w = width, h = baseHeight, x = 0, y = 0;
+    for (;;) {
+        if (!visit(x, y, w, h))
+            return 0;
+        if (y + h < height)
+            y += h;
+        else
+            x += w;
+        if (w == 1 && h == 1)
+            return 1;
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+    }
+}
+
 // Null when the layout does not fit the image.
 uint8_t* CustomMipLayout(const uint8_t* image, int width, int height, int channels)
 {
     int baseHeight = 2 * height / 3;
     if (2 * height != 3 * baseHeight || baseHeight < 1)
         return nullptr;
-    // Walk the cursor once to see that every level lies inside the image.
-    int w = width, h = baseHeight, x = 0, y = 0;
-    for (;;) {
-        if (x + w > width || y + h > height)
-            return nullptr;
-        if (y + h < height)
-            y += h;
-        else
-            x += w;
-        if (w == 1 && h == 1)
-            break;
-        w = std::max(w / 2, 1);
-        h = std::max(h / 2, 1);
-    }
+    // Every level must lie inside the image before anything is copied.
+    auto inside = [&](int x, int y, int w, int h) { return x + w <= width && y + h <= height; };
+    if (!CustomMipWalk(width, height, baseHeight, inside))
+        return nullptr;
     uint8_t* chain = MipChainAlloc(width, baseHeight, channels);
     uint8_t* out = chain;
     size_t stride = (size_t)width * (size_t)channels;
-    w = width, h = baseHeight, x = 0, y = 0;
-    for (;;) {
+    CustomMipWalk(width, height, baseHeight, [&](int x, int y, int w, int h) {
         for (int row = 0; row < h; row++) {
             memcpy(out, image + (size_t)(y + row) * stride + (size_t)x * channels, (size_t)w * channels);
             out += (size_t)w * channels;
         }
-        if (y + h < height)
-            y += h;
-        else
-            x += w;
-        if (w == 1 && h == 1)
-            break;
-        w = std::max(w / 2, 1);
-        h = std::max(h / 2, 1);
-    }
+        return true;
+    });
     return chain;
 }
 
