@@ -9,6 +9,7 @@
 #include "media/shaders.h"
 
 #include "common/data_file.h"
+#include "platform/vosk_window.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -312,6 +313,8 @@ void ModelPovWrite(const ModelPart* part, DataFile* file)
 
 void ModelPartCompile(ModelPart* part)
 {
+    if (!VoskGlContextCurrent())
+        return;
     GLuint list = glGenLists(1);
     if (!list)
         return;

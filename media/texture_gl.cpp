@@ -4,6 +4,7 @@
 #include "media/texture.h"
 
 #include "media/image.h"
+#include "platform/vosk_window.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -55,7 +56,7 @@ int LevelBytes(int level, int width, int height, int channels, int compress)
 
 TextureId TextureCreate(const uint8_t* pixels, int width, int height, int channels, int flags)
 {
-    if (!pixels || width < 1 || height < 1 || (channels != 3 && channels != 4))
+    if (!pixels || width < 1 || height < 1 || (channels != 3 && channels != 4) || !VoskGlContextCurrent())
         return 0;
     int w = width, h = height;
     pixels = FitMaxSize(pixels, &w, &h, channels);

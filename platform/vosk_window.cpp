@@ -396,3 +396,5 @@ const char* const* VoskAxisNames(VoskWindow* window)
     static const char* const none[] = {nullptr};
     return window && window->axisNames ? window->axisNames : none;
 }
+
+int VoskGlContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }

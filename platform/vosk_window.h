@@ -50,6 +50,9 @@ int VoskGlEndFrame(VoskWindow* window);
 
 // The SDL_Window.
 void* VoskWindowHandle(VoskWindow* window);
+// 1 while a GL context is current on this thread: GL objects are made only
+// then, so data loads run without a window.
+int VoskGlContextCurrent();
 
 // Built once, kept for the run; null when it can't be allocated.
 const VoskDisplayMode* VoskDisplayModes();

@@ -301,4 +301,15 @@ TEST(TextureRules, BadAnimationsStop)
     }
 }
 
+// Data loads run before any window exists (and in tests without one): with
+// no GL context current, texture creation answers 0 instead of calling GL.
+TEST(TextureRules, NoContextNoTexture)
+{
+    const std::vector<uint8_t> pixels = Filled(4, 4, {255, 0, 0, 255});
+    EXPECT_EQ(TextureCreateMipmapped(pixels.data(), 4, 4, 4), 0u);
+    EXPECT_EQ(TextureCreateNoMip(pixels.data(), 4, 4, 4), 0u);
+    const uint8_t white[3] = {255, 255, 255}, black[3] = {0, 0, 0};
+    EXPECT_EQ(TextureCreateNumbered("7", 64, 32, white, black), 0u);
+}
+
 } // namespace
