@@ -171,6 +171,10 @@ void DataFileClose(DataFile* stream)
 {
     if (!stream)
         return;
+    if (stream->replaceTemporary) {
+        DataFileAbandon(stream);
+        return;
+    }
     if (stream->gzip)
         GzipEnd(stream);
     fclose(stream->file);
@@ -294,24 +298,49 @@ int32_t DataFileTell(DataFile* stream) { return stream->position; }
 
 int DataFileIsGzip(const DataFile* stream) { return stream->gzip; }
 
-int DataFilePutc(DataFile* stream, int byte) { return fputc(byte, stream->file) != EOF; }
+namespace {
 
-int DataFilePuts(DataFile* stream, const char* text) { return fputs(text, stream->file); }
+// Keeps the reason of the first failure for a save's log line.
+int WriteResult(DataFile* stream, int failed, int result)
+{
+    if (failed && !stream->writeError)
+        stream->writeError = errno ? errno : EIO;
+    return result;
+}
+
+} // namespace
+
+int DataFilePutc(DataFile* stream, int byte)
+{
+    errno = 0;
+    int ok = fputc(byte, stream->file) != EOF;
+    return WriteResult(stream, !ok, ok);
+}
+
+int DataFilePuts(DataFile* stream, const char* text)
+{
+    errno = 0;
+    int result = fputs(text, stream->file);
+    return WriteResult(stream, result == EOF, result);
+}
 
 int DataFileWrite(DataFile* stream, const void* buffer, int count)
 {
     if (count <= 0)
         return 0;
-    return (int)fwrite(buffer, 1, (size_t)count, stream->file);
+    errno = 0;
+    int written = (int)fwrite(buffer, 1, (size_t)count, stream->file);
+    return WriteResult(stream, written != count, written);
 }
 
 int DataFilePrintf(DataFile* stream, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
+    errno = 0;
     int result = vfprintf(stream->file, format, args);
     va_end(args);
-    return result;
+    return WriteResult(stream, result < 0, result);
 }
 
 int DataFileFlush(DataFile* stream) { return fflush(stream->file); }

@@ -19,6 +19,21 @@ struct DataFile;
 DataFile* DataFileOpen(const char* nameOrPath, const char* mode);
 void DataFileClose(DataFile* stream);
 
+// Whole-or-nothing writes for the files the player keeps. The stream
+// writes "target.tmp" beside the target (a data name goes to the first
+// search folder that takes it, the per-user folder first). DataFileCommit
+// flushes it to disk, closes it and renames it over the target, only when
+// every write, the flush and the close succeeded; otherwise the temporary is
+// removed, the target is left as it was and the log says why. Closing such a
+// stream with DataFileClose or DataFileAbandon discards what it wrote.
+DataFile* DataFileCreateReplacing(const char* nameOrPath);
+int DataFileCommit(DataFile* stream);
+// Several files as one save: renamed in order only when every one of them
+// was written cleanly; otherwise every temporary is removed. 1 when all
+// targets were replaced.
+int DataFileCommitAll(DataFile* const* streams, int count);
+void DataFileAbandon(DataFile* stream);
+
 // Renames inside the per-user folder ("@" names) or as given; never
 // replaces an existing target. 1 on success.
 int DataFileRename(const char* from, const char* to);

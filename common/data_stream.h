@@ -25,6 +25,9 @@ struct DataFile {
     unsigned char* readPointer;  // next decoded byte to hand out
     unsigned char input[GzipInputBytes];
     unsigned char output[GzipOutputBytes];
+    int writeError;          // errno of the first failed write, else 0
+    char* replaceTarget;     // a replacing stream's target path, else null
+    char* replaceTemporary;  // and the temporary it writes
 };
 
 // On a record positioned at a gzip member whose length is in sizeLimit:

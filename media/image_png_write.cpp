@@ -1,23 +1,17 @@
-// The two PNG writers. The file is encoded in memory, written under a
-// temporary name beside the target, flushed to disk and only then renamed
-// over the target, so a failed write never destroys the old file.
-#include "common/data_names.h"
+// The two PNG writers. The file is encoded in memory, then saved whole or
+// not at all, so a failed write never destroys the old file.
+#include "common/data_file.h"
 #include "common/memory.h"
-#include "common/strings.h"
 #include "media/image.h"
 
 #include <png.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -73,56 +67,18 @@ int PngEncode(PngWriteJob* job, int width, int height, int gray16)
     return 1;
 }
 
-int WriteAll(int fd, const uint8_t* bytes, size_t count)
-{
-    while (count > 0) {
-        ssize_t done = write(fd, bytes, count);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return 0;
-        bytes += done;
-        count -= (size_t)done;
-    }
-    return 1;
-}
-
-// -1 when the temporary file cannot be created (another folder may take
-// it), 0 when writing or renaming failed, 1 on success.
-int ReplaceFile(const std::string& target, const uint8_t* bytes, size_t count)
-{
-    std::string temporary = target + ".tmp";
-    DataMakeFolders(temporary.c_str());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -1;
-    int ok = WriteAll(fd, bytes, count);
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
-        unlink(temporary.c_str());
-    return ok;
-}
-
 int WriteFileReplacing(const char* name, const uint8_t* bytes, size_t count)
 {
-    if (name[0] != '@')
-        return ReplaceFile(name, bytes, count) == 1;
-    if (!DataNameIsSafe(name + 1))
+    if (count > (size_t)INT32_MAX)
         return 0;
-    for (int i = 0; i < DataFolderCount(); i++) {
-        const char* folder = DataFolder(i);
-        if (!folder)
-            continue;
-        char* path = PathJoin(folder, name + 1);
-        std::string target = path;
-        free(path);
-        int result = ReplaceFile(target, bytes, count);
-        if (result >= 0)
-            return result;
+    DataFile* file = DataFileCreateReplacing(name);
+    if (!file)
+        return 0;
+    if (DataFileWrite(file, bytes, (int)count) != (int)count) {
+        DataFileAbandon(file);
+        return 0;
     }
-    return 0;
+    return DataFileCommit(file);
 }
 
 int PngWrite(const char* name, const uint8_t* pixels, int width, int height, int gray16)
