@@ -167,12 +167,15 @@ void DataIndexReadArchive(char* container, int source)
     }
     fclose(file);
 
+    // Once a member does not fit, no further size is added: the sum of two
+    // sizes may not even fit 64 bits.
     int64_t offset = directoryLength;
     for (int i = 0; good && i < lines.count; ++i) {
         auto* entry = (ArchiveLine*)DynArrayAt(&lines, i);
         if (entry->size > ArchiveOffsetLimit - offset || offset + entry->size > fileSize)
             good = 0;
-        offset += entry->size;
+        else
+            offset += entry->size;
     }
     offset = directoryLength;
     for (int i = 0; i < lines.count; ++i) {
@@ -181,7 +184,8 @@ void DataIndexReadArchive(char* container, int source)
             EntryAppend(container, entry->name, offset, entry->size, source);
         else
             free(entry->name);
-        offset += entry->size;
+        if (good)
+            offset += entry->size;
     }
     DynArrayFree(&lines);
 }
@@ -245,6 +249,23 @@ const char* const* DataNameList()
 {
     DataIndexBuild();
     return DataIndex.nameList ? DataIndex.nameList : DataNameListEmpty;
+}
+
+int DataMemberNamesSame(const char* a, const char* b)
+{
+    for (;;) {
+        if (tolower((unsigned char)*a) != tolower((unsigned char)*b))
+            return 0;
+        if (!*a)
+            return 1;
+        if (*a == '/') {
+            while (a[1] == '/')
+                ++a;
+            while (b[1] == '/')
+                ++b;
+        }
+        ++a, ++b;
+    }
 }
 
 const DataIndexEntry* DataIndexFind(const char* name, int* gzip)

@@ -25,6 +25,10 @@ const char* const* DataNameList();
 // empty, no leading '/', no backslash, no ".." part.
 int DataNameIsSafe(const char* name);
 
+// 1 when two archive member names reach the same entry: the index collapses
+// runs of '/' and lookups ignore ASCII case.
+int DataMemberNamesSame(const char* a, const char* b);
+
 // Creates every missing folder along path (each prefix that ends before a
 // '/'); paths longer than DataPathMax are left alone.
 void DataMakeFolders(const char* path);

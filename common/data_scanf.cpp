@@ -79,8 +79,6 @@ int ScanDecimal(DataFile* stream, int width, long double* value)
         DataFileGetc(stream);
         --width;
     }
-    if (!seen)
-        return 0;
     if (width > 0 && ((byte = DataFilePeekc(stream)) == 'e' || byte == 'E')) {
         DataFileGetc(stream);
         --width;
@@ -100,6 +98,9 @@ int ScanDecimal(DataFile* stream, int width, long double* value)
         }
         exponent += exponentNegative ? -written : written;
     }
+    // Checked only now: the exponent's bytes are consumed even without digits.
+    if (!seen)
+        return 0;
     if (exponent > ScanExponentLimit)
         exponent = ScanExponentLimit;
     if (exponent < -ScanExponentLimit)

@@ -20,7 +20,8 @@ namespace {
 
 ModelPart* ModelCacheAt(int i) { return *(ModelPart**)DynArrayAt(&ModelCache.models, i); }
 
-// The number after "_lod": optional sign, digits, optional fraction.
+// The floating-point number after "_lod": optional sign, digits, optional
+// fraction, optional exponent.
 int ModelLodNumber(const char* text, float* number)
 {
     const char* p = text;
@@ -36,6 +37,16 @@ int ModelLodNumber(const char* text, float* number)
     }
     if (!digits)
         return 0;
+    if (*p == 'e' || *p == 'E') {
+        const char* exponent = p + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (*exponent >= '0' && *exponent <= '9') {
+            p = exponent;
+            while (*p >= '0' && *p <= '9')
+                ++p;
+        }
+    }
     char buffer[64];
     size_t length = (size_t)(p - text);
     if (length >= sizeof buffer)

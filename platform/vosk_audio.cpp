@@ -54,6 +54,8 @@ VoskAudio* VoskAudioOpen(VoskWindow* window)
 
 VoskAudio* VoskAudioOpenReadback(VoskWindow* window, int rate, int framesPerBlock)
 {
+    if (!VoskReadbackFormatOk(rate, framesPerBlock))
+        return nullptr;
     // Two drivers alive at once would mix the same voices from two threads.
     if (VoskAudioCurrent)
         VoskAudioClose(VoskAudioCurrentHandle);

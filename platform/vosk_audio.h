@@ -49,8 +49,12 @@ extern const VoskAudioDriver VoskReadbackDriver;
 // driver is already current or none opens.
 VoskAudio* VoskAudioOpen(VoskWindow* window);
 // Replaces whatever driver is current (closing it first) with the read-back
-// driver: 8-bit stereo at the given rate, mixed one block per render.
+// driver: 8-bit stereo at the given rate, mixed one block per render. A bad
+// format is refused before the current driver is touched.
 VoskAudio* VoskAudioOpenReadback(VoskWindow* window, int rate, int framesPerBlock);
+// 1 when the read-back driver can mix at this rate and block size; logs
+// why not.
+int VoskReadbackFormatOk(int rate, int framesPerBlock);
 // Closes the current driver; callers pass the handle they opened.
 void VoskAudioClose(VoskAudio* handle);
 // The current driver, null when none is.

@@ -30,10 +30,8 @@ void VoskReadbackClose(VoskAudio*)
 VoskAudio* VoskReadbackOpen(VoskWindow*, int rate, int frames)
 {
     VoskLog("Opening readback audio...\n");
-    if (rate <= 0 || frames <= 0) {
-        VoskLog("Bad readback format: %d Hz, %d frames\n", rate, frames);
+    if (!VoskReadbackFormatOk(rate, frames))
         return nullptr;
-    }
     VoskReadbackClose(nullptr);
     auto* memory = static_cast<uint8_t*>(malloc((size_t)frames * 10));
     if (!memory) {
@@ -87,6 +85,14 @@ int VoskReadbackWrite(VoskSound* sound, int count, const uint8_t* bytes, int pos
 }
 
 } // namespace
+
+int VoskReadbackFormatOk(int rate, int framesPerBlock)
+{
+    if (rate > 0 && framesPerBlock > 0)
+        return 1;
+    VoskLog("Bad readback format: %d Hz, %d frames\n", rate, framesPerBlock);
+    return 0;
+}
 
 const VoskAudioDriver VoskReadbackDriver = {
     VoskReadbackOpenLive, VoskReadbackOpen,    VoskReadbackClose,     VoskReadbackPoll,

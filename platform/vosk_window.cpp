@@ -67,6 +67,17 @@ int VoskSetDisplayMode(VoskWindow* window, int width, int height)
     return SDL_SetWindowFullscreen(window->handle, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
+// Only a resizable window goes fullscreen; 0 otherwise.
+int VoskEnterFullscreen(VoskWindow* window, int width, int height)
+{
+    if (!(window->flags & VoskWindowResizable))
+        return 0;
+    window->flags &= ~VoskWindowFullscreenNow;
+    VoskSetDisplayMode(window, width, height);
+    window->flags |= VoskWindowFullscreenNow;
+    return 1;
+}
+
 void VoskSuspend(VoskWindow* window, int on)
 {
     VoskMutexLock(window->frameMutex);
@@ -78,8 +89,7 @@ void VoskApplyVideoMode(VoskWindow* window, VoskVideoRequest request)
 {
     VoskSuspend(window, 1);
     if (request.flags & VoskOpenFullscreen) {
-        VoskSetDisplayMode(window, request.width, request.height);
-        window->flags |= VoskWindowFullscreenNow;
+        VoskEnterFullscreen(window, request.width, request.height);
     } else {
         window->flags &= ~VoskWindowFullscreenNow;
         SDL_SetWindowFullscreen(window->handle, 0);
@@ -113,6 +123,14 @@ int VoskCreateWindow(VoskWindow* window, int width, int height, uint32_t sdlFlag
     VoskLog("Creating window\n");
     window->handle = SDL_CreateWindow(window->title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                       sdlFlags | SDL_WINDOW_HIDDEN);
+    // SDL picks the pixel format when it makes a GL window. When a plain
+    // window can be made, the format was at fault: VoskGlOpen says so after
+    // the window's own lines.
+    if (!window->handle && (sdlFlags & SDL_WINDOW_OPENGL)) {
+        window->handle = SDL_CreateWindow(window->title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                          height, (sdlFlags & ~SDL_WINDOW_OPENGL) | SDL_WINDOW_HIDDEN);
+        window->noPixelFormat = window->handle != nullptr;
+    }
     if (!window->handle) {
         VoskLog("%s\n", SDL_GetError());
         VoskError("Can't create window!\n");
@@ -279,7 +297,6 @@ VoskWindow* VoskGlOpen(const char* title, int width, int height, int flags, int 
         return nullptr;
     int colourBits = flags & 0xFF;
     int channel = colourBits >= 24 ? 8 : colourBits >= 15 ? 5 : 1;
-    VoskLog("Choosing pixel format\n");
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -295,12 +312,18 @@ VoskWindow* VoskGlOpen(const char* title, int width, int height, int flags, int 
     SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, accumBits / 4);
     VoskWindow* window = VoskWindowOpenWith(title, width, height, flags, SDL_WINDOW_OPENGL);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (!window) {
-        VoskLog("No suitable pixel formats found\n");
+    if (!window)
         return nullptr;
-    }
     window->gl = (VoskGlState*)calloc(1, sizeof(VoskGlState));
     if (!window->gl) {
+        VoskWindowClose(window);
+        return nullptr;
+    }
+    VoskLog("Choosing pixel format\n");
+    if (window->noPixelFormat) {
+        VoskLog("No suitable pixel formats found\n");
+        free(window->gl);
+        window->gl = nullptr;
         VoskWindowClose(window);
         return nullptr;
     }

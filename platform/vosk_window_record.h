@@ -52,6 +52,8 @@ struct VoskWindow {
     int32_t flags;
     VoskSurfaceState* surface;
     VoskGlState* gl;
+    // Made without GL: no pixel format matched what VoskGlOpen asked for.
+    int32_t noPixelFormat;
     VoskVideoRequest videoRequest;
     // The stamp of the latest key press, which the character it types shares.
     int64_t keyStampMs;

@@ -27,8 +27,8 @@ void ArchiveAdd(DataArchive& archive, std::string_view name, std::span<const uns
     if (bytes.size() > 0x7fffffffu)
         GeneratorFail("member '%s' is too large", copy.c_str());
     for (const ArchiveMember& member : archive.members)
-        if (member.name == copy)
-            GeneratorFail("member '%s' added twice", copy.c_str());
+        if (DataMemberNamesSame(member.name.c_str(), copy.c_str()))
+            GeneratorFail("member '%s' added twice (as '%s')", copy.c_str(), member.name.c_str());
     archive.members.push_back({std::move(copy), ByteVector(bytes.begin(), bytes.end())});
 }
 

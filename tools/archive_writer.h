@@ -23,8 +23,8 @@ struct DataArchive {
 // Ends the generator with a message: a content fault fails the build.
 [[noreturn]] void GeneratorFail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Adds a member; a name that would leave its folder or repeats an earlier
-// one fails the generator.
+// Adds a member; a name that would leave its folder or that the reader
+// would take for an earlier one fails the generator.
 void ArchiveAdd(DataArchive& archive, std::string_view name, std::span<const unsigned char> bytes);
 void ArchiveAddText(DataArchive& archive, std::string_view name, std::string_view text);
 // Adds bytes gzip-compressed under name, which must end in ".gz".

@@ -54,10 +54,16 @@ void LightingNormaliseSun()
     s[0] *= scale, s[1] *= scale, s[2] *= scale;
 }
 
+// The name is the whole argument, blanks included; a CR left by a CRLF file
+// is no part of it.
 unsigned LightingTexture(const char* argument)
 {
     char name[1024];
-    if (sscanf(argument, "%1023s", name) != 1)
+    snprintf(name, sizeof name, "%s", argument);
+    size_t length = strlen(name);
+    if (length && name[length - 1] == '\r')
+        name[--length] = 0;
+    if (!length)
         return 0;
     return TextureLoad(name);
 }

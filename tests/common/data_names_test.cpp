@@ -122,6 +122,7 @@ TEST(DataIndex, BadDirectoriesAddNothing)
         {"negative size", "5 a.txt\n-3 b.txt\n-\nhelloxyz"},
         {"huge size", "5 a.txt\n99999999999999999999 b.txt\n-\nhello"},
         {"past 2 GiB", "5 a.txt\n2147483647 b.txt\n-\nhello"},
+        {"sizes whose sum overflows", "9000000000000000000 a.txt\n9000000000000000000 b.txt\n-\nhello"},
         {"past the end of the file", "5 a.txt\n30 b.txt\n-\nhelloxyz"},
         {"line too long", "5 a.txt\n3 " + longName + "\n-\nhelloxyz"},
         {"size without a name", "5 a.txt\n3\n-\nhelloxyz"},

@@ -234,6 +234,7 @@ TEST(ModelCache, LevelsOfDetailFromDataNames)
     WriteGzip(dir / "data/bikes/a_lod1.kw.gz", "KW1\n" + KwPart("30 1 1 1 1", 3, 1, KwTriangleBody));
     WriteModel(dir, "data/bikes/a_lodx.kw", base);
     WriteModel(dir, "data/bikes/a_lod3.kw", "broken");
+    WriteModel(dir, "data/bikes/a_lod0.5e1.kw", "KW1\n" + KwPart("40 1 1 1 1", 3, 1, KwTriangleBody));
 
     ModelPart* model = ModelLoad("@bikes/a.kw");
     ASSERT_NE(model, nullptr);
@@ -247,7 +248,12 @@ TEST(ModelCache, LevelsOfDetailFromDataNames)
     ASSERT_NE(lod2, nullptr);
     EXPECT_FLOAT_EQ(lod2->lodThreshold, 4.0f);
     EXPECT_FLOAT_EQ(lod2->shininess, 20.0f);
-    EXPECT_EQ(lod2->nextLod, nullptr);
+    // Exponents belong to the number: 0.5e1 is 5.
+    ModelPart* lod5 = lod2->nextLod;
+    ASSERT_NE(lod5, nullptr);
+    EXPECT_FLOAT_EQ(lod5->lodThreshold, 32.0f);
+    EXPECT_FLOAT_EQ(lod5->shininess, 40.0f);
+    EXPECT_EQ(lod5->nextLod, nullptr);
 
     // The same file by its path: no levels.
     ModelPart* byPath = ModelLoad((dir / "data/bikes/a.kw").c_str());

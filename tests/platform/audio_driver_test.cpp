@@ -61,6 +61,12 @@ TEST(VoskAudio, DsndComesFirstAndASecondOpenChangesNothing)
     EXPECT_EQ(VoskAudioPoll(handle), 1);
     EXPECT_EQ(VoskAudioRender(handle), nullptr);
 
+    // A bad format leaves it in place.
+    EXPECT_EQ(VoskAudioOpenReadback(nullptr, 0, 690), nullptr);
+    EXPECT_EQ(VoskAudioOpenReadback(nullptr, 88320, -1), nullptr);
+    EXPECT_EQ(VoskAudioCurrentDriver(), &VoskDirectSoundDriver);
+    EXPECT_EQ(VoskAudioPoll(handle), 1);
+
     // Read-back replaces it; the old handle no longer reaches any driver.
     VoskAudio* readback = VoskAudioOpenReadback(nullptr, 88320, 690);
     ASSERT_NE(readback, nullptr);

@@ -98,7 +98,9 @@ TEST(Generator, BadMembersFailTheGenerator)
 {
     DataArchive archive;
     ArchiveAddText(archive, "a.txt", "a");
-    EXPECT_EXIT(ArchiveAddText(archive, "a.txt", "again"), testing::ExitedWithCode(1), "added twice");
+    ArchiveAddText(archive, "dir/b.txt", "b");
+    for (const char* same : {"a.txt", "A.TXT", "dir//b.txt", "Dir///B.txt"})
+        EXPECT_EXIT(ArchiveAddText(archive, same, "again"), testing::ExitedWithCode(1), "added twice") << same;
     EXPECT_EXIT(ArchiveAddText(archive, "../a.txt", ""), testing::ExitedWithCode(1), "bad member name");
     EXPECT_EXIT(ArchiveAddText(archive, "line\nbreak", ""), testing::ExitedWithCode(1), "bad member name");
     EXPECT_EXIT(ArchiveAddGzip(archive, "plain.txt", Bytes("x")), testing::ExitedWithCode(1), "must end in .gz");

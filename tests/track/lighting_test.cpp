@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -203,10 +204,14 @@ TEST(Lighting, SkyTexturesAndFogInGl)
     VoskWindow* window = VoskGlOpen("lighting", 64, 64, VoskOpenFixedSize | 32, 0, 24, 0, 0);
     ASSERT_NE(window, nullptr);
     GlCapsProbe();
-    LightingRead(files.Write("sky_n @startgate.ppm\nfog [ 0.5 0.6 0.7 ] 0.01\n").c_str());
+    // A sky name runs to the end of its line, blanks included, without a CR.
+    std::filesystem::create_directories(files.dir / "user/Trelmo");
+    WriteWholeFile(files.dir / "user/Trelmo/sky two.ppm", std::string("P6\n2 2\n255\n") + std::string(12, 'x'));
+    LightingRead(files.Write("sky_n @startgate.ppm\nsky_e @sky two.ppm\r\nfog [ 0.5 0.6 0.7 ] 0.01\n").c_str());
     EXPECT_STREQ(TextureName(Lighting.sky[0]), "@startgate.ppm");
-    const char* defaults[5] = {nullptr, "@sky-e.ppm", "@sky-s.ppm", "@sky-w.ppm", "@sky-u.ppm"};
-    for (int face = 1; face < 5; ++face) {
+    EXPECT_STREQ(TextureName(Lighting.sky[1]), "@sky two.ppm");
+    const char* defaults[5] = {nullptr, nullptr, "@sky-s.ppm", "@sky-w.ppm", "@sky-u.ppm"};
+    for (int face = 2; face < 5; ++face) {
         ASSERT_NE(Lighting.sky[face], 0u) << face;
         EXPECT_STREQ(TextureName(Lighting.sky[face]), defaults[face]);
     }

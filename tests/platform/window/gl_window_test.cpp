@@ -1,4 +1,5 @@
 #include "tests/platform/window/window_test.h"
+#include "tests/support/temp_dir.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -189,6 +190,51 @@ TEST(VoskGlWindow, VideoModeChangesAtTheNextPump)
     EXPECT_EQ(VoskSetVideoMode(window, 70000, 480, 0), 0);
     EXPECT_EQ(VoskSetVideoMode(window, -1, 480, 0), 0);
     VoskGlClose(window);
+}
+
+TEST(VoskGlWindow, AFixedSizeWindowStaysWindowed)
+{
+    SKIP_WITHOUT_DISPLAY();
+    VoskWindow* window = VoskGlOpen("Trelmo", 320, 240, 16 | VoskOpenFixedSize, 0, 16, 0, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(VoskSetVideoMode(window, 0, 0, VoskOpenFullscreen), 1);
+    VoskPumpMessages(window);
+    auto* handle = (SDL_Window*)VoskWindowHandle(window);
+    EXPECT_FALSE(SDL_GetWindowFlags(handle) & SDL_WINDOW_FULLSCREEN);
+    VoskFrame* frame = VoskGlBeginFrame(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, 320);
+    EXPECT_EQ(frame->height, 240);
+    VoskGlEndFrame(window);
+    VoskGlClose(window);
+}
+
+// The log tells the window's own steps first, then the pixel format and
+// the context; a format that no visual offers is a logged failure of the GL
+// step, not of the window.
+TEST(VoskGlWindow, LogOrderOfTheFirstWindow)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TempDir dir;
+    std::string logPath = dir / "log.txt";
+    setenv("VOSK_LOGFILE", logPath.c_str(), 1);
+    VoskWindow* window = OpenGame();
+    ASSERT_NE(window, nullptr);
+    VoskGlClose(window);
+    EXPECT_EQ(VoskGlOpen("Trelmo", 320, 240, 16, 64, 16, 0, 0), nullptr);
+    std::string log = ReadWholeFile(logPath);
+
+    size_t at = 0;
+    for (const char* line : {"Registry mode is", "Options:", "Creating window", "DirectInput roll call...",
+                             "End of DirectInput roll call", "Choosing pixel format", "Creating OpenGL context",
+                             "Deleting OpenGL context", "Creating window", "Choosing pixel format",
+                             "No suitable pixel formats found", "Window shutdown complete"}) {
+        size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << log;
+        at = found + 1;
+    }
+    EXPECT_EQ(log.find("Can't create window!"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
 }
 
 TEST(VoskGlWindow, CursorAxesAndMouseButtons)
