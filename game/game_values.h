@@ -2,6 +2,5 @@
 // declarations (common/game_values.h and the like).
 #pragma once
 
+#include "bike/game_values.h"
 #include "common/game_values.h"
-
-constexpr double TickSeconds = 1.0 / 128.0;

@@ -1,0 +1,42 @@
+// Body lean and velocity matching, in single precision like the rest of
+// the bike code.
+#include "bike/body_lean.h"
+
+#include <algorithm>
+#include <cmath>
+
+float BodyLeanAngle(dBodyID body)
+{
+    const dReal* p = dBodyGetPosition(body);
+    dVector3 a, b;
+    dBodyGetRelPointPos(body, 0, 1, 0, a);
+    dBodyGetRelPointPos(body, 0, 0, -1, b);
+    float px = (float)p[0], pz = (float)p[2];
+    float fx = (float)b[0] - px, fz = (float)b[2] - pz;
+    float length = std::sqrt(fx * fx + fz * fz);
+    fx /= length;
+    fz /= length;
+    // The up axis's horizontal part is the sine of the tilt; its part along
+    // the right direction (-fz, fx) is the sideways lean.
+    float ux = (float)a[0] - px, uz = (float)a[2] - pz;
+    float s = uz * fx - ux * fz;
+    if (std::isnan(s))
+        s = 1.0f;
+    s = std::clamp(s, -1.0f, 1.0f);
+    return (float)(std::acos((double)s) - 1.5707963267948966);
+}
+
+void VelocityMatchForce(dBodyID body, float strength, const float target[3])
+{
+    const dReal* v = dBodyGetLinearVel(body);
+    float d[3];
+    for (int i = 0; i < 3; i++)
+        d[i] = (float)v[i] - target[i];
+    float squared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (squared < 0.0625f)
+        return;
+    float m = std::sqrt(squared);
+    float s = std::clamp((m - 0.25f) * 0.8f, 0.0f, 1.0f);
+    float scale = s * strength / m;
+    dBodyAddForce(body, -scale * d[0], 0, -scale * d[2]);
+}
