@@ -11,8 +11,6 @@
 #include <cstring>
 #include <string>
 
-TrackListState TrackList;
-
 namespace {
 
 constexpr int TrackNameMax = 1023;  // a display name longer than this is cut

@@ -8,6 +8,7 @@ struct TrackListState {
     char** names;    // display names, same order
     int count;
 };
+// Defined in game/track_values.cpp: the settings read it from below.
 extern TrackListState TrackList;
 
 // Builds the list from DataNameList, sorts it and logs it with DebugLevel

@@ -1,0 +1,10 @@
+// "@config" in the per-user folder: every setting saved by key, one
+// key=value line each. Read once at start-up, written once at shutdown.
+#pragma once
+
+// Reads "@config" into the settings store; a missing file, a line without
+// '=', an unknown key or a bad value changes nothing and says nothing.
+void ConfigRead();
+// Writes the whole store. The old file is replaced only once the new one
+// is whole on disk; a failure is logged and leaves the old file.
+void ConfigWrite();

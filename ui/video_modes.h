@@ -1,0 +1,31 @@
+// The "Video Mode" choice's options from the display's modes, and the
+// four graphics presets over the twelve settings they set.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct VoskDisplayMode;
+
+struct VideoModeSize {
+    int width, height;  // 0 x 0 for the first two entries
+};
+// Entry i is option i of "Video Mode": "Default Fullscreen", "Windowed",
+// then one "%dx%d" per display mode of the desktop's depth.
+struct VideoModesRecord {
+    std::vector<VideoModeSize> sizes;
+    std::vector<std::string> texts;
+    std::vector<const char*> options;
+};
+extern VideoModesRecord VideoModes;
+// The mode last switched to.
+extern int CurrentVideoMode;
+
+// From VoskDisplayModes(): the desktop mode first, ended by an all-zero
+// entry; null or empty leaves the two fixed entries.
+void VideoModeList();
+void VideoModeListFrom(const VoskDisplayMode* modes);
+
+enum GraphicsPresetColumn { PresetCompatibility, PresetHighFps, PresetNormal, PresetHighDetail, PresetCount };
+// Each of the twelve preset settings takes the column's value.
+void GraphicsPresetApply(int column);
