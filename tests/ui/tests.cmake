@@ -1,0 +1,1 @@
+trelmo_test_folder(ui DEPS trelmo_ui trelmo_test_support)
