@@ -5,6 +5,7 @@
 #include "tools/canvas.h"
 #include "tools/content.h"
 #include "tools/content_models.h"
+#include "tools/content_textures.h"
 #include "tools/shp_writer.h"
 
 #include "bike/bike_info.h"
@@ -528,3 +529,5 @@ void ContentBikes(DataArchive& archive)
     // Every model shares the generic shapes; they come from the first record.
     AddShapes(archive, *BikeInfoTable[0]);
 }
+
+Canvas ContentBikeTexture(const char* textureName) { return BikeTexture(textureName); }

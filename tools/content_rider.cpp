@@ -5,6 +5,7 @@
 #include "tools/content.h"
 #include "tools/canvas.h"
 #include "tools/content_models.h"
+#include "tools/content_textures.h"
 
 #include "bike/bike_info.h"
 
@@ -259,3 +260,6 @@ void ContentRider(DataArchive& archive)
     ArchiveAdd(archive, ContentMemberName(info.defaultRidingGearTexture), CanvasPng(RidingGearTexture()));
     ArchiveAdd(archive, ContentMemberName(info.defaultHelmetTexture), CanvasPng(HelmetTexture()));
 }
+
+Canvas ContentRidingGearTexture() { return RidingGearTexture(); }
+Canvas ContentHelmetTexture() { return HelmetTexture(); }

@@ -4,6 +4,7 @@
 #include "tools/content.h"
 #include "tools/canvas.h"
 #include "tools/content_models.h"
+#include "tools/content_textures.h"
 
 #include "bike/bike_info.h"
 
@@ -104,3 +105,5 @@ void ContentWheels(DataArchive& archive)
     ContentAddModel(archive, info.rearWheelModel, WheelMesh(info.rearRimRadius + info.rearTyreRadius, 0.2f, 0.2f, true));
     ArchiveAdd(archive, ContentMemberName(info.defaultWheelsTexture), CanvasPng(WheelTexture()));
 }
+
+Canvas ContentWheelTexture() { return WheelTexture(); }

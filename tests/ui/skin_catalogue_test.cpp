@@ -99,3 +99,27 @@ TEST(GraphicsPresets, AColumnSetsTheTwelveSettings)
     EXPECT_EQ(sliders, (std::vector<double>{70, 9, 50, 9, 1000}));
     EXPECT_EQ(choices, (std::vector<int>{1, 1, 0, 0, 1, 1, 1}));
 }
+
+TEST(SkinCatalogue, TheGeneratedDataHasSkinsForEveryChoice)
+{
+    TempDir user;
+    setenv("XDG_DATA_HOME", user.path.c_str(), 1);
+    setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
+    DataNamesReset();
+    auto options = [](const MenuChoice& choice) {
+        return std::vector<std::string>(choice.options, choice.options + choice.count);
+    };
+    BikeSetupRecords& setup = SettingsStore.setup;
+    SkinCatalogueListAll();
+    const std::vector<std::string> three = {"default", "alt1", "alt2", "alt3"}, two = {"default", "alt1", "alt2"};
+    EXPECT_EQ(options(setup.riderTexture), three);  // the normal map beside alt1 is none
+    EXPECT_EQ(options(setup.headTexture), three);
+    EXPECT_EQ(options(setup.wheelTexture), two);
+    EXPECT_STREQ(SkinCatalogue.wheels.paths[2], "@wheels-alt2.png");
+    for (int i = 0; i < BikeModelCount; ++i) {
+        setup.bike.index = i;
+        SkinCatalogueListBikeGraphics();
+        EXPECT_EQ(options(setup.bikeTexture), two) << BikeModelOptions[i];
+        EXPECT_EQ(std::string(SkinCatalogue.bikeGraphics.paths[1]), std::string("@") + BikeSkinPrefix(i) + "alt1.png");
+    }
+}

@@ -1,0 +1,11 @@
+// The generated model textures, for the producers that make more of them
+// (the skins).
+#pragma once
+
+#include "tools/canvas.h"
+
+// A bike's graphics by its texture's data name ("@450sxf.png").
+Canvas ContentBikeTexture(const char* textureName);
+Canvas ContentRidingGearTexture();
+Canvas ContentHelmetTexture();
+Canvas ContentWheelTexture();
