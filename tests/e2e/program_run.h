@@ -2,6 +2,7 @@
 // of its own, and collects its exit code and output.
 #pragma once
 
+#include "common/ripemd160.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -32,7 +33,7 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
     std::map<std::string, std::string> variables = {{"VOSK_OPTIONS", "[messagebox:no]"}, {"SDL_AUDIODRIVER", "dummy"}};
-    for (const char* kept : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    for (const char* kept : {"PATH", "DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = getenv(kept))
             variables[kept] = value;
     for (const auto& [name, value] : environment)
@@ -62,4 +63,27 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     result.out = ReadWholeFile(out);
     result.err = ReadWholeFile(err);
     return result;
+}
+
+// The data-identity digest of archive bytes, for TRELMO_TEST_DATA_DIGEST.
+inline std::string IdentityOf(const std::string& bytes)
+{
+    Ripemd160Context context;
+    Ripemd160Init(&context);
+    Ripemd160Update(&context, bytes.data(), bytes.size() < (1u << 20) ? bytes.size() : (1u << 20));
+    Ripemd160Final(&context);
+    char hex[41];
+    DigestToHex(context.digest, hex);
+    return hex;
+}
+
+// An archive of the given members: directory, "-" line, bytes.
+inline std::string ArchiveOf(std::initializer_list<std::pair<std::string, std::string>> members)
+{
+    std::string directory, bytes;
+    for (const auto& [name, data] : members) {
+        directory += std::to_string(data.size()) + " " + name + "\n";
+        bytes += data;
+    }
+    return directory + "-\n" + bytes;
 }

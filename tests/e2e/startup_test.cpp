@@ -1,4 +1,3 @@
-#include "common/ripemd160.h"
 #include "tests/e2e/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -8,27 +7,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string IdentityOf(const std::string& bytes)
-{
-    Ripemd160Context context;
-    Ripemd160Init(&context);
-    Ripemd160Update(&context, bytes.data(), bytes.size() < (1u << 20) ? bytes.size() : (1u << 20));
-    Ripemd160Final(&context);
-    char hex[41];
-    DigestToHex(context.digest, hex);
-    return hex;
-}
-
-std::string ArchiveOf(std::initializer_list<std::pair<std::string, std::string>> members)
-{
-    std::string directory, bytes;
-    for (const auto& [name, data] : members) {
-        directory += std::to_string(data.size()) + " " + name + "\n";
-        bytes += data;
-    }
-    return directory + "-\n" + bytes;
-}
 
 // The log begins with the two lines the platform writes when it opens it.
 void ExpectLogStarted(const std::string& log, const std::string& path)
