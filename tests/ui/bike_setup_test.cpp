@@ -1,3 +1,6 @@
+#include "bike/bike_setup.h"
+#include "game/net_connection.h"
+#include "tests/bike/bike_fixture.h"
 #include "tests/ui/settings_fixture.h"
 #include "ui/bike_setup.h"
 #include "ui/skin_catalogue.h"
@@ -142,4 +145,61 @@ TEST(BikeSetup, FiftyTwoLinesReadBackTheSame)
     initial.Restore();
     ReadLines(written);
     EXPECT_EQ(Written(), written);
+}
+
+using BikeApplySetupTest = PhysicsTest;
+
+// The menu's values reach a real bike in the units and factors its
+// setters take.
+TEST_F(BikeApplySetupTest, ValuesReachTheBikeConverted)
+{
+    BikeHolder bike = BikeMake("kx250f(2009)");
+    ASSERT_TRUE(bike);
+    const BikeInfo& info = bike->parameters;
+    S.maxDabSpeed.value = 10;
+    S.rollLimitAngle.value = 45;
+    S.restrictedLock.value = 45;
+    S.rollDamping.value = 33;
+    S.frontSprocket.value = 1;
+    S.rearSprocket.value = -2;
+    S.riderYSpring.value = 30;
+    S.riderZDamping.value = 70;
+    BikeApplySetup(bike.get());
+    EXPECT_NEAR(bike->maxDabSpeed, 14.666667f, 1e-5);
+    EXPECT_NEAR(bike->rollLimitAngle, 0.785398f, 1e-6);
+    EXPECT_NEAR(bike->restrictedLockAngle, 0.785398f, 1e-6);
+    EXPECT_FLOAT_EQ(bike->rollDamping, 33);
+    EXPECT_FLOAT_EQ(bike->finalDrive, (info.rearSprocket - 2) / (info.countershaftSprocket + 1));
+    EXPECT_FLOAT_EQ(bike->riderVerticalSpring, 0.3f);
+    EXPECT_FLOAT_EQ(bike->riderForwardDamping, 0.7f);
+
+    struct Damping {
+        double setting;
+        float factor;
+    } dampings[] = {{0, 0.5f}, {50, 1}, {100, 2}};
+    for (const Damping& d : dampings) {
+        S.forkCompression.value = d.setting;
+        S.shockRebound.value = d.setting;
+        BikeApplySetup(bike.get());
+        EXPECT_FLOAT_EQ(bike->forkCompressionDamping, d.factor * info.forkCompressionDampingBase) << d.setting;
+        EXPECT_FLOAT_EQ(bike->shockReboundDamping, d.factor * info.shockReboundDampingBase) << d.setting;
+    }
+
+    struct Wheelies {
+        int index, bits;
+    } wheelies[] = {{0, 0}, {1, 3}, {2, 2}};
+    for (const Wheelies& w : wheelies) {
+        S.stopWheelies.index = w.index;
+        BikeApplySetup(bike.get());
+        EXPECT_EQ(BikeGetStopWheelies(bike.get()), w.bits) << w.index;
+    }
+
+    // The server's no_arcade wins over the setting.
+    S.arcade.index = 1;
+    BikeApplySetup(bike.get());
+    EXPECT_EQ(BikeGetArcadePhysics(bike.get()), 1);
+    NetConnection.noArcade = 1;
+    BikeApplySetup(bike.get());
+    EXPECT_EQ(BikeGetArcadePhysics(bike.get()), 0);
+    EXPECT_EQ(S.arcade.index, 1);
 }
