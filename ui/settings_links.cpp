@@ -1,0 +1,15 @@
+// The settings lower layers read, bound to their records. Kept out of the
+// library (trelmo_ui_values) so that they resolve whatever order the static
+// libraries link in.
+#include "track/scene_settings.h"
+#include "ui/settings_store.h"
+
+const double& SettingFieldOfView = SettingsStore.fov.value;
+const double& SettingFirstPersonHeight = SettingsStore.firstPersonHeight.value;
+const double& SettingFirstPersonAngle = SettingsStore.firstPersonAngle.value;
+const double& SettingGhostFadeDistance = SettingsStore.ghostFadeDistance.value;
+const double& SettingModelDetail = SettingsStore.modelDetail.value;
+const int& SettingLensFlares = SettingsStore.lensFlare.index;
+const int& SettingHideFirstPersonRider = SettingsStore.hideRider.index;
+const int& BillboardOptimizeLookahead = SettingsStore.billboardOptimizeLookahead;
+const int& SettingRenderTexture = SettingsStore.renderTexture.index;
