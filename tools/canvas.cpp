@@ -44,9 +44,9 @@ void CanvasGrain(Canvas& canvas, PixelRect r, float amount, uint32_t seed)
     });
 }
 
-ByteVector CanvasPng(const Canvas& canvas)
+ByteVector CanvasPng(const Canvas& canvas, const std::vector<std::string>& options)
 {
-    return ImageWriterPng(RasterBytes(canvas, 3).data(), canvas.width, canvas.height, 3);
+    return ImageWriterPng(RasterBytes(canvas, 3).data(), canvas.width, canvas.height, 3, options);
 }
 
 ByteVector CanvasPpm(const Canvas& canvas) { return ImageWriterPpm(RasterBytes(canvas, 3).data(), canvas.width, canvas.height); }

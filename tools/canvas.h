@@ -7,6 +7,7 @@
 #include "tools/raster.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using Colour = RasterColour;
@@ -41,5 +42,7 @@ float HashNoise(int x, int y, uint32_t seed);
 // Smooth value noise of period-free coordinates, about 0..1.
 float ValueNoise(float x, float y, uint32_t seed);
 
-ByteVector CanvasPng(const Canvas& canvas);  // RGB PNG
+// RGB PNG; the texts become its options text (the game reads keys such as
+// "[compress]" from it).
+ByteVector CanvasPng(const Canvas& canvas, const std::vector<std::string>& options = {});
 ByteVector CanvasPpm(const Canvas& canvas);  // binary "P6"

@@ -369,28 +369,34 @@ MeshModel BikeFrontPlateMesh(const BikeInfo& info)
 struct BikeMake {
     const char* prefix;
     Colour plastic, graphics, frame;
+    const char* plateColours;  // the texture's options text, or null for a white plate
 };
 
-// Longest prefixes first; the rest (the numbered models) are orange.
+// Longest prefixes first; the rest (the numbered models) are orange. The
+// special edition carries its team's plate: white digits on blue.
 constexpr BikeMake BikeMakes[] = {
-    {"yz250f_se", {0.95f, 0.95f, 0.97f}, {0.05f, 0.18f, 0.7f}, {0.8f, 0.65f, 0.15f}},
-    {"crf", {0.85f, 0.06f, 0.05f}, {0.95f, 0.95f, 0.95f}, {0.75f, 0.76f, 0.78f}},
-    {"cr", {0.85f, 0.06f, 0.05f}, {0.1f, 0.1f, 0.1f}, {0.75f, 0.76f, 0.78f}},
-    {"kx", {0.45f, 0.8f, 0.1f}, {0.08f, 0.08f, 0.08f}, {0.3f, 0.55f, 0.1f}},
-    {"rm", {0.98f, 0.84f, 0.05f}, {0.1f, 0.2f, 0.6f}, {0.75f, 0.76f, 0.78f}},
-    {"yz", {0.06f, 0.22f, 0.75f}, {0.95f, 0.95f, 0.95f}, {0.1f, 0.15f, 0.45f}},
-    {"", {1.0f, 0.45f, 0.0f}, {0.1f, 0.1f, 0.1f}, {0.95f, 0.4f, 0.0f}},
+    {"yz250f_se", {0.95f, 0.95f, 0.97f}, {0.05f, 0.18f, 0.7f}, {0.8f, 0.65f, 0.15f},
+     "[numberbackground:0.08,0.22,0.72][numberforeground:1,1,1]"},
+    {"crf", {0.85f, 0.06f, 0.05f}, {0.95f, 0.95f, 0.95f}, {0.75f, 0.76f, 0.78f}, nullptr},
+    {"cr", {0.85f, 0.06f, 0.05f}, {0.1f, 0.1f, 0.1f}, {0.75f, 0.76f, 0.78f}, nullptr},
+    {"kx", {0.45f, 0.8f, 0.1f}, {0.08f, 0.08f, 0.08f}, {0.3f, 0.55f, 0.1f}, nullptr},
+    {"rm", {0.98f, 0.84f, 0.05f}, {0.1f, 0.2f, 0.6f}, {0.75f, 0.76f, 0.78f}, nullptr},
+    {"yz", {0.06f, 0.22f, 0.75f}, {0.95f, 0.95f, 0.95f}, {0.1f, 0.15f, 0.45f}, nullptr},
+    {"", {1.0f, 0.45f, 0.0f}, {0.1f, 0.1f, 0.1f}, {0.95f, 0.4f, 0.0f}, nullptr},
 };
+
+const BikeMake& BikeMakeOf(const std::string& stem)
+{
+    for (const BikeMake& m : BikeMakes)
+        if (stem.compare(0, strlen(m.prefix), m.prefix) == 0)
+            return m;
+    return BikeMakes[sizeof BikeMakes / sizeof BikeMakes[0] - 1];
+}
 
 Canvas BikeTexture(const char* textureName)
 {
     std::string stem = ContentMemberName(textureName);
-    const BikeMake* make = &BikeMakes[sizeof BikeMakes / sizeof BikeMakes[0] - 1];
-    for (const BikeMake& m : BikeMakes)
-        if (stem.compare(0, strlen(m.prefix), m.prefix) == 0) {
-            make = &m;
-            break;
-        }
+    const BikeMake* make = &BikeMakeOf(stem);
     uint32_t seed = 0;
     for (char c : stem)
         seed = seed * 31 + (unsigned char)c;
@@ -423,6 +429,44 @@ Canvas BikeTexture(const char* textureName)
                                 CellEngineCover, CellSeat, CellForkOuter, CellExhaust, CellMuffler, CellRubber};
     for (BikeCell k : grained)
         CanvasGrain(c, cell(k), k == CellSeat ? 0.25f : 0.04f, seed + k);
+    return c;
+}
+
+// How each cell of the bike atlas catches the light: a tangent-space
+// normal map (flat is (0.5, 0.5, 1)) and a grey specular map.
+Canvas BikeNormalMap()
+{
+    Canvas c = CanvasMake(256, 256, {0.5f, 0.5f, 1.0f});
+    auto cell = [&](BikeCell k) { return CanvasCell(c, k % 4, k / 4, 4, 4); };
+    auto tilt = [](float dx, float dy) {
+        float z = sqrtf(std::max(0.0f, 1 - dx * dx - dy * dy));
+        return Colour{0.5f + 0.5f * dx, 0.5f + 0.5f * dy, 0.5f + 0.5f * z};
+    };
+    // Radiator fins, chain links and the seat's pebbled cover.
+    CanvasPaint(c, cell(CellRadiator), [&](int x, int, float, float, Colour) {
+        return tilt(x % 4 == 0 ? -0.6f : x % 4 == 1 ? 0.6f : 0.0f, 0);
+    });
+    CanvasPaint(c, cell(CellChain), [&](int x, int, float, float, Colour) {
+        return tilt(x % 4 == 0 ? -0.5f : x % 4 == 3 ? 0.5f : 0.0f, 0);
+    });
+    CanvasPaint(c, cell(CellSeat), [&](int x, int y, float, float, Colour) {
+        return tilt(0.35f * (HashNoise(x, y, 7) - 0.5f), 0.35f * (HashNoise(x, y, 11) - 0.5f));
+    });
+    CanvasPaint(c, cell(CellRubber), [&](int, int y, float, float, Colour) {
+        return tilt(0, y % 6 < 3 ? 0.4f : -0.4f);
+    });
+    return c;
+}
+
+Canvas BikeSpecularMap()
+{
+    Canvas c = CanvasMake(256, 256, {0.5f, 0.5f, 0.5f});
+    const float shine[16] = {0.55f, 0.6f, 0.5f, 0.3f, 0.6f, 0.35f, 0.7f, 0.08f,
+                             0.75f, 1.0f, 0.45f, 0.8f, 0.25f, 0.05f, 0.7f, 0.4f};
+    for (int k = 0; k < 16; ++k) {
+        float v = shine[k];
+        CanvasFill(c, CanvasCell(c, k % 4, k / 4, 4, 4), {v, v, v});
+    }
     return c;
 }
 
@@ -523,9 +567,18 @@ void ContentBikes(DataArchive& archive)
             ContentAddModel(archive, info.sidePlatesModel, BikeSidePlatesMesh(info));
             ContentAddModel(archive, info.frontPlateModel, BikeFrontPlateMesh(info));
         }
-        if (textures.insert(info.defaultBikeTexture).second)
-            ArchiveAdd(archive, ContentMemberName(info.defaultBikeTexture), CanvasPng(BikeTexture(info.defaultBikeTexture)));
+        if (textures.insert(info.defaultBikeTexture).second) {
+            std::string member = ContentMemberName(info.defaultBikeTexture);
+            const char* plate = BikeMakeOf(member).plateColours;
+            std::vector<std::string> options;
+            if (plate)
+                options.push_back(plate);
+            ArchiveAdd(archive, member, CanvasPng(BikeTexture(info.defaultBikeTexture), options));
+        }
     }
+    // The fallback model's paint has its own normal and specular maps.
+    ArchiveAdd(archive, "kx250f_norm.png", CanvasPng(BikeNormalMap()));
+    ArchiveAdd(archive, "kx250f_spec.png", CanvasPng(BikeSpecularMap()));
     // Every model shares the generic shapes; they come from the first record.
     AddShapes(archive, *BikeInfoTable[0]);
 }
