@@ -2,8 +2,8 @@
 #include "media/gl_caps.h"
 
 #include "platform/vosk_base.h"
+#include "platform/vosk_window.h"
 
-#include <SDL.h>
 #include <cstdio>
 #include <cstring>
 
@@ -64,7 +64,7 @@ void GlCapsProbe()
         VoskLog("%d texture units\n", units);
         GlCaps.textureUnits = units;
     }
-#define GL_CAPS_LOAD(type, name) GlCaps.name = (type)SDL_GL_GetProcAddress(#name);
+#define GL_CAPS_LOAD(type, name) GlCaps.name = (type)VoskGlProcAddress(#name);
     GL_CAPS_ENTRY_POINTS(GL_CAPS_LOAD)
 #undef GL_CAPS_LOAD
 }

@@ -56,45 +56,16 @@ void VoskTakeKey(const SDL_KeyboardEvent& key)
     }
 }
 
-// Code points 32 to 255 only: anything above has no character code here.
 void VoskTakeText(const SDL_TextInputEvent& text)
 {
     VoskWindow* window = VoskEventWindow(text.windowID);
     if (!window)
         return;
     int64_t stamp = window->keyStampValid ? window->keyStampMs : VoskTimeMs();
-    const unsigned char* p = (const unsigned char*)text.text;
-    const unsigned char* end = p + sizeof text.text;
-    while (p < end && *p) {
-        uint32_t point;
-        int length;
-        if (*p < 0x80)
-            point = *p, length = 1;
-        else if ((*p & 0xE0) == 0xC0)
-            point = *p & 0x1F, length = 2;
-        else if ((*p & 0xF0) == 0xE0)
-            point = *p & 0x0F, length = 3;
-        else if ((*p & 0xF8) == 0xF0)
-            point = *p & 0x07, length = 4;
-        else {
-            ++p;
-            continue;
-        }
-        int good = p + length <= end;
-        for (int i = 1; good && i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                good = 0;
-            else
-                point = point << 6 | (p[i] & 0x3F);
-        }
-        if (!good) {
-            ++p;
-            continue;
-        }
-        p += length;
-        if (point >= 32 && point <= 255 && point != 127)
-            VoskPushAt(window, point, 1, stamp);
-    }
+    uint32_t characters[sizeof text.text];
+    int count = VoskTextCharacters(text.text, (int)sizeof text.text, characters, (int)sizeof text.text);
+    for (int i = 0; i < count; ++i)
+        VoskPushAt(window, characters[i], 1, stamp);
 }
 
 void VoskTakeWindowEvent(const SDL_WindowEvent& event)
@@ -170,6 +141,45 @@ void VoskTakeEvent(const SDL_Event& event)
 }
 
 } // namespace
+
+int VoskTextCharacters(const char* text, int bytes, uint32_t* out, int max)
+{
+    const unsigned char* p = (const unsigned char*)text;
+    const unsigned char* end = p + bytes;
+    int count = 0;
+    while (p < end && *p && count < max) {
+        uint32_t point;
+        int length;
+        if (*p < 0x80)
+            point = *p, length = 1;
+        else if ((*p & 0xE0) == 0xC0)
+            point = *p & 0x1Fu, length = 2;
+        else if ((*p & 0xF0) == 0xE0)
+            point = *p & 0x0Fu, length = 3;
+        else if ((*p & 0xF8) == 0xF0)
+            point = *p & 0x07u, length = 4;
+        else {
+            ++p;
+            continue;
+        }
+        int good = end - p >= length;
+        for (int i = 1; good && i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                good = 0;
+            else
+                point = point << 6 | (p[i] & 0x3Fu);
+        }
+        if (!good) {
+            ++p;
+            continue;
+        }
+        p += length;
+        // Anything above 255 has no character code here.
+        if (point >= 32 && point <= 255 && point != 127)
+            out[count++] = point;
+    }
+    return count;
+}
 
 void VoskPumpMessages(VoskWindow*)
 {

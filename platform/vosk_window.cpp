@@ -421,3 +421,5 @@ const char* const* VoskAxisNames(VoskWindow* window)
 }
 
 int VoskGlContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }
+
+void* VoskGlProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }

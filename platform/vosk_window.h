@@ -53,6 +53,8 @@ void* VoskWindowHandle(VoskWindow* window);
 // 1 while a GL context is current on this thread: GL objects are made only
 // then, so data loads run without a window.
 int VoskGlContextCurrent();
+// The address of a GL entry point of the current context, or null.
+void* VoskGlProcAddress(const char* name);
 
 // Built once, kept for the run; null when it can't be allocated.
 const VoskDisplayMode* VoskDisplayModes();

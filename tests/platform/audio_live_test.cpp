@@ -55,6 +55,27 @@ struct DiskRun {
     }
 };
 
+// The disk device takes bytes at its own rate for as long as it is open, so
+// what it wrote must match the time open within 10 %: a driver that starved
+// it writes less, one whose timing is off writes more or less.
+void ExpectDeviceRate(size_t written, double seconds, double bytesPerSecond)
+{
+    double expected = seconds * bytesPerSecond;
+    EXPECT_NEAR((double)written, expected, expected * 0.1)
+        << written << " bytes in " << seconds << " s at " << bytesPerSecond << " bytes a second";
+}
+
+// Waits up to 10 s for the log to hold the text.
+bool LogShows(const std::string& log, const char* text)
+{
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (ReadWholeFile(log).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(VoskWaveOut, SettingsFromTheOptions)
@@ -92,9 +113,8 @@ TEST(VoskWaveOut, PlaysThroughADiskDevice)
     DiskRun run("[messagebox:no][dsnd:no][sound-rate:32000]");
     ASSERT_EQ(run.Play(), &VoskWaveOutDriver);
     std::string bytes = ReadWholeFile(run.file);
-    // 8-bit stereo at 32000 Hz for as long as the device was open.
-    double expected = run.seconds * 32000 * 2;
-    EXPECT_NEAR(bytes.size(), expected, expected * 0.1);
+    // 8-bit stereo at 32000 Hz.
+    ExpectDeviceRate(bytes.size(), run.seconds, 32000 * 2);
     // The mixing thread kept the queue fed: the later half is all sound.
     ASSERT_GT(bytes.size(), 1000u);
     for (size_t i = bytes.size() / 2; i < bytes.size() - 1000; ++i)
@@ -119,8 +139,7 @@ TEST(VoskDs, PlaysThroughADiskDevice)
     ASSERT_EQ(run.Play(), &VoskDirectSoundDriver);
     std::string bytes = ReadWholeFile(run.file);
     // Signed 16-bit stereo at the device rate.
-    double expected = run.seconds * VoskDsDeviceRate * 4;
-    EXPECT_NEAR(bytes.size(), expected, expected * 0.1);
+    ExpectDeviceRate(bytes.size(), run.seconds, VoskDsDeviceRate * 4.0);
     std::vector<int16_t> words(bytes.size() / 2);
     memcpy(words.data(), bytes.data(), words.size() * 2);
     ASSERT_GT(words.size(), 8192u);
@@ -138,9 +157,7 @@ TEST(VoskWaveOut, AStalledDeviceIsResetEverySecond)
     setenv("SDL_DISKAUDIODELAY", "1500", 1);
     VoskAudio* handle = VoskAudioOpen(nullptr);
     ASSERT_NE(handle, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    EXPECT_TRUE(LogShows(run.log, "Audio thread: Timeout on fragment 8\n")) << ReadWholeFile(run.log);
     VoskAudioClose(handle);
-    std::string log = ReadWholeFile(run.log);
-    EXPECT_NE(log.find("Audio thread: Timeout on fragment 8\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Audio thread end\n"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(run.log).find("Audio thread end\n"), std::string::npos);
 }

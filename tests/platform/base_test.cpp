@@ -1,10 +1,13 @@
 #include "platform/vosk_base.h"
 #include "tests/support/temp_dir.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,16 +179,22 @@ TEST(VoskTime, SplitsMilliseconds)
     VoskTimeSetSource(nullptr);
 }
 
-TEST(VoskIntern, KeepsOneSortedCopy)
+TEST(VoskIntern, OneCopyPerText)
 {
-    const char* b1 = VoskIntern("b");
-    const char* a = VoskIntern("a");
-    const char* b2 = VoskIntern("b");
-    EXPECT_EQ(b1, b2);
-    EXPECT_NE(a, b1);
-    EXPECT_STREQ(a, "a");
-    std::string copy = "a";
-    EXPECT_EQ(VoskIntern(copy.c_str()), a);
+    // Inserted out of order, prefixes and the empty text among them.
+    const char* texts[] = {"b", "a", "ab", "", "abc", "B", "a b"};
+    const char* first[7];
+    for (int i = 0; i < 7; ++i) {
+        first[i] = VoskIntern(texts[i]);
+        ASSERT_NE(first[i], nullptr);
+        EXPECT_STREQ(first[i], texts[i]);
+    }
+    for (int i = 0; i < 7; ++i) {
+        std::string copy = texts[i];
+        EXPECT_EQ(VoskIntern(copy.c_str()), first[i]) << texts[i];
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(first[i], first[j]) << texts[i] << " / " << texts[j];
+    }
 }
 
 TEST(VoskArray, DoublesAtTheSeventeenthAppend)
@@ -207,9 +216,37 @@ TEST(VoskMutex, MayBeTakenAgainByItsHolder)
 {
     VoskMutex* mutex = VoskMutexCreate();
     ASSERT_NE(mutex, nullptr);
-    EXPECT_EQ(VoskMutexLock(mutex), 1);
-    EXPECT_EQ(VoskMutexLock(mutex), 1);
-    VoskMutexUnlock(mutex);
-    VoskMutexUnlock(mutex);
+    // The holder is a thread of its own, so a mutex that is not recursive
+    // fails the test instead of hanging it.
+    std::promise<int> holding;
+    std::atomic<int> release{0};
+    std::thread holder([&] {
+        int taken = VoskMutexLock(mutex) + VoskMutexLock(mutex);
+        VoskMutexUnlock(mutex);
+        holding.set_value(taken);
+        while (!release)
+            VoskSleepFor(0, 1000);
+        VoskMutexUnlock(mutex);
+    });
+    auto held = holding.get_future();
+    if (held.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the holder could not take its mutex again";
+        std::_Exit(1);
+    }
+    EXPECT_EQ(held.get(), 2);
+
+    // One hold is left: nobody else gets it until the holder lets go.
+    std::atomic<int> taken{0};
+    std::thread other([&] {
+        VoskMutexLock(mutex);
+        taken = 1;
+        VoskMutexUnlock(mutex);
+    });
+    VoskSleepFor(0, 50000);
+    EXPECT_EQ(taken.load(), 0);
+    release = 1;
+    holder.join();
+    other.join();
+    EXPECT_EQ(taken.load(), 1);
     VoskMutexClose(mutex);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,10 +36,23 @@ TEST(VoskKeys, LookupTable)
             EXPECT_EQ(code, c.code) << c.name;
         }
     }
-    // "mouse_left" is found only by the loose compare.
-    EXPECT_NE(strcmp("mouse_left", "Mouse Left"), 0);
-    EXPECT_EQ(VoskNameCompare("mouse_left", "Mouse Left"), 0);
-    EXPECT_LT(VoskNameCompare("Left", "Left Ctrl"), 0);
+}
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+TEST(VoskKeys, LooseCompare)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"mouse_left", "Mouse Left", 0}, {"Left_Ctrl", "left ctrl", 0}, {"left\tctrl", "Left Ctrl", 0},
+        {"Left  Ctrl", "left ctrl", -1}, {"Left", "Left Ctrl", -1},     {"a", "B", -1},
+        {"B", "a", 1},                   {"", "", 0},                   {"x_", "X\n", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Sign(VoskNameCompare(c.a, c.b)), c.sign) << c.a << " / " << c.b;
 }
 
 TEST(VoskKeys, NamesAndRoundTrip)
@@ -80,6 +94,34 @@ TEST(VoskKeys, ScancodesMapToDistinctSetOneCodes)
         EXPECT_LT(key, 512);
         EXPECT_TRUE(seen.insert(key).second) << "scancode " << scancode << " repeats key " << key;
     }
+}
+
+TEST(VoskTextInput, Utf8DecodedToCharacterCodes)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<uint32_t> codes;
+    } cases[] = {
+        {"plain", "ab", {'a', 'b'}},
+        {"two bytes", "\xc3\xa9", {233}},
+        {"highest code", "\xc3\xbf", {255}},
+        {"above 255 dropped", "x\xc4\x80y\xe2\x82\xacz\xf0\x9f\x98\x80", {'x', 'y', 'z'}},
+        {"controls and delete dropped", "\x1f\x7f ", {' '}},
+        {"lone continuation skipped", "\x80" "a", {'a'}},
+        {"cut sequence skipped", "\xc3" "a", {'a'}},
+        {"bad lead byte skipped", "\xf8\xa9" "b", {'b'}},
+        {"sequence cut by the end", "a\xe2\x82", {'a'}},
+    };
+    for (const auto& c : cases) {
+        uint32_t out[32];
+        int count = VoskTextCharacters(c.text.c_str(), (int)c.text.size(), out, 32);
+        EXPECT_EQ(std::vector<uint32_t>(out, out + count), c.codes) << c.what;
+    }
+    // The event's buffer need not hold a terminator, and out is never overrun.
+    uint32_t two[2];
+    EXPECT_EQ(VoskTextCharacters("abc", 3, two, 2), 2);
+    EXPECT_EQ(VoskTextCharacters("\xc3\xa9", 1, two, 2), 0);
 }
 
 TEST(VoskEventRing, FullRingKeepsTheFirstPresses)
