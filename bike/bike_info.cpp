@@ -325,3 +325,11 @@ float BikeCurveLookup(const float curve[BikeCurveEntries], float rpm)
     int next = i + 1 < BikeCurveEntries ? i + 1 : BikeCurveEntries - 1;
     return curve[i] + (curve[next] - curve[i]) * f;
 }
+
+bool BikeInfoTwoStroke(const BikeInfo* info)
+{
+    for (const BikeClassRow& row : BikeClassRows)
+        if (strcmp(row.name, info->engineClass) == 0)
+            return row.twoStroke;
+    return false;
+}

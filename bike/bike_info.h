@@ -127,3 +127,5 @@ const BikeInfo* BikeInfoResolve(const char* name);
 // A curve's torque at rpm, interpolated between its 500 rpm steps; the
 // first entry holds below 0 rpm, the last above 24500.
 float BikeCurveLookup(const float curve[BikeCurveEntries], float rpm);
+// Whether the model's engine class is a two-stroke ("250", "125", "50").
+bool BikeInfoTwoStroke(const BikeInfo* info);

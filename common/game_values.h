@@ -1,5 +1,5 @@
 // Values that the game loop owns and this subsystem reads. Defined by
-// game/game_values.cpp; tests define them in their own fixture.
+// game/common_values.cpp, which the tests link too.
 #pragma once
 
 struct VoskWindow;

@@ -109,11 +109,7 @@ void FontLoad(Font* font, const char* imageName, const char* characters)
 
 void FontsLoad()
 {
-    char characters[95];
-    for (int c = 33; c <= 126; c++)
-        characters[c - 33] = (char)c;
-    characters[94] = 0;
-    FontLoad(&MainFont, "@font.png", characters);
+    FontLoad(&MainFont, "@font.png", FontMainCharacters);
     if (MainFont.pixels) {
         MainFont.texture = TextureCreateMipmapped(MainFont.pixels, MainFont.width, MainFont.height, 4);
         free(MainFont.pixels);
@@ -123,19 +119,22 @@ void FontsLoad()
     FontLoad(&CondensedNumberFont, "@numbers-condensed.png", "0123456789");
 }
 
+float TextPenAdvance(float x, unsigned char c)
+{
+    if (c == '\r' || c == '\n')
+        return 0;
+    if (c == '\t') {
+        float tab = 8 * MainFont.advance[' '];
+        return tab > 0 ? std::floor(x / tab) * tab + tab : x;
+    }
+    return x + MainFont.advance[c];
+}
+
 float TextWidth(const char* text)
 {
-    const float* advance = MainFont.advance;
-    float tab = 8 * advance[' '];
     float x = 0;
-    for (const unsigned char* c = (const unsigned char*)text; *c; c++) {
-        if (*c == '\r' || *c == '\n')
-            x = 0;
-        else if (*c == '\t')
-            x = tab > 0 ? std::floor(x / tab) * tab + tab : x;
-        else
-            x += advance[*c];
-    }
+    for (const unsigned char* c = (const unsigned char*)text; *c; c++)
+        x = TextPenAdvance(x, *c);
     return x;
 }
 

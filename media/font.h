@@ -12,6 +12,12 @@ struct Font {
     float advance[256];    // cell width over cell height; 2/3 without a cell
 };
 
+// MainFont's characters, in the order the font image's cells hold them:
+// '!' (33) to '~' (126) in code order.
+constexpr char FontMainCharacters[] =
+    "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+static_assert(sizeof FontMainCharacters == 95 && FontMainCharacters[0] == 33 && FontMainCharacters[93] == 126);
+
 extern Font MainFont;
 extern Font NumberFont;
 extern Font CondensedNumberFont;
@@ -30,6 +36,10 @@ void FontsLoad();
 
 // Width of the text's last line with MainFont, in line heights.
 float TextWidth(const char* text);
+// Where MainFont's pen stands after c, from x: x plus c's advance (the
+// blank's too); a tab goes to the next multiple of 8 blanks; a carriage
+// return or line feed goes back to 0. TextWidth and TextDraw both walk so.
+float TextPenAdvance(float x, unsigned char c);
 
 // Line 0 spans y 0 to 1 of the current modelview, from x = 0. Leaves
 // blending and modulated 2D texturing on with MainFont's texture bound.

@@ -1,6 +1,5 @@
 // Values that the game loop owns and the image, texture and font code
-// reads. Defined by game/media_values.cpp; tests define them in their own
-// fixture.
+// reads. Defined by game/media_values.cpp, which the tests link too.
 #pragma once
 
 #include "common/game_values.h"

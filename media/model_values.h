@@ -1,5 +1,5 @@
 // Render tunings the game loop owns and model drawing reads. Defined by
-// game/model_values.cpp; tests define them in their own fixture.
+// game/model_values.cpp, which the tests link too.
 #pragma once
 
 extern float ModelLodScale;      // distance scale of level-of-detail choice, default 1

@@ -1,6 +1,6 @@
 // Records of the race scene that model drawing reads. Defined by
-// track/scene_values.cpp (linked into the game as trelmo_track_values);
-// media's tests define them in their own fixture.
+// track/scene_values.cpp (the object library trelmo_track_values, which the
+// game and the tests link).
 #pragma once
 
 // The last rendered view.
@@ -23,6 +23,18 @@ struct LightingRecord {
     float fogDensity;        // 0: no fog
 };
 extern LightingRecord Lighting;
+
+// The light before any lighting file, and what every read starts from: the
+// sun along (1, 1, 1) made unit length, white sun, ambient 0.5, global
+// ambient 0.2, no sky textures, white fog of density 0.
+constexpr LightingRecord LightingDefaults = {{0.57735026f, 0.57735026f, 0.57735026f},
+                                             {1, 1, 1},
+                                             {0.5f, 0.5f, 0.5f},
+                                             {0.2f, 0.2f, 0.2f},
+                                             {0, 0, 0, 0, 0},
+                                             0,
+                                             {1, 1, 1, 1},
+                                             0};
 
 // Opacity of the bike being drawn; the scene lowers it for faded bikes.
 extern float BikeAlpha;

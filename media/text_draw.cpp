@@ -3,7 +3,6 @@
 
 #include <GL/gl.h>
 
-#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -98,30 +97,13 @@ void TextDraw(float red, float green, float blue, float alpha, const char* text)
 
     static TextBatch batch;
     batch.quads = 0;
-    const float blank = MainFont.advance[' '];
-    const float tab = 8 * blank;
     float x = 0, y = 0;
     for (const unsigned char* c = (const unsigned char*)text; *c; c++) {
-        switch (*c) {
-        case ' ':
-            x += blank;
-            break;
-        case '\r':
-            x = 0;
-            break;
-        case '\n':
-            x = 0;
+        if (*c == '\n')
             y -= 1;
-            break;
-        case '\t':
-            if (tab > 0)
-                x = std::floor(x / tab) * tab + tab;
-            break;
-        default:
+        else if (*c != ' ' && *c != '\t' && *c != '\r')
             BatchAdd(&batch, x, y, *c);
-            x += MainFont.advance[*c];
-            break;
-        }
+        x = TextPenAdvance(x, *c);
     }
     BatchFlush(&batch);
 }

@@ -46,12 +46,6 @@ MeshPart MattePart()
     return p;
 }
 
-bool TwoStroke(const BikeInfo& info)
-{
-    return strcmp(info.engineClass, "250") == 0 || strcmp(info.engineClass, "125") == 0 ||
-           strcmp(info.engineClass, "50") == 0;
-}
-
 Vec3 ForkAxis(const BikeInfo& info) { return Normalise(V3(info.steeringHead) - V3(info.forkLowerPosition)); }
 
 // A flat panel facing outward on one side (+1 right, -1 left): outline
@@ -178,7 +172,7 @@ MeshModel BikeFrameMesh(const BikeInfo& info)
     MirroredTube(metal, {Vec3{0.24f, pivot.y + 0.3f, pivot.z + 0.05f}, Vec3{0.22f, f.y + 0.82f, f.z + 1.95f}},
                  {0.025f, 0.025f}, {0.025f, 0.025f}, {1, 0, 0}, 6, BikeUv(CellFrame));
 
-    if (TwoStroke(info)) {
+    if (BikeInfoTwoStroke(&info)) {
         TwoStrokeEngine(metal, matte, info);
         TwoStrokeExhaust(metal, info);
     } else {

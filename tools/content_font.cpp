@@ -9,6 +9,7 @@
 #include "tools/stroke_digits.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -33,7 +34,7 @@ std::vector<uint8_t> FontImagePixels()
     for (size_t i = 0; i < pixels.size(); i += 4)
         memcpy(&pixels[i], FontBlank, 4);
     int x = 0, y = 0;
-    for (int c = '!'; c <= '~'; c++) {
+    for (unsigned char c : std::string_view(FontMainCharacters)) {
         std::vector<std::string> rows = FontBitmap(c);
         if (rows.empty())
             GeneratorFail("the font has no glyph '%c'", c);
@@ -107,14 +108,10 @@ void FontImageCheck(const std::vector<uint8_t>& font)
 {
     uint8_t* chain = MipChainAlloc(FontImageSize, FontImageSize, 4);
     memcpy(chain, font.data(), font.size());
-    char characters[95];
-    for (int c = '!'; c <= '~'; c++)
-        characters[c - '!'] = (char)c;
-    characters[94] = 0;
     Font cut{};
     FontClear(&cut);
-    FontCut(&cut, chain, FontImageSize, FontImageSize, characters);
-    for (int c = '!'; c <= '~'; c++) {
+    FontCut(&cut, chain, FontImageSize, FontImageSize, FontMainCharacters);
+    for (unsigned char c : std::string_view(FontMainCharacters)) {
         float expected = (float)FontCellWidth((int)FontBitmap(c)[0].size()) / FontCellHeight;
         if (cut.advance[c] != expected || cut.rect[c][3] - cut.rect[c][1] != (float)FontCellHeight / FontImageSize)
             GeneratorFail("font cell of '%c' is cut wrongly", c);

@@ -4,6 +4,7 @@
 #include "tools/content.h"
 #include "tools/canvas.h"
 #include "tools/content_sky.h"
+#include "tools/lighting_writer.h"
 
 #include <cmath>
 
@@ -44,7 +45,7 @@ Canvas SkyFaceCanvas(const SkyFace& face, int size)
 
 } // namespace
 
-Vec3 SkySunDirection() { return Normalise({1, 1, 1}); }
+Vec3 SkySunDirection() { return LightingVec3(LightingDefaults.sunVector); }
 
 Colour SkyColour(Vec3 direction)
 {

@@ -17,7 +17,8 @@ void LightingName(std::string& out, const char* keyword, const std::string& name
 {
     if (name.empty())
         return;
-    if (name.find_first_of(" \t\r\n") != std::string::npos || name.size() > 1000)
+    // The reader takes the rest of the line, blanks included.
+    if (name[0] == ' ' || name[0] == '\t' || name.find_first_of("\r\n") != std::string::npos || name.size() > 1000)
         GeneratorFail("lighting texture name '%s' cannot be written", name.c_str());
     out += std::string(keyword) + " " + name + "\n";
 }

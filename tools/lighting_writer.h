@@ -3,6 +3,7 @@
 // closes the group).
 #pragma once
 
+#include "media/scene_values.h"
 #include "tools/mesh_builder.h"
 
 #include <string>
@@ -21,15 +22,18 @@ struct LightingFlareGroup {
     Vec3 where{0, 1, 0};
 };
 
+constexpr Vec3 LightingVec3(const float* v) { return {v[0], v[1], v[2]}; }
+
+// Unless a track says otherwise, the reader's defaults.
 struct LightingContent {
-    Vec3 sunVector{1, 1, 1};
-    Vec3 sunColour{1, 1, 1};
-    Vec3 ambient{0.5f, 0.5f, 0.5f};
-    Vec3 globalAmbient{0.2f, 0.2f, 0.2f};
+    Vec3 sunVector = LightingVec3(LightingDefaults.sunVector);
+    Vec3 sunColour = LightingVec3(LightingDefaults.sunColour);
+    Vec3 ambient = LightingVec3(LightingDefaults.ambient);
+    Vec3 globalAmbient = LightingVec3(LightingDefaults.globalAmbient);
     std::string sky[5];       // north, east, south, west, up; empty keeps the default
     std::string skyEnvironment;
-    float fogColour[3] = {1, 1, 1};
-    float fogDensity = 0;     // 0 writes no fog line
+    float fogColour[3] = {LightingDefaults.fogColour[0], LightingDefaults.fogColour[1], LightingDefaults.fogColour[2]};
+    float fogDensity = LightingDefaults.fogDensity;  // 0 writes no fog line
     std::vector<LightingFlareGroup> flares;
 };
 

@@ -32,13 +32,15 @@ void LensFlareEmpty(LensFlare* flare)
 
 void LightingSetVector(float* out, float x, float y, float z) { out[0] = x, out[1] = y, out[2] = z; }
 
+void LightingCopyVector(float* out, const float* from) { LightingSetVector(out, from[0], from[1], from[2]); }
+
 // The light values only; sky textures and fog density are the caller's.
 void LightingResetLight()
 {
-    LightingSetVector(Lighting.sunVector, 1, 1, 1);
-    LightingSetVector(Lighting.sunColour, 1, 1, 1);
-    LightingSetVector(Lighting.ambient, 0.5f, 0.5f, 0.5f);
-    LightingSetVector(Lighting.globalAmbient, 0.2f, 0.2f, 0.2f);
+    LightingCopyVector(Lighting.sunVector, LightingDefaults.sunVector);
+    LightingCopyVector(Lighting.sunColour, LightingDefaults.sunColour);
+    LightingCopyVector(Lighting.ambient, LightingDefaults.ambient);
+    LightingCopyVector(Lighting.globalAmbient, LightingDefaults.globalAmbient);
 }
 
 // A sun of zero length keeps the default direction.
@@ -47,8 +49,8 @@ void LightingNormaliseSun()
     float* s = Lighting.sunVector;
     float length = sqrtf(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
     if (!(length > 0) || !std::isfinite(length)) {
-        LightingSetVector(s, 1, 1, 1);
-        length = sqrtf(3.0f);
+        LightingCopyVector(s, LightingDefaults.sunVector);
+        return;
     }
     float scale = 1.0f / length;
     s[0] *= scale, s[1] *= scale, s[2] *= scale;
@@ -154,16 +156,7 @@ int LightingLine(const char* keyword, const char* argument, LensFlare* group)
 
 } // namespace
 
-void LightingResetDefaults()
-{
-    LightingResetLight();
-    LightingNormaliseSun();
-    memset(Lighting.sky, 0, sizeof Lighting.sky);
-    Lighting.skyEnvironment = 0;
-    LightingSetVector(Lighting.fogColour, 1, 1, 1);
-    Lighting.fogColour[3] = 1;
-    Lighting.fogDensity = 0;
-}
+void LightingResetDefaults() { Lighting = LightingDefaults; }
 
 void LightingApplyFog()
 {
@@ -179,8 +172,8 @@ void LightingRead(const char* path)
     LightingResetLight();
     memset(Lighting.sky, 0, sizeof Lighting.sky);
     Lighting.skyEnvironment = 0;
-    Lighting.fogDensity = 0;
-    Lighting.fogColour[3] = 1;
+    Lighting.fogDensity = LightingDefaults.fogDensity;
+    Lighting.fogColour[3] = LightingDefaults.fogColour[3];
     LensFlare group;
     LensFlareEmpty(&group);
 

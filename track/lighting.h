@@ -28,8 +28,7 @@ extern DynArray LensFlares;
 // loads no sky and turns fog off.
 void LightingRead(const char* path);
 
-// The values before any file: sun (1, 1, 1) made unit length, white sun,
-// ambient 0.5, global ambient 0.2, no sky textures, fog density 0.
+// Lighting back to LightingDefaults, as before any file.
 void LightingResetDefaults();
 // Points the GL's fog at Lighting (exponential squared).
 void LightingApplyFog();

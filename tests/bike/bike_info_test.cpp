@@ -111,6 +111,19 @@ TEST(BikeInfoTableTest, ResolutionFallsBackWithAMessage)
     EXPECT_STREQ(BikeInfoResolve(nullptr)->name, "kx250f(2009)");
 }
 
+// The four-stroke classes are the ones whose name ends in "f".
+TEST(BikeInfoTableTest, TwoStrokesByClass)
+{
+    int twoStrokes = 0;
+    for (int k = 0; BikeInfoTable[k]; k++) {
+        const BikeInfo* info = BikeInfoTable[k];
+        bool fourStrokeClass = info->engineClass[strlen(info->engineClass) - 1] == 'f';
+        EXPECT_EQ(BikeInfoTwoStroke(info), !fourStrokeClass) << info->name;
+        twoStrokes += BikeInfoTwoStroke(info);
+    }
+    EXPECT_GT(twoStrokes, 0);
+}
+
 TEST(BikeInfoTableTest, CurveLookupInterpolatesAndClamps)
 {
     const BikeInfo* kx = BikeInfoFind("kx250f(2009)");

@@ -5,6 +5,7 @@
 #include "media/model.h"
 #include "media/model_draw.h"
 #include "media/model_values.h"
+#include "media/scene_values.h"
 #include "platform/vosk_window.h"
 
 #include "tests/media/model_test_support.h"
@@ -19,11 +20,10 @@ namespace {
 
 constexpr int Size = 96;
 
-// Three quads side by side in x: -0.9..-0.3, -0.3..0.3, 0.3..0.9.
-std::string ThreeQuadModel()
+// Three quads side by side in x: -0.9..-0.3, -0.3..0.3, 0.3..0.9, facing +z.
+std::string ThreeQuadModel(const char* const materials[3])
 {
     std::string text = "KW1\n";
-    const char* materials[3] = {"10 1 1 1 1", "-1 0.5 1 0 0", "10 1 1 1 1"};
     for (int q = 0; q < 3; ++q) {
         float x0 = -0.9f + 0.6f * q, x1 = x0 + 0.6f;
         char body[512];
@@ -58,7 +58,8 @@ TEST(ModelPassesGl, OpaquePassStopsAtTheFirstTranslucentPart)
     // Without shaders opaque rigid parts get display lists, translucent ones not.
     GlCaps.vertexShader = GlCaps.fragmentShader = 0;
     TempDir dir;
-    WriteWholeFile(dir / "three.kw", ThreeQuadModel());
+    const char* const materials[3] = {"10 1 1 1 1", "-1 0.5 1 0 0", "10 1 1 1 1"};
+    WriteWholeFile(dir / "three.kw", ThreeQuadModel(materials));
     ModelPart* model = ModelLoad((dir / "three.kw").c_str());
     ASSERT_NE(model, nullptr);
     EXPECT_NE(model->displayList, 0u);
@@ -96,6 +97,62 @@ TEST(ModelPassesGl, OpaquePassStopsAtTheFirstTranslucentPart)
         VoskGlEndFrame(window);
     }
     NoVertexArrays = 0;
+    VoskGlClose(window);
+}
+
+// An emissive part shows its own colour whatever the light; the parts after
+// it get the scene's ambient light back.
+TEST(ModelPassesGl, AnEmissivePartGlowsAndTheLightComesBack)
+{
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no display";
+    VoskWindow* window = VoskGlOpen("emissive", Size, Size, VoskOpenFixedSize | 32, 0, 24, 0, 0);
+    ASSERT_NE(window, nullptr);
+    GlCapsProbe();
+    GlCaps.vertexShader = GlCaps.fragmentShader = 0;
+    TempDir dir;
+    const char* const materials[3] = {"-2 1 0 1 0", "10 1 1 1 1", "10 1 1 1 1"};
+    WriteWholeFile(dir / "glow.kw", ThreeQuadModel(materials));
+    ModelPart* model = ModelLoad((dir / "glow.kw").c_str());
+    ASSERT_NE(model, nullptr);
+
+    ASSERT_NE(VoskGlBeginFrame(window), nullptr);
+    glViewport(0, 0, Size, Size);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The sun behind the quads: only ambient light reaches their faces,
+    // and none until the drawing sets it.
+    const float behind[4] = {0, 0, -1, 0}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, behind);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    const float zero[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    ModelDrawRigid(model, zero, zero, identity);
+    glReadBuffer(GL_BACK);
+    Pixel glow = ReadAt(-0.6f);
+    EXPECT_EQ(glow.rgb[0], 0);
+    EXPECT_EQ(glow.rgb[1], 255);
+    EXPECT_EQ(glow.rgb[2], 0);
+    // The lighting's ambient and global ambient, white material.
+    float lit = (Lighting.ambient[0] + Lighting.globalAmbient[0]) * 255;
+    for (float x : {0.0f, 0.6f}) {
+        Pixel after = ReadAt(x);
+        EXPECT_NEAR(after.rgb[0], lit, 2) << x;
+        EXPECT_NEAR(after.rgb[1], lit, 2) << x;
+    }
+    glDisable(GL_LIGHTING);
+    VoskGlEndFrame(window);
     VoskGlClose(window);
 }
 

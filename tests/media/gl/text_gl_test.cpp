@@ -18,12 +18,8 @@ void MainFontFromGenerator()
     std::vector<uint8_t> image = FontImagePixels();
     uint8_t* chain = MipChainAlloc(FontImageSize, FontImageSize, 4);
     memcpy(chain, image.data(), image.size());
-    char characters[95];
-    for (int c = 33; c <= 126; c++)
-        characters[c - 33] = (char)c;
-    characters[94] = 0;
     FontClear(&MainFont);
-    FontCut(&MainFont, chain, FontImageSize, FontImageSize, characters);
+    FontCut(&MainFont, chain, FontImageSize, FontImageSize, FontMainCharacters);
     MainFont.texture = TextureCreateMipmapped(MainFont.pixels, MainFont.width, MainFont.height, 4);
     free(MainFont.pixels);
     MainFont.pixels = nullptr;
@@ -76,6 +72,25 @@ TEST(TextGl, GlyphsLandOnTheirPixels)
     screen = GlReadScreen();
     for (size_t i = 0; i < screen.size(); i += 4)
         ASSERT_EQ(screen[i], 0) << i;
+}
+
+TEST(TextGl, BlanksTabsAndCarriageReturnsMoveThePen)
+{
+    OPEN_GL_OR_SKIP(gl);
+    MainFontFromGenerator();
+    auto cell = [](int c) { return FontCellWidth((int)FontBitmap(c)[0].size()); };
+    TextAt(10, 200, "A B");
+    TextAt(10, 150, "A\tB");
+    TextAt(10, 100, "   \rW");
+    std::vector<uint8_t> screen = GlReadScreen();
+    // The blank is as wide as the hyphen; a tab goes to 8 of them.
+    ExpectGlyph(screen, 'A', 10, 232);
+    ExpectGlyph(screen, 'B', 10 + cell('A') + cell('-'), 232);
+    ExpectGlyph(screen, 'B', 10 + 8 * cell('-'), 182);
+    ExpectGlyph(screen, 'W', 10, 132);
+    // Measured as drawn.
+    EXPECT_FLOAT_EQ(TextWidth("A\tB") * FontCellHeight, (float)(8 * cell('-') + cell('B')));
+    EXPECT_FLOAT_EQ(TextWidth("   \rW") * FontCellHeight, (float)cell('W'));
 }
 
 std::vector<int> Batches;

@@ -1,7 +1,0 @@
-// The render tunings model drawing reads, as the tests see them.
-#include "media/model_values.h"
-
-float ModelLodScale = 1.0f;
-float ModelLodBias = 0.0f;
-int NoVertexArrays = 0;
-int ReflectionsEnabled = 1;
