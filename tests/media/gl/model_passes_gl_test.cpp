@@ -47,16 +47,42 @@ Pixel ReadAt(float x)
     return p;
 }
 
-TEST(ModelPassesGl, OpaquePassStopsAtTheFirstTranslucentPart)
+// A window whose GL is probed as if it had no shaders; null without a
+// display.
+VoskWindow* OpenWithoutShaders()
 {
     const char* display = getenv("DISPLAY");
     if (!display || !*display)
-        GTEST_SKIP() << "no display";
+        return nullptr;
     VoskWindow* window = VoskGlOpen("passes", Size, Size, VoskOpenFixedSize | 32, 0, 24, 0, 0);
-    ASSERT_NE(window, nullptr);
-    GlCapsProbe();
+    if (window) {
+        GlCapsProbe();
+        GlCaps.vertexShader = GlCaps.fragmentShader = 0;
+    }
+    return window;
+}
+
+// The frame with identity matrices, untextured, cleared to black.
+void BeginFlatFrame(VoskWindow* window)
+{
+    ASSERT_NE(VoskGlBeginFrame(window), nullptr);
+    glViewport(0, 0, Size, Size);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+TEST(ModelPassesGl, OpaquePassStopsAtTheFirstTranslucentPart)
+{
     // Without shaders opaque rigid parts get display lists, translucent ones not.
-    GlCaps.vertexShader = GlCaps.fragmentShader = 0;
+    VoskWindow* window = OpenWithoutShaders();
+    if (!window)
+        GTEST_SKIP() << "no display or no GL context";
     TempDir dir;
     const char* const materials[3] = {"10 1 1 1 1", "-1 0.5 1 0 0", "10 1 1 1 1"};
     WriteWholeFile(dir / "three.kw", ThreeQuadModel(materials));
@@ -69,17 +95,8 @@ TEST(ModelPassesGl, OpaquePassStopsAtTheFirstTranslucentPart)
     const float zero[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (int immediate = 0; immediate < 2; ++immediate) {
         NoVertexArrays = immediate;
-        ASSERT_NE(VoskGlBeginFrame(window), nullptr);
-        glViewport(0, 0, Size, Size);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        BeginFlatFrame(window);
         glDisable(GL_LIGHTING);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_DEPTH_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
         glColor4f(1, 1, 1, 1);
         ModelDrawRigid(model, zero, zero, identity);
         glReadBuffer(GL_BACK);
@@ -104,29 +121,16 @@ TEST(ModelPassesGl, OpaquePassStopsAtTheFirstTranslucentPart)
 // it get the scene's ambient light back.
 TEST(ModelPassesGl, AnEmissivePartGlowsAndTheLightComesBack)
 {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no display";
-    VoskWindow* window = VoskGlOpen("emissive", Size, Size, VoskOpenFixedSize | 32, 0, 24, 0, 0);
-    ASSERT_NE(window, nullptr);
-    GlCapsProbe();
-    GlCaps.vertexShader = GlCaps.fragmentShader = 0;
+    VoskWindow* window = OpenWithoutShaders();
+    if (!window)
+        GTEST_SKIP() << "no display or no GL context";
     TempDir dir;
     const char* const materials[3] = {"-2 1 0 1 0", "10 1 1 1 1", "10 1 1 1 1"};
     WriteWholeFile(dir / "glow.kw", ThreeQuadModel(materials));
     ModelPart* model = ModelLoad((dir / "glow.kw").c_str());
     ASSERT_NE(model, nullptr);
 
-    ASSERT_NE(VoskGlBeginFrame(window), nullptr);
-    glViewport(0, 0, Size, Size);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    BeginFlatFrame(window);
     // The sun behind the quads: only ambient light reaches their faces,
     // and none until the drawing sets it.
     const float behind[4] = {0, 0, -1, 0}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
