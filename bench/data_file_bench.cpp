@@ -2,6 +2,7 @@
 // ratio in one run: scanf "%f" over 50 MB of numbers (goal: at most 1.5
 // times fscanf), a 100 MB gzip member (goal: at most 1.2 times gzread),
 // and the data index over 20,000 loose files and a 5,000-member archive.
+#include "bench/bench_folder.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
 
@@ -15,17 +16,6 @@
 #include <zlib.h>
 
 namespace {
-
-struct BenchFolder {
-    std::filesystem::path path;
-    BenchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelmo-bench-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~BenchFolder() { std::filesystem::remove_all(path); }
-    std::string operator/(const char* name) const { return (path / name).string(); }
-};
 
 double SecondsOf(auto&& work)
 {

@@ -1,5 +1,6 @@
 // PngRead of a 2048 x 2048 RGBA image beside libpng's simplified png_image
 // reader on the same file, in one run.
+#include "bench/bench_folder.h"
 #include "media/image.h"
 #include "tools/image_writers.h"
 
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <png.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,12 +35,11 @@ const std::string& BenchFile()
                 p[3] = (uint8_t)((x + y) % 512 < 256 ? 255 : (x * 7) & 255);
             }
         ByteVector png = ImageWriterPng(pixels.data(), Side, Side, 4);
-        char name[] = "/tmp/trelmo-bench-png-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0 || write(fd, png.data(), png.size()) != (ssize_t)png.size())
+        static BenchFolder folder;
+        std::string name = folder / "bench.png";
+        if (!WriteBytesFile(png, name.c_str()))
             abort();
-        close(fd);
-        return std::string(name);
+        return name;
     }();
     return path;
 }

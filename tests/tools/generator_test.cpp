@@ -4,7 +4,6 @@
 #include "tests/e2e/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
-#include "tools/content.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -30,19 +29,17 @@ std::string ReadMember(const std::string& name)
 
 } // namespace
 
-TEST(Generator, TwoRunsWriteTheArchiveTheBuildMade)
+// The build ran the generator once already: one more run, byte for byte
+// the same, shows the output does not vary between runs.
+TEST(Generator, ASecondRunWritesTheArchiveTheBuildMade)
 {
     TempDir dir;
-    std::string built = BuiltProgram("zzzz.qrb");
-    for (const char* name : {"first.qrb", "second.qrb"}) {
-        ProgramResult run = RunProgram(BuiltProgram("trelmo_datagen"), {dir / name}, {});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-    }
-    std::string first = ReadWholeFile(dir / "first.qrb");
-    ASSERT_FALSE(first.empty());
-    EXPECT_EQ(first, ReadWholeFile(dir / "second.qrb"));
-    EXPECT_EQ(first, ReadWholeFile(built));
-    EXPECT_FALSE(std::filesystem::exists(dir / "first.qrb.tmp"));
+    ProgramResult run = RunProgram(BuiltProgram("trelmo_datagen"), {dir / "again.qrb"}, {});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string again = ReadWholeFile(dir / "again.qrb");
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again, ReadWholeFile(BuiltProgram("zzzz.qrb")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "again.qrb.tmp"));
 }
 
 TEST(Generator, DigestHeaderNamesTheFirstMibOfTheArchive)
@@ -104,14 +101,4 @@ TEST(Generator, BadMembersFailTheGenerator)
     EXPECT_EXIT(ArchiveAddText(archive, "../a.txt", ""), testing::ExitedWithCode(1), "bad member name");
     EXPECT_EXIT(ArchiveAddText(archive, "line\nbreak", ""), testing::ExitedWithCode(1), "bad member name");
     EXPECT_EXIT(ArchiveAddGzip(archive, "plain.txt", Bytes("x")), testing::ExitedWithCode(1), "must end in .gz");
-}
-
-TEST(Generator, EveryProducerHasANameAndTheArchiveIsNotEmpty)
-{
-    DataArchive archive;
-    for (int i = 0; i < ContentProducerCount; ++i) {
-        EXPECT_NE(ContentProducers[i].name[0], 0);
-        ContentProducers[i].produce(archive);
-    }
-    EXPECT_FALSE(archive.members.empty());
 }

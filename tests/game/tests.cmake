@@ -1,0 +1,1 @@
+trelmo_test_folder(game DEPS trelmo_game trelmo_test_support)
