@@ -1,6 +1,6 @@
 // Values that the game loop owns and the bike simulation reads. Defined by
-// game/bike_values.cpp; tests define them in their own fixture and make
-// their own world.
+// game/bike_values.cpp, which the tests link too; each test makes its own
+// world.
 #pragma once
 
 #include <ode/ode.h>
