@@ -24,6 +24,7 @@ DataFile* ReplacingOpen(const std::string& target)
         return nullptr;
     std::string temporary = target + ".tmp";
     DataMakeFolders(temporary.c_str());
+    errno = 0;
     FILE* file = DataOpenRegular(temporary.c_str(), "wb");
     if (!file)
         return nullptr;
@@ -86,20 +87,20 @@ DataFile* DataFileCreateReplacing(const char* nameOrPath)
 {
     if (!nameOrPath || !nameOrPath[0])
         return nullptr;
-    if (nameOrPath[0] != '@')
-        return ReplacingOpen(nameOrPath);
-    const char* name = nameOrPath + 1;
-    if (!DataNameIsSafe(name))
-        return nullptr;
-    for (int i = 0; i < DataFolderCount(); ++i) {
-        const char* folder = DataFolder(i);
-        if (!folder)
-            continue;
-        DataFile* stream = ReplacingOpen(std::string(folder) + name);
-        if (stream)
-            return stream;
+    errno = 0;
+    DataFile* stream = nullptr;
+    if (nameOrPath[0] != '@') {
+        stream = ReplacingOpen(nameOrPath);
+    } else if (DataNameIsSafe(nameOrPath + 1)) {
+        for (int i = 0; i < DataFolderCount() && !stream; ++i) {
+            const char* folder = DataFolder(i);
+            if (folder)
+                stream = ReplacingOpen(std::string(folder) + (nameOrPath + 1));
+        }
     }
-    return nullptr;
+    if (!stream)
+        VoskLog("Can't save '%.900s': %s\n", nameOrPath, errno ? strerror(errno) : "not a file that can be written");
+    return stream;
 }
 
 int DataFileCommit(DataFile* stream) { return DataFileCommitAll(&stream, 1); }

@@ -88,7 +88,11 @@ TEST(DataFileReplacing, FailuresKeepTheOldFile)
     EXPECT_EQ(ReadWholeFile(target), "old\n");
     EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
 
+    std::filesystem::create_directory(folder + ".tmp");
+    EXPECT_FALSE(DataFileCreateReplacing(folder.c_str()));
+
     std::string text = ReadWholeFile(log);
+    EXPECT_NE(text.find("Can't save '" + folder + "': not a file that can be written"), std::string::npos) << text;
     EXPECT_NE(text.find("Can't save '" + folder + "': Is a directory"), std::string::npos) << text;
     EXPECT_NE(text.find("Can't save '" + target + "': File too large"), std::string::npos) << text;
 }
