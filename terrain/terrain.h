@@ -123,6 +123,7 @@ struct Terrain {
     int32_t frameCounter;             // 1 to 2147483647 and round again; 0 after loading
     int32_t modified;                 // 1 once a height changed since loading
     int32_t locked;                   // 1 when heights must not change (online)
+    int32_t decalsRead;               // 1 when a "decals" file was read: the save writes one
 };
 static_assert(sizeof(TerrainErrorUpdate) == 8 * 4);
 

@@ -49,6 +49,7 @@ void TerrainSetUnloaded(Terrain* terrain)
     terrain->frameCounter = 0;
     terrain->modified = 0;
     terrain->locked = 0;
+    terrain->decalsRead = 0;
     terrain->method = 0;
     terrain->framebuffer = 0;
     terrain->groundTextureSize = TerrainUnloadedTextureSize;

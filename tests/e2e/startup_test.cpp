@@ -27,9 +27,9 @@ TEST(Startup, GeneratedDataIsFoundBesideTheProgram)
     ProgramResult run = RunProgram(BuiltProgram("trelmo"), {}, {{"XDG_DATA_HOME", data.path.string()}});
     std::string log = data / "Trelmo/lastlog.txt";
     ExpectLogStarted(ReadWholeFile(log), log);
-    // The generated data holds no track yet.
-    EXPECT_EQ(run.err, "No tracks found\n");
-    EXPECT_EQ(run.exitCode, 1);
+    // The generated data holds its tracks.
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST(Startup, PerUserFolderFallsBackToHome)
@@ -38,7 +38,20 @@ TEST(Startup, PerUserFolderFallsBackToHome)
     ProgramResult run = RunProgram(BuiltProgram("trelmo"), {}, {{"HOME", home.path.string()}});
     std::string log = home / ".local/share/Trelmo/lastlog.txt";
     ExpectLogStarted(ReadWholeFile(log), log);
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(Startup, DataWithoutTracksIsAFailure)
+{
+    TempDir data, home;
+    std::string archive = ArchiveOf({{"notes.txt", "no track here"}, {"flatland/desc", "Flat Land\n"}});
+    WriteWholeFile(home / "zzzz.qrb", archive);
+    ProgramResult run = RunProgram(BuiltProgram("trelmo_fixture_game"), {},
+                                   {{"XDG_DATA_HOME", data.path.string()},
+                                    {"ZQ_HOME", home.path.string()},
+                                    {"TRELMO_TEST_DATA_DIGEST", IdentityOf(archive)}});
     EXPECT_EQ(run.err, "No tracks found\n");
+    EXPECT_EQ(run.exitCode, 1);
 }
 
 TEST(Startup, MissingGameDataIsAFailure)

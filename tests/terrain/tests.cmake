@@ -1,1 +1,7 @@
 trelmo_test_folder(terrain DEPS trelmo_terrain trelmo_test_support)
+
+# The generated tracks loaded with each ground-texture method under the
+# test command's Xvfb.
+file(GLOB terrain_gl_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/terrain/gl/*.cpp)
+trelmo_test(terrain_gl_tests SOURCES ${terrain_gl_sources} DEPS trelmo_terrain trelmo_test_support trelmo_test_gl)
+add_dependencies(terrain_gl_tests trelmo_data)

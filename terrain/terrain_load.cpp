@@ -1,0 +1,328 @@
+// Loading a track folder's terrain: heights, shading, tiles, tile map,
+// low-detail textures, shadows, placeholder ground textures and decals,
+// everything the first frame needs.
+#include "terrain/terrain_files.h"
+
+#include "common/console.h"
+#include "common/data_file.h"
+#include "common/game_values.h"
+#include "common/ripemd160.h"
+#include "media/gl_caps.h"
+#include "media/image.h"
+#include "media/texture.h"
+#include "platform/vosk_base.h"
+#include "platform/vosk_window.h"
+#include "terrain/decals.h"
+#include "terrain/ground_textures.h"
+#include "terrain/ground_tiles.h"
+#include "terrain/terrain.h"
+#include "terrain/terrain_values.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int DecalNameBytes = 1024;
+constexpr int GroundTextureCopyMax = 256;  // methods 1 and 2
+
+struct PixelsFree {
+    void operator()(void* pixels) const { free(pixels); }
+};
+using PixelsHolder = std::unique_ptr<uint8_t, PixelsFree>;
+
+void LogTextureMemory(const char* when)
+{
+    if (DebugLevel >= 1)
+        VoskLog("%lu bytes texture memory used %s\n", (unsigned long)(unsigned)TextureTable.byteCounter, when);
+}
+
+// The sample of a file value s.
+float SampleHeight(const Terrain* terrain, unsigned s)
+{
+    return terrain->minHeight + (float)s * (terrain->maxHeight - terrain->minHeight) / 65535.0f;
+}
+
+void ReadRawHeights(Terrain* terrain, DataFile* file, Ripemd160Context* digest)
+{
+    int s = terrain->samplesPerSide;
+    std::unique_ptr<unsigned char[]> row(new unsigned char[(size_t)s * 2]);
+    for (int j = 0; j < s; j++) {
+        int got = DataFileRead(file, row.get(), s * 2);
+        // The end of the file reads as 0xFF bytes: the maximum height.
+        memset(row.get() + std::max(got, 0), 0xFF, (size_t)(s * 2 - std::max(got, 0)));
+        Ripemd160Update(digest, row.get(), (size_t)s * 2);
+        for (int i = 0; i < s; i++)
+            terrain->heights[(size_t)j * s + i] = SampleHeight(terrain, row[2 * i] | (unsigned)row[2 * i + 1] << 8);
+    }
+}
+
+void ReadPngHeights(Terrain* terrain, const char* folder, Ripemd160Context* digest)
+{
+    int s = terrain->samplesPerSide;
+    std::string name = std::string(folder) + "/terrain.png";
+    uint16_t* samples = nullptr;
+    int width = 0, height = 0;
+    if (!PngReadGray16(name.c_str(), &samples, &width, &height)) {
+        ConsolePrintf("Warning: can't read '%.900s': the ground is flat", name.c_str());
+        for (size_t k = 0; k < (size_t)s * s; k++)
+            terrain->heights[k] = terrain->minHeight;
+        return;
+    }
+    PixelsHolder hold((uint8_t*)samples);
+    for (int j = 0; j < s; j++)
+        for (int i = 0; i < s; i++) {
+            // A smaller image repeats its last column and row.
+            uint16_t v = samples[(size_t)std::min(j, height - 1) * width + std::min(i, width - 1)];
+            unsigned char bytes[2] = {(unsigned char)(v & 0xFF), (unsigned char)(v >> 8)};
+            Ripemd160Update(digest, bytes, 2);
+            terrain->heights[(size_t)j * s + i] = SampleHeight(terrain, v);
+        }
+}
+
+// The drawable's smaller side, or 0 when no window is current.
+int DrawableSmallerSide()
+{
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    if (!window)
+        return 0;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    return std::min(width, height);
+}
+
+void ChooseMethod(Terrain* terrain, int requested)
+{
+    GLuint framebuffer = 0;
+    if (requested == 3 && GlCaps.framebufferObject && GlCaps.glGenFramebuffersEXT && VoskGlContextCurrent())
+        GlCaps.glGenFramebuffersEXT(1, &framebuffer);
+    if (framebuffer) {
+        terrain->method = 3;
+        terrain->framebuffer = framebuffer;
+        terrain->groundTextureSize = GroundTextureSize;
+    } else if (requested == 2) {
+        terrain->method = 2;
+        int size = std::min(GroundTextureSize, GroundTextureCopyMax);
+        // The copy comes from the back buffer, which must hold it.
+        int side = DrawableSmallerSide();
+        while (side > 0 && size > side && size > 1)
+            size /= 2;
+        terrain->groundTextureSize = size;
+    } else {
+        terrain->method = 1;
+        terrain->groundTextureSize = std::min(GroundTextureSize, GroundTextureCopyMax);
+    }
+    static const char* const Messages[] = {"", "Terrain texture rendering with TexSubImage",
+                                           "Terrain texture rendering with CopyTexSubImage",
+                                           "Terrain texture rendering with framebuffer objects"};
+    ConsolePrint(Messages[terrain->method]);
+}
+
+// 1 with the shading stored, 0 after its message.
+int ReadShading(Terrain* terrain, const char* folder)
+{
+    int halve = 0;
+    DataFile* file = TrackFileOpen(folder, "shadingx2.ppm", "rb", 0);
+    if (!file) {
+        file = TrackFileOpen(folder, "shading.ppm", "rb", 1);
+        if (!file)
+            return 0;
+        halve = 1;
+    }
+    uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int read = ImageReadRgb(file, &pixels, &width, &height);
+    DataFileClose(file);
+    if (!read) {
+        ConsolePrint("Error reading shading");
+        return 0;
+    }
+    PixelsHolder hold(pixels);
+    if (width != terrain->samplesPerSide || height != width) {
+        ConsolePrintf("Bad shading dimensions (%dx%d)", width, height);
+        return 0;
+    }
+    size_t bytes = (size_t)width * (size_t)height * 3;
+    for (size_t k = 0; k < bytes; k++)
+        terrain->shading[k] = halve ? (unsigned char)(pixels[k] >> 1) : pixels[k];
+    return 1;
+}
+
+int ReadTiles(Terrain* terrain, const char* folder)
+{
+    if (DataFile* file = TrackFileOpen(folder, "tileinfo", "rb", 0)) {
+        TileinfoRead(terrain, file);
+        DataFileClose(file);
+        return 1;
+    }
+    DataFile* file = TrackFileOpen(folder, "texturelist", "rb", 1);
+    if (!file)
+        return 0;
+    TexturelistRead(terrain, file);
+    DataFileClose(file);
+    return 1;
+}
+
+int ReadTileMap(Terrain* terrain, const char* folder)
+{
+    DataFile* file = TrackFileOpen(folder, "tilemap", "rb", 1);
+    if (!file)
+        return 0;
+    int cells = TerrainCellsPerSideFor(terrain->sizeExponent);
+    int expected = cells * cells;
+    int got = std::max(DataFileRead(file, terrain->tileMap, expected), 0);
+    DataFileClose(file);
+    if (got < expected) {
+        ConsolePrintf("Warning: 'tilemap' holds %d of %d cells; the rest are tile 0", got, expected);
+        memset(terrain->tileMap + got, 0, (size_t)(expected - got));
+    }
+    int last = std::max(terrain->tileCount - 1, 0);
+    for (int k = 0; k < expected; k++)
+        terrain->tileMap[k] = (unsigned char)std::min((int)terrain->tileMap[k], last);
+    return 1;
+}
+
+// 1 when read or absent; 0 after its message.
+int ReadShadows(Terrain* terrain, const char* folder)
+{
+    DataFile* file = TrackFileOpen(folder, "shadows.pgm", "rb", 0);
+    if (!file)
+        return 1;
+    uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int read = PgmRead(file, &pixels, &width, &height);
+    DataFileClose(file);
+    if (!read) {
+        ConsolePrint("Error reading shadows");
+        return 0;
+    }
+    PixelsHolder hold(pixels);
+    if (width != terrain->samplesPerSide || height != terrain->samplesPerSide) {
+        VoskLog("Bad shadow dimensions (%dx%d)\n", width, height);
+        return 0;
+    }
+    size_t count = (size_t)width * (size_t)height;
+    for (size_t k = 0; k < count; k++)
+        terrain->shadows[k] = (unsigned char)(255 - pixels[k]);
+    return 1;
+}
+
+void ReadDecals(Terrain* terrain, const char* folder)
+{
+    DataFile* file = TrackFileOpen(folder, "decals", "rb", 0);
+    if (!file)
+        return;
+    terrain->decalsRead = 1;
+    char name[DecalNameBytes];
+    Decal decal{};
+    while (DataFileScanf(file, "[ %f %f ] %f %f %f %1023s ", &decal.x, &decal.z, &decal.angle, &decal.size,
+                         &decal.aspect, name) == 6) {
+        decal.pixels = nullptr;
+        decal.width = decal.height = 0;
+        decal.texture = 0;
+        // A picture that does not load keeps its record and its name, so
+        // a save writes it back.
+        if (terrain->method == 1) {
+            uint8_t* pixels = nullptr;
+            if (ImageLoad(name, &pixels, &decal.width, &decal.height))
+                decal.pixels = pixels;
+        } else {
+            decal.texture = TextureLoad(name);
+        }
+        DecalAppend(terrain, decal, name);
+    }
+    DataFileClose(file);
+    DecalsRebuild(terrain);
+}
+
+int HeaderUsable(int n, float spacing, float minimum, float maximum)
+{
+    return n >= TerrainSizeExponentMin && n <= TerrainSizeExponentMax && std::isfinite(spacing) && spacing > 0 &&
+           std::isfinite(minimum) && std::isfinite(maximum);
+}
+
+} // namespace
+
+DataFile* TrackFileOpen(const char* folder, const char* name, const char* mode, int required)
+{
+    std::string path = std::string(folder) + "/" + name;
+    DataFile* file = DataFileOpen(path.c_str(), mode);
+    if (!file && required)
+        ConsolePrintf("Can't open '%.950s'", path.c_str());
+    return file;
+}
+
+int TerrainLoad(Terrain* terrain, const char* folder, int method)
+{
+    TerrainFree(terrain);
+    DataFile* file = TrackFileOpen(folder, "terrain.hf", "rb", 1);
+    if (!file)
+        return 0;
+    int n = 0;
+    float spacing = 0, minimum = 0, maximum = 0;
+    if (DataFileScanf(file, "%d %f %f %f ", &n, &spacing, &minimum, &maximum) != 4) {
+        ConsolePrint("Bad height field parameters");
+        ConsolePrint("Error reading heights");
+        DataFileClose(file);
+        return 0;
+    }
+    if (!HeaderUsable(n, spacing, minimum, maximum) || !TerrainAllocate(terrain, n, spacing)) {
+        ConsolePrint("Bad height field parameters");
+        DataFileClose(file);
+        return 0;
+    }
+    int raw = DataFileGetc(file) == ':';
+    memset(terrain->windowFilled, 0, sizeof terrain->windowFilled);
+    memset(terrain->windowStamps, 0, sizeof terrain->windowStamps);
+    terrain->lodThreshold = TerrainLodThreshold;
+    terrain->maxHeight = maximum;
+    terrain->minHeight = minimum;
+
+    Ripemd160Context digest;
+    Ripemd160Init(&digest);
+    if (raw)
+        ReadRawHeights(terrain, file, &digest);
+    else
+        ReadPngHeights(terrain, folder, &digest);
+    Ripemd160Final(&digest);
+    if (DebugLevel == 2) {
+        char hex[41];
+        DigestToHex(digest.digest, hex);
+        VoskLog("%s\n", hex);
+    }
+    // The full node-error pass belongs to the mesh; its arrays are ready.
+    DataFileClose(file);
+
+    ChooseMethod(terrain, method);
+    if (!ReadShading(terrain, folder)) {
+        TerrainFree(terrain);
+        return 0;
+    }
+    LogTextureMemory("before ground tiles loaded");
+    if (!ReadTiles(terrain, folder)) {
+        TerrainFree(terrain);
+        return 0;
+    }
+    LogTextureMemory("after ground tiles loaded");
+    if (!ReadTileMap(terrain, folder)) {
+        TerrainFree(terrain);
+        return 0;
+    }
+    if (terrain->method != 1)
+        LowDetailTexturesCreate(terrain);
+    LogTextureMemory("after low detail ground textures");
+    if (!ReadShadows(terrain, folder)) {
+        TerrainFree(terrain);
+        return 0;
+    }
+    PlaceholderTexturesCreate(terrain);
+    DecalListsCreate(terrain);
+    ReadDecals(terrain, folder);
+    return 1;
+}

@@ -1,0 +1,140 @@
+// The generated tracks, read from the build's archive as the game reads
+// them.
+#include "common/console.h"
+#include "common/data_file.h"
+#include "common/data_names.h"
+#include "media/image.h"
+#include "terrain/decals.h"
+#include "terrain/terrain.h"
+#include "terrain/terrain_files.h"
+#include "tests/support/temp_dir.h"
+#include "tools/flat_track_layout.h"
+#include "tools/ground_tile_set.h"
+#include "tools/ravorireve_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GeneratedData {
+    TempDir user;
+    int start;
+    GeneratedData()
+    {
+        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
+        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
+        DataNamesReset();
+        start = ConsoleRing.head;
+    }
+    std::vector<std::string> Printed() const
+    {
+        std::vector<std::string> lines;
+        for (int k = start; k != ConsoleRing.head; k = (k + 1) % ConsoleRingLines)
+            lines.push_back(ConsoleRing.lines[k]);
+        return lines;
+    }
+};
+
+std::string FirstLine(const char* name)
+{
+    DataFileHolder file(DataFileOpen(name, "rb"));
+    char line[256] = "";
+    if (!file || !DataFileGets(file.get(), line, sizeof line))
+        return "";
+    return line;
+}
+
+} // namespace
+
+TEST(TrackContent, RavorireveLoadsWithEveryTileAndDecal)
+{
+    GeneratedData data;
+    Terrain* t = ActiveTerrain;
+    ASSERT_EQ(TerrainLoad(t, "@ravorireve", 1), 1);
+    // The method's line only: the tile file reads without a warning.
+    EXPECT_EQ(data.Printed(), std::vector<std::string>{"Terrain texture rendering with TexSubImage"});
+    EXPECT_EQ(t->sizeExponent, RavorireveSizeExponent);
+    EXPECT_FLOAT_EQ(t->extent, RavorireveExtent);
+    ASSERT_EQ(t->tileCount, GroundTileCount);
+    for (int tile = 0; tile < GroundTileCount; tile++)
+        EXPECT_NE(t->tileImages[tile], nullptr) << tile;
+    EXPECT_EQ(t->tileFamilyCodes[GroundDirtAlt], (GroundDirt << 16) | (GroundDirt << 8));
+    for (int mask = 1; mask < 15; mask++)
+        EXPECT_EQ(t->tileFamilyCodes[GroundTransitionTile(mask)], (GroundDirt << 16) | (GroundGrass << 8) | mask);
+    EXPECT_EQ(t->roostTypes[GroundMud][0].type, 2);
+    EXPECT_NE(t->frictionValues[GroundSand][0], t->frictionValues[GroundDirt][0]);
+
+    // Grass, dirt and the transitions between them in the tile map.
+    int cells = 1 << t->sizeExponent, transitions = 0, grass = 0, dirt = 0;
+    for (int k = 0; k < cells * cells; k++) {
+        int tile = t->tileMap[k];
+        transitions += tile >= GroundTransitionFirst;
+        grass += tile == GroundGrass || tile == GroundGrassAlt;
+        dirt += tile == GroundDirt || tile == GroundDirtAlt;
+    }
+    EXPECT_GT(transitions, 500);
+    EXPECT_GT(grass, cells * cells / 2);
+    EXPECT_GT(dirt, 1000);
+
+    ASSERT_EQ(t->decals.count, 3);
+    const Decal* d = (const Decal*)t->decals.data;
+    EXPECT_STREQ(d[0].name, "@ravorireve/decal_startline.png");
+    EXPECT_NE(d[0].pixels, nullptr);
+    EXPECT_NE(d[2].pixels, nullptr);
+    EXPECT_NEAR(d[0].x, RavorireveStartGate.x, 1e-3);
+
+    // The start pad is level; the tabletop stands above the ground before it.
+    float gate = (float)TerrainHeightAt(t, RavorireveStartGate.x, RavorireveStartGate.z);
+    for (float dx : {-20.0f, 0.0f, 20.0f})
+        EXPECT_NEAR(TerrainHeightAt(t, RavorireveStartGate.x + dx, RavorireveStartGate.z + 20), gate, 0.3);
+    float top = (float)TerrainHeightAt(t, RavorireveTabletop.x, RavorireveTabletop.z);
+    float before = (float)TerrainHeightAt(t, RavorireveTabletop.x - 60, RavorireveTabletop.z);
+    EXPECT_GT(top - before, 4);
+    TerrainFree(t);
+
+    EXPECT_EQ(FirstLine("@ravorireve/desc"), "Ravorireve\n");
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0, channels = 0;
+    ASSERT_EQ(PngRead("@ravorireve/map.png", &pixels, &w, &h, &channels, nullptr), 1);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(channels, 4);
+    free(pixels);
+    EXPECT_NE(FirstLine("@ravorireve/lighting").find("sun_vector"), std::string::npos);
+}
+
+TEST(TrackContent, FlatTrackInTheOlderForms)
+{
+    GeneratedData data;
+    DataFileHolder header(DataFileOpen("@testflat/terrain.hf", "rb"));
+    ASSERT_TRUE(header);
+    char line[128];
+    ASSERT_TRUE(DataFileGets(header.get(), line, sizeof line));
+    EXPECT_EQ(DataFileGetc(header.get()), ':');
+    header.reset();
+    for (const char* absent : {"@testflat/shadingx2.ppm", "@testflat/shadows.pgm", "@testflat/decals",
+                               "@testflat/tileinfo"})
+        EXPECT_EQ(DataFileOpen(absent, "rb"), nullptr) << absent;
+
+    Terrain* t = ActiveTerrain;
+    ASSERT_EQ(TerrainLoad(t, "@testflat", 1), 1);
+    EXPECT_EQ(data.Printed(), std::vector<std::string>{"Terrain texture rendering with TexSubImage"});
+    EXPECT_EQ(t->sizeExponent, FlatTrackSizeExponent);
+    EXPECT_EQ(t->tileCount, 3);
+    EXPECT_NE(t->tileImages[2], nullptr);
+    EXPECT_FLOAT_EQ(t->frictionValues[1][0], 0.8f);
+    EXPECT_EQ(t->decals.count, 0);
+    EXPECT_EQ(t->decalsRead, 0);
+    int s = t->samplesPerSide;
+    for (int k = 0; k < s * s; k += 97)
+        ASSERT_FLOAT_EQ(t->heights[k], FlatTrackHeight);
+    int onLoop = 0;
+    for (int k = 0; k < (1 << 14); k++)
+        onLoop += t->tileMap[k] != 1;
+    EXPECT_GT(onLoop, 1000);
+    TerrainFree(t);
+}
