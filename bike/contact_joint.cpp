@@ -1,0 +1,186 @@
+#include "bike/contact_joint.h"
+
+#include "bike/contact_vector.h"
+#include "bike/game_values.h"
+#include "terrain/terrain.h"
+
+#include <cmath>
+#include <cstring>
+
+void ContactSoftness(double spring, double damping, float* erp, float* cfm)
+{
+    double h = TickSeconds;
+    float c = (float)(1.0 / (h * spring + damping));
+    *cfm = c;
+    *erp = (float)(h * spring * (double)c);
+}
+
+dContact ContactRecordMake(const float point[3], const float normal[3], float depth, float mu, float spring,
+                           float damping)
+{
+    dContact contact;
+    memset(&contact, 0, sizeof contact);
+    float erp, cfm;
+    ContactSoftness(spring, damping, &erp, &cfm);
+    contact.surface.mode = dContactApprox1_1 | dContactApprox1_2 | dContactSoftERP | dContactSoftCFM;
+    contact.surface.mu = mu;
+    contact.surface.soft_erp = erp;
+    contact.surface.soft_cfm = cfm;
+    for (int k = 0; k < 3; k++) {
+        contact.geom.pos[k] = point[k];
+        contact.geom.normal[k] = normal[k];
+    }
+    contact.geom.depth = depth;
+    return contact;
+}
+
+int ContactRecordSetDirection(dContact* contact, const float f[3])
+{
+    ContactVec v = ContactVecAt(f);
+    float lengthSquared = ContactLengthSquared(v);
+    if (!(lengthSquared > 0.0f))
+        return 0;
+    v = v / std::sqrt(lengthSquared);
+    contact->surface.mode |= dContactFDir1;
+    contact->fdir1[0] = v.x;
+    contact->fdir1[1] = v.y;
+    contact->fdir1[2] = v.z;
+    return 1;
+}
+
+dJointID ContactJointCreate(const dContact* contact, dBodyID first, dBodyID second)
+{
+    const dReal values[] = {contact->geom.pos[0],    contact->geom.pos[1],      contact->geom.pos[2],
+                            contact->geom.normal[0], contact->geom.normal[1],   contact->geom.normal[2],
+                            contact->geom.depth,     contact->surface.mu,       contact->surface.mu2,
+                            contact->fdir1[0],       contact->fdir1[1],         contact->fdir1[2],
+                            contact->surface.soft_erp, contact->surface.soft_cfm};
+    for (dReal value : values)
+        if (!std::isfinite(value))
+            return nullptr;
+    dJointID joint = dJointCreateContact(PhysicsWorld, ContactGroup, contact);
+    dJointAttach(joint, first, second);
+    return joint;
+}
+
+void ContactNormalCorrect(float normal[3])
+{
+    ContactVec n = ContactVecAt(normal);
+    if (n.y < 0.0f) {
+        if (n.x * n.x + n.z * n.z < 1.0f / 1024.0f)
+            n = {0.0f, 1.0f, 0.0f};
+        else
+            n.y = 0.0f;
+    }
+    float length = ContactLength(n);
+    n = length > 0.0f && std::isfinite(length) ? n / length : ContactVec{0.0f, 1.0f, 0.0f};
+    ContactVecStore(n, normal);
+}
+
+namespace {
+
+// Cell indices stay far inside int: a search this far out of any field
+// has nothing to meet.
+constexpr float TerrainCellIndexLimit = 1073741824.0f;
+
+int TerrainCellIndexFloor(float c) { return (int)std::floor(c); }
+int TerrainCellIndexCeil(float c) { return (int)std::ceil(c); }
+
+bool TerrainCellCoordinateUsable(float c) { return std::isfinite(c) && std::fabs(c) < TerrainCellIndexLimit; }
+
+} // namespace
+
+int TerrainCellRangeAround(const Terrain* terrain, float x, float z, float reach, TerrainCellRange* out)
+{
+    if (!terrain->heights || terrain->samplesPerSide <= 0 || !(terrain->spacing > 0.0f))
+        return 0;
+    float d = terrain->spacing;
+    float lowX = (x - reach) / d, highX = (x + reach) / d;
+    float lowZ = (z - reach) / d, highZ = (z + reach) / d;
+    const float bounds[] = {lowX, highX, lowZ, highZ};
+    for (float c : bounds)
+        if (!TerrainCellCoordinateUsable(c))
+            return 0;
+    out->x0 = TerrainCellIndexFloor(lowX);
+    out->x1 = TerrainCellIndexCeil(highX);
+    out->z0 = TerrainCellIndexFloor(lowZ);
+    out->z1 = TerrainCellIndexCeil(highZ);
+    return out->x0 < out->x1 && out->z0 < out->z1;
+}
+
+namespace {
+
+void TerrainGridVertex(const Terrain* terrain, int i, int j, float* out)
+{
+    int last = terrain->samplesPerSide - 1;
+    int column = i < 0 ? 0 : i > last ? last : i;
+    int row = j < 0 ? 0 : j > last ? last : j;
+    out[0] = (float)i * terrain->spacing;
+    out[1] = terrain->heights[(size_t)row * (size_t)terrain->samplesPerSide + (size_t)column];
+    out[2] = (float)j * terrain->spacing;
+}
+
+} // namespace
+
+void TerrainCellTriangles(const Terrain* terrain, int x, int z, float triangles[2][9])
+{
+    int p = ((x ^ z) & 1) == 0 ? 1 : 0;
+    TerrainGridVertex(terrain, x, z, &triangles[0][0]);
+    TerrainGridVertex(terrain, x, z + 1, &triangles[0][3]);
+    TerrainGridVertex(terrain, x + 1, z + p, &triangles[0][6]);
+    TerrainGridVertex(terrain, x + 1, z + 1, &triangles[1][0]);
+    TerrainGridVertex(terrain, x + 1, z, &triangles[1][3]);
+    TerrainGridVertex(terrain, x, z + 1 - p, &triangles[1][6]);
+}
+
+void RimClosestPoint(float out[3], const float centre[3], const float axis[3], float radius, const float target[3])
+{
+    ContactVec c = ContactVecAt(centre), a = ContactVecAt(axis);
+    float aa = ContactDot(a, a);
+    auto acrossAxis = [&](ContactVec v) { return aa > 0.0f ? v - a * (ContactDot(v, a) / aa) : v; };
+    ContactVec w = acrossAxis(ContactVecAt(target) - c);
+    float floor = radius * 1e-6f;
+    if (!(ContactLengthSquared(w) >= floor)) {
+        // On the axis: the first axis-aligned direction that has a part
+        // across it. Bits 0, 1, 2 of k choose x, y, z.
+        for (int k = 1; k < 8; k++) {
+            ContactVec candidate{k & 1 ? radius : 0.0f, k & 2 ? radius : 0.0f, k & 4 ? radius : 0.0f};
+            candidate = acrossAxis(candidate);
+            if (ContactLengthSquared(candidate) >= floor) {
+                w = candidate;
+                break;
+            }
+        }
+    }
+    float length = ContactLength(w);
+    ContactVec result = length > 0.0f ? c + w * (radius / length) : c;
+    ContactVecStore(result, out);
+}
+
+float PointPlaneDistance(const float planePoint[3], const float normal[3], const float point[3])
+{
+    ContactVec n = ContactVecAt(normal);
+    return std::fabs(ContactDot(ContactVecAt(point) - ContactVecAt(planePoint), n)) / ContactLength(n);
+}
+
+int LinePlaneIntersect(float out[3], const float linePoint[3], const float direction[3], const float planePoint[3],
+                       const float normal[3])
+{
+    ContactVec l = ContactVecAt(linePoint), d = ContactVecAt(direction), n = ContactVecAt(normal);
+    float dn = ContactDot(d, n);
+    if (dn == 0.0f) {
+        ContactVecStore(l, out);
+        return 0;
+    }
+    float t = ContactDot(ContactVecAt(planePoint) - l, n) / dn;
+    ContactVecStore(l + d * t, out);
+    return 1;
+}
+
+void TyreSurfacePoint(float point[3], const float normal[3], const float centre[3], const float axis[3],
+                      float rimRadius, float tyreRadius)
+{
+    float rim[3];
+    RimClosestPoint(rim, centre, axis, rimRadius, point);
+    ContactVecStore(ContactVecAt(rim) - ContactVecAt(normal) * tyreRadius, point);
+}

@@ -1,0 +1,60 @@
+// What every contact the program finds becomes in the physics world: one
+// soft contact joint in the contact group, made before the world step and
+// gone after it. Also the pieces the wheel and sphere searches share: the
+// walk over the height field's triangles, the correction of a chosen
+// normal, and four small operations on the rim's circle.
+#pragma once
+
+#include <ode/ode.h>
+
+struct Terrain;
+
+// Spring (lbf/ft) and damping (lbf s/ft) of the contact kinds.
+constexpr float ContactGroundSpring = 2500.0f;
+constexpr float ContactGroundDamping = 250.0f;
+
+// erp and cfm of a soft contact for one tick: cfm = 1 / (h k + c),
+// erp = h k cfm, each rounded to single precision.
+void ContactSoftness(double spring, double damping, float* erp, float* cfm);
+
+// A contact record with the base mode (friction proportional to the
+// normal force on both directions, soft contact) and its softness.
+// The normal points out of the second body into the first.
+dContact ContactRecordMake(const float point[3], const float normal[3], float depth, float mu, float spring,
+                           float damping);
+// Adds dContactFDir1 with f / |f| when f has length; 0 when it has none.
+int ContactRecordSetDirection(dContact* contact, const float f[3]);
+// Creates the joint in the world's contact group and attaches it to
+// (first, second), second 0 for the ground. A record that is not finite
+// everywhere makes no joint (null): the library must never see a NaN.
+dJointID ContactJointCreate(const dContact* contact, dBodyID first, dBodyID second);
+
+// The chosen normal of a search never points down: nearly straight down
+// becomes up, otherwise it loses its y; then it is normalised.
+void ContactNormalCorrect(float normal[3]);
+
+// The cells a search of that reach around (x, z) meets:
+// columns x0 <= x < x1, rows z0 <= z < z1. 0 when none, and for a centre
+// that is not finite or lies absurdly far out.
+struct TerrainCellRange {
+    int x0, x1, z0, z1;
+};
+int TerrainCellRangeAround(const Terrain* terrain, float x, float z, float reach, TerrainCellRange* out);
+// The two triangles of cell (x, z), three vertices each (x, y, z), split
+// along the diagonal TerrainHeightAt uses; (B - A) x (C - A) points up.
+// Outside the field the vertices keep their place and repeat the edge
+// heights.
+void TerrainCellTriangles(const Terrain* terrain, int x, int z, float triangles[2][9]);
+
+// The point of the circle (centre, radius, in the plane through the
+// centre across the axis) nearest to target. The axis need not be unit.
+void RimClosestPoint(float out[3], const float centre[3], const float axis[3], float radius, const float target[3]);
+// |(point - planePoint) . normal| / |normal|.
+float PointPlaneDistance(const float planePoint[3], const float normal[3], const float point[3]);
+// 1 and the meeting point, or 0 and the line point for a line parallel
+// to the plane.
+int LinePlaneIntersect(float out[3], const float linePoint[3], const float direction[3], const float planePoint[3],
+                       const float normal[3]);
+// point = RimClosestPoint(centre, axis, rimRadius, point) - tyreRadius normal.
+void TyreSurfacePoint(float point[3], const float normal[3], const float centre[3], const float axis[3],
+                      float rimRadius, float tyreRadius);

@@ -1,0 +1,312 @@
+#include "bike/sphere_contact.h"
+
+#include "bike/bike.h"
+#include "bike/contact_joint.h"
+#include "bike/contact_vector.h"
+#include "media/shapes.h"
+#include "terrain/terrain.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+ContactVec Unit(ContactVec v, ContactVec fallback)
+{
+    float length = ContactLength(v);
+    return length > 0.0f && std::isfinite(length) ? v / length : fallback;
+}
+
+// Point, normal and depth of a sphere resting on the point q.
+float SphereAgainstPoint(ContactVec* point, ContactVec* normal, ContactVec p, float r, ContactVec q,
+                         ContactVec faceNormal)
+{
+    *normal = Unit(p - q, faceNormal);
+    *point = p - *normal * r;
+    return r - ContactLength(p - q);
+}
+
+ContactVec BodyPointVelocity(dBodyID body, ContactVec point)
+{
+    if (!body)
+        return {0.0f, 0.0f, 0.0f};
+    dVector3 v;
+    dBodyGetPointVel(body, point.x, point.y, point.z, v);
+    return ContactVecAt(v);
+}
+
+} // namespace
+
+float SphereTriangleContact(float point[3], float normal[3], const float centre[3], float radius,
+                            const float triangle[9])
+{
+    ContactVec v[3];
+    for (int i = 0; i < 3; i++)
+        v[i] = ContactVecAt(triangle + 3 * i);
+    ContactVec p = ContactVecAt(centre);
+    ContactVec faceNormal = ContactCross(v[1] - v[0], v[2] - v[0]);
+    ContactVec unitFace = Unit(faceNormal, {0.0f, 1.0f, 0.0f});
+    bool outside = false;
+    for (int i = 0; i < 3; i++)
+        if (ContactDot(p - v[i], ContactCross(v[(i + 1) % 3] - v[i], faceNormal)) > 0.0f)
+            outside = true;
+    ContactVec q{}, n{};
+    float depth;
+    if (outside) {
+        int edge = -1;
+        float along = 0.0f;
+        for (int j = 0; j < 3 && edge < 0; j++) {
+            ContactVec e = v[(j + 1) % 3] - v[j];
+            along = ContactDot(p - v[j], e) / ContactLengthSquared(e);
+            if (along >= 0.0f && along <= 1.0f)
+                edge = j;
+        }
+        ContactVec onto;
+        if (edge >= 0) {
+            onto = v[edge] + (v[(edge + 1) % 3] - v[edge]) * along;
+        } else {
+            int nearest = 0;
+            for (int k = 1; k < 3; k++)
+                if (ContactLengthSquared(p - v[k]) < ContactLengthSquared(p - v[nearest]))
+                    nearest = k;
+            onto = v[nearest];
+        }
+        depth = SphereAgainstPoint(&q, &n, p, radius, onto, unitFace);
+    } else {
+        float distance = ContactDot(unitFace, p - v[0]);
+        depth = radius - distance;
+        if (distance < -radius) {
+            // Sunk deeper than the radius: only under the triangle in plan
+            // view does it still count.
+            const ContactVec up{0.0f, 1.0f, 0.0f};
+            for (int i = 0; i < 3; i++)
+                if (ContactDot(p - v[i], ContactCross(v[(i + 1) % 3] - v[i], up)) > 0.0f)
+                    return 0.0f;
+        }
+        n = unitFace;
+        q = p - unitFace * radius;
+    }
+    ContactVecStore(q, point);
+    ContactVecStore(n, normal);
+    return depth;
+}
+
+int SphereFieldContact(const Terrain* terrain, const float centre[3], float radius, float point[3], float normal[3],
+                       float* depth)
+{
+    TerrainCellRange range;
+    if (!TerrainCellRangeAround(terrain, centre[0], centre[2], radius, &range) || !std::isfinite(centre[1]))
+        return 0;
+    float best = 0.0f;
+    for (int z = range.z0; z < range.z1; z++)
+        for (int x = range.x0; x < range.x1; x++) {
+            float triangles[2][9];
+            TerrainCellTriangles(terrain, x, z, triangles);
+            for (const float* triangle : triangles) {
+                float p[3], n[3];
+                float d = SphereTriangleContact(p, n, centre, radius, triangle);
+                if (d > best) {
+                    best = d;
+                    memcpy(point, p, sizeof p);
+                    memcpy(normal, n, sizeof n);
+                }
+            }
+        }
+    if (!(best > 0.0f))
+        return 0;
+    ContactNormalCorrect(normal);
+    *depth = best;
+    return 1;
+}
+
+dContact SphereGroundRecord(const float point[3], const float normal[3], float depth, float mu, float mu2,
+                            const float* direction)
+{
+    dContact contact = ContactRecordMake(point, normal, depth, mu, ContactGroundSpring, ContactGroundDamping);
+    if (direction) {
+        float f[3];
+        ContactVecStore(ContactCross(ContactVecAt(normal), ContactVecAt(direction)), f);
+        if (ContactRecordSetDirection(&contact, f)) {
+            contact.surface.mode |= dContactMu2;
+            contact.surface.mu2 = mu2;
+        }
+    }
+    return contact;
+}
+
+dContact SpherePairRecord(const ShapeSphere* a, const ShapeSphere* b, const float point[3], const float normal[3],
+                          float depth)
+{
+    float spring = a->spring < b->spring ? a->spring : b->spring;
+    float damping = a->damping < b->damping ? a->damping : b->damping;
+    float mu = a->friction < b->friction ? a->friction : b->friction;
+    return ContactRecordMake(point, normal, depth, mu, spring, damping);
+}
+
+int SphereTerrainJointIsotropic(const Terrain* terrain, const float centre[3], float radius, float mu, dBodyID body)
+{
+    float point[3], normal[3], depth;
+    if (!SphereFieldContact(terrain, centre, radius, point, normal, &depth))
+        return 0;
+    if (body) {
+        dContact contact = SphereGroundRecord(point, normal, depth, mu, 0.0f, nullptr);
+        ContactJointCreate(&contact, body, nullptr);
+    }
+    return 1;
+}
+
+int SphereTerrainJoint(const Terrain* terrain, const float centre[3], float radius, float mu, float mu2,
+                       const float direction[3], dBodyID body)
+{
+    float point[3], normal[3], depth;
+    if (!SphereFieldContact(terrain, centre, radius, point, normal, &depth))
+        return 0;
+    if (body) {
+        dContact contact = SphereGroundRecord(point, normal, depth, mu, mu2, direction);
+        ContactJointCreate(&contact, body, nullptr);
+    }
+    return 1;
+}
+
+void ShapeSetPlace(ShapeSet* set, const float position[3], const float frame[9])
+{
+    const ShapeSet* source = set->source;
+    if (!source || source->sphereCount != set->sphereCount)
+        return;
+    for (int i = 0; i < set->sphereCount; i++) {
+        const float* local = source->spheres[i].centre;
+        float* world = set->spheres[i].centre;
+        for (int row = 0; row < 3; row++)
+            world[row] = frame[3 * row] * local[0] + frame[3 * row + 1] * local[1] + frame[3 * row + 2] * local[2] +
+                         position[row];
+    }
+}
+
+void BodyPlacement(dBodyID body, float position[3], float frame[9])
+{
+    const dReal* p = dBodyGetPosition(body);
+    const dReal* r = dBodyGetRotation(body);
+    for (int row = 0; row < 3; row++) {
+        position[row] = (float)p[row];
+        for (int column = 0; column < 3; column++)
+            frame[3 * row + column] = (float)r[4 * row + column];
+    }
+}
+
+int SphereSetTerrainJoints(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
+                           const Terrain* terrain)
+{
+    ShapeSetPlace(set, position, frame);
+    int touched = 0;
+    for (int i = 0; i < set->sphereCount; i++) {
+        const ShapeSphere& s = set->spheres[i];
+        float point[3], normal[3], depth;
+        if (!SphereFieldContact(terrain, s.centre, s.radius, point, normal, &depth))
+            continue;
+        touched = 1;
+        if (body) {
+            dContact contact = SphereGroundRecord(point, normal, depth, s.friction, 0.0f, nullptr);
+            ContactJointCreate(&contact, body, nullptr);
+        }
+    }
+    return touched;
+}
+
+int SphereSphereContact(const ShapeSphere* a, dBodyID bodyA, const ShapeSphere* b, dBodyID bodyB, int mode,
+                        SphereContactRecord* record)
+{
+    ContactVec ca = ContactVecAt(a->centre), cb = ContactVecAt(b->centre);
+    ContactVec delta = cb - ca;
+    float reach = a->radius + b->radius;
+    if (!(ContactLengthSquared(delta) < reach * reach))
+        return 0;
+    if (!bodyA && !bodyB)
+        return 1;
+    float distance = ContactLength(delta);
+    float depth = reach - distance;
+    // Coincident centres have no line between them: push straight up.
+    ContactVec n = distance > 0.0f ? delta / distance : ContactVec{0.0f, 1.0f, 0.0f};
+    ContactVec point = ca + n * (a->radius - depth / 2.0f);
+    if (record) {
+        memset(record, 0, sizeof *record);
+        ContactVecStore(point, record->point);
+        ContactVecStore(BodyPointVelocity(bodyA, point), record->velocity);
+        ContactVecStore(n, record->normal);
+        record->depth = depth;
+    }
+    if (mode == SphereModeTest)
+        return 1;
+    if (mode == SphereModeJoint) {
+        float p[3], normal[3];
+        ContactVecStore(point, p);
+        ContactVecStore(n, normal);
+        dContact contact = SpherePairRecord(a, b, p, normal, depth);
+        ContactJointCreate(&contact, bodyB, bodyA);
+        return 1;
+    }
+    float spring = a->spring < b->spring ? a->spring : b->spring;
+    float damping = a->damping < b->damping ? a->damping : b->damping;
+    ContactVec closing = BodyPointVelocity(bodyA, point) - BodyPointVelocity(bodyB, point);
+    float force = spring * depth + damping * ContactDot(closing, n);
+    force = force < -SpherePenaltyLimit ? -SpherePenaltyLimit : force > SpherePenaltyLimit ? SpherePenaltyLimit : force;
+    ContactVec push = n * force;
+    if (!ContactVecFinite(push) || !ContactVecFinite(point))
+        return 1;
+    if (bodyB && dBodyIsEnabled(bodyB))
+        dBodyAddForceAtPos(bodyB, push.x, push.y, push.z, point.x, point.y, point.z);
+    if (bodyA && dBodyIsEnabled(bodyA))
+        dBodyAddForceAtPos(bodyA, -push.x, -push.y, -push.z, point.x, point.y, point.z);
+    return 1;
+}
+
+int SphereSetsCollide(ShapeSet* a, dBodyID bodyA, const float positionA[3], const float frameA[9], ShapeSet* b,
+                      dBodyID bodyB, const float positionB[3], const float frameB[9], int mode)
+{
+    ContactVec apart = ContactVecAt(positionB) - ContactVecAt(positionA);
+    float reach = a->boundingRadius + b->boundingRadius;
+    if (!(ContactLengthSquared(apart) < reach * reach))
+        return 0;
+    ShapeSetPlace(a, positionA, frameA);
+    ShapeSetPlace(b, positionB, frameB);
+    int touched = 0;
+    for (int i = 0; i < a->sphereCount; i++)
+        for (int j = 0; j < b->sphereCount; j++)
+            touched |= SphereSphereContact(&a->spheres[i], bodyA, &b->spheres[j], bodyB, mode, nullptr);
+    return touched;
+}
+
+int SphereSetWheelCollide(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
+                          BikeWheel* wheel, int mode)
+{
+    const dReal* w = dBodyGetPosition(wheel->body);
+    float centre[3] = {(float)w[0], (float)w[1], (float)w[2]};
+    float reach = wheel->rimRadius + wheel->tyreRadius + set->boundingRadius;
+    if (!(ContactLengthSquared(ContactVecAt(centre) - ContactVecAt(position)) < reach * reach))
+        return 0;
+    dVector3 tip;
+    dBodyGetRelPointPos(wheel->body, wheel->spinAxis[0], wheel->spinAxis[1], wheel->spinAxis[2], tip);
+    float axis[3];
+    for (int k = 0; k < 3; k++)
+        axis[k] = (float)(tip[k] - w[k]);
+    ShapeSetPlace(set, position, frame);
+    ShapeSphere tyre{{0.0f, 0.0f, 0.0f}, wheel->tyreRadius, 1.0f, 25000.0f, 2500.0f};
+    SphereContactRecord best{}, record;
+    int touched = 0;
+    for (int i = 0; i < set->sphereCount; i++) {
+        const ShapeSphere& s = set->spheres[i];
+        RimClosestPoint(tyre.centre, centre, axis, wheel->rimRadius, s.centre);
+        record.depth = 0.0f;
+        int hit = SphereSphereContact(&tyre, wheel->body, &s, body, mode, &record);
+        touched |= hit;
+        if (hit && record.depth > best.depth)
+            best = record;
+    }
+    if (best.depth > 0.0f && wheel->contactDepth == 0.0f) {
+        memcpy(wheel->contactPoint, best.point, sizeof best.point);
+        memcpy(wheel->contactPointVelocity, best.velocity, sizeof best.velocity);
+        memcpy(wheel->contactNormal, best.normal, sizeof best.normal);
+        wheel->contactDepth = best.depth;
+        memset(&wheel->contactFeedback, 0, sizeof wheel->contactFeedback);
+    }
+    return touched;
+}

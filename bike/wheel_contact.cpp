@@ -1,0 +1,494 @@
+#include "bike/wheel_contact.h"
+
+#include "bike/bike.h"
+#include "bike/contact_joint.h"
+#include "bike/contact_vector.h"
+#include "terrain/terrain.h"
+
+#include <cmath>
+
+namespace {
+
+// Two edges meeting inside the rim's disc count as this close.
+constexpr float RimEdgeTouch = 1.0f / 1048576.0f;  // 2^-20
+
+struct RimTriangle {
+    ContactVec v[3];
+    ContactVec n;     // face normal, not unit
+    ContactVec e[3];  // outward edge normals
+};
+
+RimTriangle RimTriangleOf(const float triangle[9])
+{
+    RimTriangle t;
+    for (int i = 0; i < 3; i++)
+        t.v[i] = ContactVecAt(triangle + 3 * i);
+    t.n = ContactCross(t.v[1] - t.v[0], t.v[2] - t.v[0]);
+    for (int i = 0; i < 3; i++)
+        t.e[i] = ContactCross(t.v[(i + 1) % 3] - t.v[i], t.n);
+    return t;
+}
+
+bool OutsideAnyEdge(const RimTriangle& t, ContactVec p)
+{
+    for (int i = 0; i < 3; i++)
+        if (ContactDot(p - t.v[i], t.e[i]) > 0.0f)
+            return true;
+    return false;
+}
+
+ContactVec RimClosest(ContactVec c, ContactVec a, float radius, ContactVec target)
+{
+    float centre[3], axis[3], p[3], out[3];
+    ContactVecStore(c, centre);
+    ContactVecStore(a, axis);
+    ContactVecStore(target, p);
+    RimClosestPoint(out, centre, axis, radius, p);
+    return ContactVecAt(out);
+}
+
+ContactVec LinePlane(ContactVec l, ContactVec d, ContactVec q, ContactVec n)
+{
+    float lp[3], dir[3], qp[3], nn[3], out[3];
+    ContactVecStore(l, lp);
+    ContactVecStore(d, dir);
+    ContactVecStore(q, qp);
+    ContactVecStore(n, nn);
+    LinePlaneIntersect(out, lp, dir, qp, nn);
+    return ContactVecAt(out);
+}
+
+ContactVec Unit(ContactVec v, ContactVec fallback)
+{
+    float length = ContactLength(v);
+    return length > 0.0f && std::isfinite(length) ? v / length : fallback;
+}
+
+enum class RimFace { Contact, NoContact, Edges };
+
+// The face cases of the rim against one triangle.
+RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, ContactVec c, ContactVec a, float R,
+                       float r, const RimTriangle& t)
+{
+    ContactVec u = ContactCross(t.n, a);
+    if (ContactLengthSquared(u) == 0.0f)
+        return RimFace::NoContact;  // rim parallel to the triangle
+    ContactVec w = ContactCross(u, a);
+    if (ContactDot(w, t.n) > 0.0f)
+        w = -w;
+    ContactVec reach = w * (R / ContactLength(w));
+    ContactVec lowest = c + reach, highest = c - reach;
+    float nn = ContactLengthSquared(t.n);
+    ContactVec faceNormal = t.n / std::sqrt(nn);
+    if (ContactDot(lowest - t.v[0], t.n) > 0.0f) {
+        // The whole rim above the plane.
+        if (OutsideAnyEdge(t, lowest))
+            return RimFace::Edges;
+        ContactVec p = lowest - t.n * (ContactDot(lowest - t.v[0], t.n) / nn);
+        *normal = faceNormal;
+        *point = RimClosest(c, a, R, p) - faceNormal * r;
+        *depth = r - ContactLength(p - lowest);
+        return RimFace::Contact;
+    }
+    if (ContactDot(highest - t.v[0], t.n) > 0.0f) {
+        // The rim crosses the plane.
+        ContactVec x = LinePlane(c, w, t.v[0], t.n);
+        if (!OutsideAnyEdge(t, x)) {
+            *normal = faceNormal;
+            *point = RimClosest(c, a, R, lowest) - faceNormal * r;
+            float plane[3], nv[3], d[3];
+            ContactVecStore(t.v[0], plane);
+            ContactVecStore(t.n, nv);
+            ContactVecStore(lowest, d);
+            *depth = PointPlaneDistance(plane, nv, d) + r;
+            return RimFace::Contact;
+        }
+        bool below[3];
+        for (int k = 0; k < 3; k++)
+            below[k] = ContactDot(t.v[k] - c, a) <= 0.0f;
+        for (int i = 0; i < 3; i++) {
+            int next = (i + 1) % 3;
+            if (!(ContactDot(x - t.v[i], t.e[i]) > 0.0f) || below[i] == below[next])
+                continue;
+            ContactVec edge = t.v[next] - t.v[i];
+            ContactVec y = LinePlane(t.v[i], edge, c, a);
+            if (!(ContactLengthSquared(y - c) < R * R))
+                continue;
+            // The edge passes through the rim's disc.
+            ContactVec across = ContactCross(y - c, a);
+            if (ContactDot(across, t.n) < 0.0f)
+                across = -across;
+            // Through the very centre there is no direction across: the
+            // face normal stands in.
+            *normal = Unit(ContactCross(edge, across), faceNormal);
+            *point = RimClosest(c, a, R, y) - *normal * r;
+            *depth = r - RimEdgeTouch;
+            return RimFace::Contact;
+        }
+        return RimFace::Edges;
+    }
+    // The whole rim at or below the plane: sunk, when the centre is over
+    // the triangle in plan view.
+    const ContactVec up{0.0f, 1.0f, 0.0f};
+    for (int i = 0; i < 3; i++) {
+        ContactVec planEdge = ContactCross(t.v[(i + 1) % 3] - t.v[i], up);
+        if (ContactDot(c - t.v[i], planEdge) > 0.0f)
+            return RimFace::Edges;
+    }
+    *point = lowest;
+    *normal = up;
+    *depth = 2.0f * R;
+    return RimFace::Contact;
+}
+
+float RimTriangleContactFor(float point[3], float normal[3], const float centre[3], const float axis[3], float R,
+                            float r, const float triangle[9], bool edges)
+{
+    RimTriangle t = RimTriangleOf(triangle);
+    ContactVec p{}, n{};
+    float depth = 0.0f;
+    RimFace face = RimFaceContact(&p, &n, &depth, ContactVecAt(centre), ContactVecAt(axis), R, r, t);
+    if (face == RimFace::Contact) {
+        ContactVecStore(p, point);
+        ContactVecStore(n, normal);
+        return depth;
+    }
+    if (face == RimFace::NoContact || !edges)
+        return 0.0f;
+    float faceNormal[3];
+    ContactVecStore(t.n, faceNormal);
+    return r - RimEdgeContact(point, normal, centre, axis, R, r, triangle, faceNormal);
+}
+
+// The quartic whose roots are the edge parameters where the squared
+// distance from the edge point to the rim circle is stationary.
+struct RimQuartic {
+    float c4, c3, c2, c1, c0;
+    float Value(float t) const { return (((c4 * t + c3) * t + c2) * t + c1) * t + c0; }
+    float Slope(float t) const { return ((4.0f * c4 * t + 3.0f * c3) * t + 2.0f * c2) * t + c1; }
+};
+
+RimQuartic RimQuarticOf(ContactVec e, ContactVec q, ContactVec a, float R)
+{
+    float ee = ContactDot(e, e), eq = ContactDot(e, q), ea = ContactDot(e, a), qa = ContactDot(q, a);
+    float qq = ContactDot(q, q), ia = 1.0f / ContactDot(a, a), RR = R * R;
+    RimQuartic g;
+    g.c4 = ee * ee * ea * ea * ia - ee * ee * ee;
+    g.c3 = 4.0f * eq * ee * ee - 2.0f * qa * ee * ee * ea * ia - 2.0f * ee * eq * ea * ea * ia;
+    g.c2 = ee * ee * qa * qa * ia + ee * ee * RR - ee * ee * qq - 5.0f * ee * eq * eq + 4.0f * ee * eq * ea * qa * ia +
+           eq * eq * ea * ea * ia - 2.0f * ee * ea * ea * ia * RR + ea * ea * ea * ea * ia * ia * RR;
+    g.c1 = 2.0f * (ee * ea * qa * ia * RR + eq * eq * eq - ee * eq * RR + ee * eq * qq + eq * ea * ea * ia * RR -
+                   ee * eq * qa * qa * ia - eq * eq * ea * qa * ia - ea * ea * ea * qa * ia * ia * RR);
+    g.c0 = ea * ea * qa * qa * ia * ia * RR + eq * eq * qa * qa * ia + eq * eq * RR - eq * eq * qq -
+           2.0f * eq * ea * qa * ia * RR;
+    return g;
+}
+
+float RimNewton(const RimQuartic& g, float t)
+{
+    const float flat = 1.0f / 1073741824.0f;  // 2^-30
+    for (int accepted = 0; accepted < 4; accepted++) {
+        float slope = g.Slope(t);
+        if (!(std::fabs(slope) >= flat))
+            break;
+        float next = t - g.Value(t) / slope;
+        if (!std::isfinite(next) || !(std::fabs(g.Value(next)) <= std::fabs(g.Value(t))))
+            break;
+        t = next;
+    }
+    return t;
+}
+
+float Clamp01(float t) { return t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t; }
+
+// q: the depth over the tyre radius, at most 1.
+float WheelDepthFraction(const BikeWheel* wheel, float depth)
+{
+    float q = depth / wheel->tyreRadius;
+    return q < 1.0f ? q : 1.0f;
+}
+
+} // namespace
+
+float RimTriangleContact(float point[3], float normal[3], const float centre[3], const float axis[3],
+                         float rimRadius, float tyreRadius, const float triangle[9])
+{
+    return RimTriangleContactFor(point, normal, centre, axis, rimRadius, tyreRadius, triangle, false);
+}
+
+float RimTriangleContactWithEdges(float point[3], float normal[3], const float centre[3], const float axis[3],
+                                  float rimRadius, float tyreRadius, const float triangle[9])
+{
+    return RimTriangleContactFor(point, normal, centre, axis, rimRadius, tyreRadius, triangle, true);
+}
+
+float RimEdgeContact(float point[3], float normal[3], const float centre[3], const float axis[3], float rimRadius,
+                     float tyreRadius, const float triangle[9], const float faceNormal[3])
+{
+    ContactVec c = ContactVecAt(centre), a = ContactVecAt(axis), n = ContactVecAt(faceNormal);
+    float R = rimRadius;
+    ContactVec v[3];
+    for (int i = 0; i < 3; i++)
+        v[i] = ContactVecAt(triangle + 3 * i);
+    float best = INFINITY;
+    int winner = -1;  // 0..2 edges, 3..5 corners
+    ContactVec bestPoint{};
+    for (int i = 0; i < 3; i++) {
+        ContactVec e = v[(i + 1) % 3] - v[i], q = c - v[i];
+        float ee = ContactDot(e, e);
+        RimQuartic g = RimQuarticOf(e, q, a, R);
+        float middle = ContactDot(e, q) / ee;
+        ContactVec m = ContactCross(ContactCross(e, a), a);
+        float mm = ContactLengthSquared(m);
+        float spread = mm >= R * 1e-6f ? std::fabs(ContactDot(m * (R / std::sqrt(mm)), e)) / ee : 0.001f * R;
+        float starts[2] = {middle - spread, middle + spread};
+        for (float start : starts) {
+            float t = Clamp01(RimNewton(g, start));
+            ContactVec x = v[i] + e * t;
+            float distance = ContactLength(x - RimClosest(c, a, R, x));
+            if (distance < best) {
+                best = distance;
+                winner = i;
+                bestPoint = x;
+            }
+        }
+    }
+    for (int k = 0; k < 3; k++) {
+        ContactVec p = v[k] - c;
+        float aa = ContactDot(a, a);
+        p = p - a * (ContactDot(p, a) / aa);
+        float pp = ContactLengthSquared(p);
+        if (pp > R * R)
+            p = p * (R / std::sqrt(pp));
+        float distance = ContactLength(c + p - v[k]);
+        if (distance < best) {
+            best = distance;
+            winner = 3 + k;
+        }
+    }
+    if (winner < 0) {
+        // Nothing measurable (a non-finite rim): no contact.
+        ContactVecStore(c, point);
+        ContactVecStore({0.0f, 1.0f, 0.0f}, normal);
+        return INFINITY;
+    }
+    if (winner >= 3) {
+        ContactVec corner = v[winner - 3];
+        ContactVecStore(corner, point);
+        ContactVecStore(ContactDot(corner - c, a) > 0.0f ? -a : a, normal);
+        return best;
+    }
+    ContactVec x = bestPoint;
+    ContactVec q = RimClosest(c, a, R, x);
+    if (best > RimEdgeTouch) {
+        ContactVecStore(x, point);
+        ContactVecStore(q - x, normal);
+        return best;
+    }
+    ContactVec across = ContactCross(q - c, a);
+    if (ContactDot(across, n) < 0.0f)
+        across = -across;
+    ContactVec edgeNormal = ContactCross(v[(winner + 1) % 3] - v[winner], across);
+    if (ContactLengthSquared(edgeNormal) < RimEdgeTouch)
+        edgeNormal = n;
+    edgeNormal = Unit(edgeNormal, {0.0f, 1.0f, 0.0f});
+    ContactVecStore(edgeNormal, normal);
+    ContactVecStore(q - edgeNormal * tyreRadius, point);
+    return best;
+}
+
+namespace {
+
+struct WheelFrame {
+    float centre[3];
+    float axis[3];
+};
+
+WheelFrame WheelFrameOf(const BikeWheel* wheel)
+{
+    WheelFrame f;
+    const dReal* position = dBodyGetPosition(wheel->body);
+    dVector3 tip;
+    dBodyGetRelPointPos(wheel->body, wheel->spinAxis[0], wheel->spinAxis[1], wheel->spinAxis[2], tip);
+    for (int k = 0; k < 3; k++) {
+        f.centre[k] = (float)position[k];
+        f.axis[k] = (float)(tip[k] - position[k]);
+    }
+    return f;
+}
+
+void ContactCopy(float* out, const float* in)
+{
+    for (int k = 0; k < 3; k++)
+        out[k] = in[k];
+}
+
+} // namespace
+
+int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float point[3], float normal[3], float* depth)
+{
+    WheelFrame f = WheelFrameOf(wheel);
+    TerrainCellRange range;
+    if (!TerrainCellRangeAround(terrain, f.centre[0], f.centre[2], wheel->rimRadius + wheel->tyreRadius, &range) ||
+        !std::isfinite(f.centre[1]))
+        return 0;
+    float best = 0.0f;
+    for (int z = range.z0; z < range.z1; z++)
+        for (int x = range.x0; x < range.x1; x++) {
+            float triangles[2][9];
+            TerrainCellTriangles(terrain, x, z, triangles);
+            for (const float* triangle : triangles) {
+                float p[3], n[3];
+                float d = RimTriangleContactWithEdges(p, n, f.centre, f.axis, wheel->rimRadius, wheel->tyreRadius,
+                                                      triangle);
+                if (d > best) {
+                    best = d;
+                    ContactCopy(point, p);
+                    ContactCopy(normal, n);
+                }
+            }
+        }
+    if (!(best > 0.0f))
+        return 0;
+    ContactNormalCorrect(normal);
+    *depth = best;
+    return 1;
+}
+
+int WheelProbeIndex(int first, int count, int k)
+{
+    int middle = first + ((count - 1) >> 1);
+    return k % 2 == 0 ? middle - (k >> 1) : middle + (k >> 1) + 1;
+}
+
+int WheelTerrainProbe(const Terrain* terrain, const BikeWheel* wheel, float point[3], float normal[3], float* depth)
+{
+    WheelFrame f = WheelFrameOf(wheel);
+    TerrainCellRange range;
+    if (!TerrainCellRangeAround(terrain, f.centre[0], f.centre[2], wheel->rimRadius + wheel->tyreRadius, &range) ||
+        !std::isfinite(f.centre[1]))
+        return 0;
+    int rows = range.z1 - range.z0, columns = range.x1 - range.x0;
+    for (int kz = 0; kz < rows; kz++)
+        for (int kx = 0; kx < columns; kx++) {
+            float triangles[2][9];
+            TerrainCellTriangles(terrain, WheelProbeIndex(range.x0, columns, kx),
+                                 WheelProbeIndex(range.z0, rows, kz), triangles);
+            for (const float* triangle : triangles) {
+                float p[3], n[3];
+                float d = RimTriangleContact(p, n, f.centre, f.axis, wheel->rimRadius, wheel->tyreRadius, triangle);
+                if (d > 0.0f) {
+                    ContactCopy(point, p);
+                    ContactCopy(normal, n);
+                    ContactNormalCorrect(normal);
+                    *depth = d;
+                    return 1;
+                }
+            }
+        }
+    return 0;
+}
+
+int TileAt(const Terrain* terrain, float x, float z)
+{
+    int last = (1 << terrain->sizeExponent) - 1;
+    float scale = 1.0f / (2.0f * terrain->spacing);
+    auto index = [last](float c) {
+        if (!(c > 0.0f))  // also NaN
+            return 0;
+        return c >= (float)last ? last : (int)c;
+    };
+    int tx = index(x * scale), tz = index(z * scale);
+    return terrain->tileMap ? terrain->tileMap[(size_t)tz * (size_t)(last + 1) + (size_t)tx] : 0;
+}
+
+float TileFriction(const Terrain* terrain, int tile, float speedSquared)
+{
+    const float* values = terrain->frictionValues[tile];
+    const float* speeds = terrain->frictionSpeeds[tile];
+    int k = 0;
+    while (k < TerrainFrictionPoints && speeds[k] != 0.0f && !(speeds[k] * speeds[k] > speedSquared))
+        k++;
+    if (k == 0)
+        return values[0];
+    if (k == TerrainFrictionPoints || speeds[k] == 0.0f)
+        return values[k - 1];
+    float low = speeds[k - 1] * speeds[k - 1], high = speeds[k] * speeds[k];
+    float u = Clamp01((speedSquared - low) / (high - low));
+    return values[k - 1] + (values[k] - values[k - 1]) * u;
+}
+
+void TileRollResistance(const Terrain* terrain, int tile, float speed, float pair[2])
+{
+    const float(*values)[2] = terrain->rollResistValues[tile];
+    const float* speeds = terrain->rollResistSpeeds[tile];
+    int k = 0;
+    while (k < TerrainRollResistPoints && speeds[k] != 0.0f && !(speeds[k] > speed))
+        k++;
+    if (k == 0 || k == TerrainRollResistPoints || speeds[k] == 0.0f) {
+        int from = k == 0 ? 0 : k - 1;
+        pair[0] = values[from][0];
+        pair[1] = values[from][1];
+        return;
+    }
+    float u = Clamp01((speed - speeds[k - 1]) / (speeds[k] - speeds[k - 1]));
+    for (int j = 0; j < 2; j++)
+        pair[j] = values[k - 1][j] + (values[k][j] - values[k - 1][j]) * u;
+}
+
+dContact WheelContactRecord(const Terrain* terrain, const BikeWheel* wheel, const float point[3],
+                            const float normal[3], float depth, const float pointVelocity[3], float frictionScale)
+{
+    ContactVec pv = ContactVecAt(pointVelocity), n = ContactVecAt(normal);
+    int tile = TileAt(terrain, point[0], point[2]);
+    float mu = TileFriction(terrain, tile, ContactLengthSquared(pv)) * frictionScale;
+    float q3 = WheelDepthFraction(wheel, depth);
+    q3 = q3 * q3 * q3;
+    dContact contact = ContactRecordMake(point, normal, depth, mu, 1000.0f + 24000.0f * q3, 200.0f + 2300.0f * q3);
+    // The friction pyramid faces the sliding direction; nearly at rest it
+    // lines up with the axle instead.
+    ContactVec f = ContactCross(n, pv);
+    if (ContactLengthSquared(f) < 1.0f / 1024.0f) {
+        dVector3 axis;
+        dBodyVectorToWorld(wheel->body, wheel->spinAxis[0], wheel->spinAxis[1], wheel->spinAxis[2], axis);
+        f = ContactCross(n, ContactVecAt(axis));
+    }
+    float direction[3];
+    ContactVecStore(f, direction);
+    ContactRecordSetDirection(&contact, direction);
+    return contact;
+}
+
+int WheelTerrainContact(const Terrain* terrain, BikeWheel* wheel, float frictionScale)
+{
+    float point[3], normal[3], depth;
+    if (!WheelFieldContact(terrain, wheel, point, normal, &depth)) {
+        wheel->contactDepth = 0.0f;
+        return 0;
+    }
+    dVector3 pointVelocity;
+    dBodyGetPointVel(wheel->body, point[0], point[1], point[2], pointVelocity);
+    ContactVec pv = ContactVecAt(pointVelocity), n = ContactVecAt(normal);
+    ContactCopy(wheel->contactPoint, point);
+    ContactVecStore(pv, wheel->contactPointVelocity);
+    ContactCopy(wheel->contactNormal, normal);
+    wheel->contactDepth = depth;
+
+    dContact contact = WheelContactRecord(terrain, wheel, point, normal, depth, wheel->contactPointVelocity,
+                                          frictionScale);
+    if (dJointID joint = ContactJointCreate(&contact, wheel->body, nullptr))
+        dJointSetFeedback(joint, &wheel->contactFeedback);
+
+    ContactVec v = ContactVecAt(dBodyGetLinearVel(wheel->body));
+    ContactVec along = v - n * ContactDot(v, n);
+    float speed = ContactLength(along);
+    float pair[2];
+    TileRollResistance(terrain, TileAt(terrain, point[0], point[2]), speed, pair);
+    float q = WheelDepthFraction(wheel, depth);
+    if (speed > 1.0f)
+        along = along / speed;
+    ContactVec force = along * -(pair[0] + (pair[1] - pair[0]) * q);
+    if (ContactVecFinite(force))
+        dBodyAddForce(wheel->body, force.x, force.y, force.z);
+    return 1;
+}

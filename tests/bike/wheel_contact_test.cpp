@@ -1,0 +1,340 @@
+#include "bike/contact_joint.h"
+#include "bike/sphere_contact.h"
+#include "bike/wheel_contact.h"
+#include "tests/bike/contact_fixture.h"
+
+#include <random>
+
+namespace {
+
+const float XAxis[3] = {1, 0, 0};
+
+// One triangle of the ground plane y = 0, normal up.
+const float GroundTriangle[9] = {0, 0, 0, 0, 0, 2, 2, 0, 0};
+
+} // namespace
+
+TEST_F(ContactTest, WheelAFootAboveFlatGround)
+{
+    BikeWheel wheel = Wheel(11.3, 1.0, 9.4);
+    float point[3], normal[3], depth;
+    ASSERT_EQ(WheelFieldContact(terrain, &wheel, point, normal, &depth), 1);
+    EXPECT_NEAR(depth, 0.1f, 1e-5f);
+    ExpectVec(normal, 0, 1, 0);
+    ExpectVec(point, 11.3f, -0.1f, 9.4f);
+    ASSERT_EQ(WheelTerrainProbe(terrain, &wheel, point, normal, &depth), 1);
+    EXPECT_NEAR(depth, 0.1f, 1e-5f);
+
+    const float still[3] = {0, 0, 0};
+    dContact c = WheelContactRecord(terrain, &wheel, point, normal, depth, still, 1.0f);
+    float erp, cfm;
+    ContactSoftness(1000.0 + 24000.0 / 27, 200.0 + 2300.0 / 27, &erp, &cfm);
+    EXPECT_NEAR(c.surface.soft_erp, erp, 1e-6);
+    EXPECT_NEAR(c.surface.soft_cfm, cfm, 1e-8);
+
+    ASSERT_EQ(WheelTerrainContact(terrain, &wheel, 1.0f), 1);
+    EXPECT_EQ(ContactJoints(wheel.body), 1);
+    EXPECT_NEAR(wheel.contactDepth, 0.1f, 1e-5f);
+    ExpectVec(wheel.contactPoint, 11.3f, -0.1f, 9.4f);
+
+    // Lifted clear: depth 0 and the old block otherwise kept.
+    dBodySetPosition(wheel.body, 11.3, 1.2, 9.4);
+    EXPECT_EQ(WheelTerrainContact(terrain, &wheel, 1.0f), 0);
+    EXPECT_EQ(wheel.contactDepth, 0.0f);
+    ExpectVec(wheel.contactPoint, 11.3f, -0.1f, 9.4f);
+}
+
+TEST_F(ContactTest, WheelFaceCases)
+{
+    struct Case {
+        const char* what;
+        float centre[3];
+        float depth;
+        float point[3];
+    };
+    const Case cases[] = {
+        {"above", {0.7f, 1.0f, 0.4f}, 0.1f, {0.7f, -0.1f, 0.4f}},
+        {"crossing", {0.7f, 0.5f, 0.4f}, 0.6f, {0.7f, -0.6f, 0.4f}},
+        {"sunk", {0.7f, -2.0f, 0.4f}, 1.6f, {0.7f, -2.8f, 0.4f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float point[3], normal[3];
+        float depth = RimTriangleContact(point, normal, c.centre, XAxis, 0.8f, 0.3f, GroundTriangle);
+        EXPECT_NEAR(depth, c.depth, 1e-5f);
+        ExpectVec(normal, 0, 1, 0);
+        ExpectVec(point, c.point[0], c.point[1], c.point[2]);
+    }
+    // A rim lying flat on the triangle's plane gives nothing either way.
+    const float flat[3] = {0.7f, 0.1f, 0.4f}, upAxis[3] = {0, 1, 0};
+    float point[3], normal[3];
+    EXPECT_EQ(RimTriangleContact(point, normal, flat, upAxis, 0.8f, 0.3f, GroundTriangle), 0.0f);
+    EXPECT_EQ(RimTriangleContactWithEdges(point, normal, flat, upAxis, 0.8f, 0.3f, GroundTriangle), 0.0f);
+}
+
+TEST_F(ContactTest, WheelEdgeThroughTheRimsDisc)
+{
+    // The rim crosses the plane beside the triangle, and the edge from
+    // (2, 0, 0) to (0, 0, 0) passes through its disc.
+    const float centre[3] = {0.5f, 0.3f, -0.5f};
+    float point[3], normal[3];
+    float depth = RimTriangleContactWithEdges(point, normal, centre, XAxis, 0.8f, 0.3f, GroundTriangle);
+    EXPECT_NEAR(depth, 0.3f, 1e-5f);
+    float length = std::sqrt(0.36f + 1.0f);
+    ExpectVec(normal, 0, 0.6f / length, -1.0f / length);
+    EXPECT_EQ(RimTriangleContact(point, normal, centre, XAxis, 0.8f, 0.3f, GroundTriangle), depth);
+    // The edge through the very centre has no direction across it: the
+    // face normal stands in.
+    const float onEdge[3] = {0.5f, 0.0f, -1e-30f};
+    depth = RimTriangleContactWithEdges(point, normal, onEdge, XAxis, 0.8f, 0.3f, GroundTriangle);
+    EXPECT_GT(depth, 0.0f);
+    ExpectVec(normal, 0, 1, 0);
+    EXPECT_TRUE(std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]));
+}
+
+TEST_F(ContactTest, WheelNearAnEdgeOrCorner)
+{
+    struct Case {
+        const char* what;
+        float centre[3];
+        float distance;
+    };
+    // The rim in the plane x = c.x, radius 0.8; the triangle's edges and
+    // corners in the ground plane.
+    const Case cases[] = {
+        // Beyond the corner (0, 0, 0), in the plane of the edge along z.
+        {"corner", {0.0f, 0.9f, -0.3f}, std::sqrt(0.9f * 0.9f + 0.3f * 0.3f) - 0.8f},
+        // Beside the edge x = 0: the rim's disc is 0.4 off it.
+        {"edge", {-0.4f, 0.5f, 1.0f}, 0.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float point[3], normal[3];
+        const float face[3] = {0, 4, 0};
+        float distance = RimEdgeContact(point, normal, c.centre, XAxis, 0.8f, 0.3f, GroundTriangle, face);
+        EXPECT_NEAR(distance, c.distance, 1e-4f);
+        EXPECT_NEAR(RimTriangleContactWithEdges(point, normal, c.centre, XAxis, 0.8f, 0.3f, GroundTriangle),
+                    0.3f - c.distance, 1e-4f);
+    }
+}
+
+TEST_F(ContactTest, WheelBeyondTheLastRowMeetsItsHeight)
+{
+    Shape([](float, float z) { return 0.1f * z; });  // 6.4 ft at the last row
+    BikeWheel wheel = Wheel(20.3, 7.4, 75.3);
+    float point[3], normal[3], depth;
+    ASSERT_EQ(WheelFieldContact(terrain, &wheel, point, normal, &depth), 1);
+    EXPECT_NEAR(depth, 0.1f, 1e-4f);
+    ExpectVec(normal, 0, 1, 0);
+    EXPECT_NEAR(point[1], 6.3f, 1e-4f);
+}
+
+TEST(WheelContact, ProbeGoesFromTheMiddleOutwards)
+{
+    struct Case {
+        int first, count;
+        int order[5];
+    };
+    const Case cases[] = {{3, 5, {5, 6, 4, 7, 3}}, {0, 4, {1, 2, 0, 3}}, {-2, 3, {-1, 0, -2}}, {7, 1, {7}}};
+    for (const Case& c : cases)
+        for (int k = 0; k < c.count; k++)
+            EXPECT_EQ(WheelProbeIndex(c.first, c.count, k), c.order[k]) << c.first << " step " << k;
+}
+
+TEST_F(ContactTest, TileFrictionInterpolatesInSquaredSpeed)
+{
+    terrain->frictionValues[1][0] = 1.2f;
+    terrain->frictionSpeeds[1][0] = 5.0f;
+    terrain->frictionValues[1][1] = 0.8f;
+    terrain->frictionSpeeds[1][1] = 15.0f;
+    terrain->frictionValues[2][0] = 0.9f;  // no friction lines: one value
+    struct Case {
+        int tile;
+        float speed, mu;
+    };
+    const Case cases[] = {{1, 0.0f, 1.2f}, {1, 3.0f, 1.2f},  {1, 5.0f, 1.2f},  {1, std::sqrt(125.0f), 1.0f},
+                          {1, 15.0f, 0.8f}, {1, 40.0f, 0.8f}, {2, 0.0f, 0.9f}, {2, 50.0f, 0.9f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(TileFriction(terrain, c.tile, c.speed * c.speed), c.mu, 1e-5f) << c.tile << " at " << c.speed;
+
+    // The tile under the contact point, times the friction scale.
+    int n = 1 << terrain->sizeExponent;
+    terrain->tileMap[3 * n + 2] = 1;  // x 8..12, z 12..16
+    BikeWheel wheel = Wheel(9.0, 1.0, 13.0);
+    const float point[3] = {9.0f, -0.1f, 13.0f}, up[3] = {0, 1, 0}, velocity[3] = {0, 0, -std::sqrt(125.0f)};
+    EXPECT_EQ(TileAt(terrain, point[0], point[2]), 1);
+    EXPECT_NEAR(WheelContactRecord(terrain, &wheel, point, up, 0.1f, velocity, 0.625f).surface.mu, 0.625, 1e-5);
+    EXPECT_NEAR(WheelContactRecord(terrain, &wheel, point, up, 0.1f, velocity, 1.0f).surface.mu, 1.0, 1e-5);
+}
+
+TEST_F(ContactTest, TilesOutsideTheFieldAreItsEdgeTiles)
+{
+    int n = 1 << terrain->sizeExponent;
+    terrain->tileMap[0] = 3;
+    terrain->tileMap[n * n - 1] = 4;
+    EXPECT_EQ(TileAt(terrain, -50.0f, -1.0f), 3);
+    EXPECT_EQ(TileAt(terrain, NAN, NAN), 3);
+    EXPECT_EQ(TileAt(terrain, 500.0f, 64.0f), 4);
+    EXPECT_EQ(TileAt(terrain, 1e30f, 1e30f), 4);
+}
+
+TEST_F(ContactTest, FrictionFacesTheSlideOrCrossesTheAxleAtRest)
+{
+    Shape([](float, float z) { return 0.3f * z; });
+    BikeWheel wheel = Wheel(10.3, 0.3 * 10.7 + 1.0, 10.7);
+    float point[3], normal[3], depth;
+    ASSERT_EQ(WheelFieldContact(terrain, &wheel, point, normal, &depth), 1);
+    float length = std::sqrt(1.0f + 0.09f);
+    ExpectVec(normal, 0, 1.0f / length, -0.3f / length);
+    struct Case {
+        float velocity[3];
+        float fdir[3];
+    };
+    const Case cases[] = {
+        // Nearly at rest (below 1/32 ft/s): normal x axle.
+        {{0.0f, 0.0f, 0.0f}, {0, -0.3f / length, -1.0f / length}},
+        {{0.0f, 0.0f, 0.02f}, {0, -0.3f / length, -1.0f / length}},
+        // Sliding sideways along the axle: normal x velocity.
+        {{-4.0f, 0.0f, 0.0f}, {0, 0.3f / length, 1.0f / length}},
+    };
+    for (const Case& c : cases) {
+        dContact record = WheelContactRecord(terrain, &wheel, point, normal, depth, c.velocity, 1.0f);
+        ASSERT_TRUE(record.surface.mode & dContactFDir1);
+        EXPECT_FALSE(record.surface.mode & dContactMu2);
+        ExpectVec(record.fdir1, c.fdir[0], c.fdir[1], c.fdir[2], 1e-5f);
+    }
+}
+
+TEST_F(ContactTest, RollingResistanceFallsWithSpeedBelowOneFootPerSecond)
+{
+    terrain->rollResistValues[0][0][0] = 10.0f;  // no roll_resist lines: one pair
+    terrain->rollResistValues[0][0][1] = 30.0f;
+    struct Case {
+        float speed, force;
+    };
+    // q = 0.1 / 0.3: 10 + 20 / 3 lbf at full strength.
+    const float full = 10.0f + 20.0f / 3.0f;
+    const Case cases[] = {{0.5f, full / 2}, {1.0f, full}, {3.0f, full}};
+    for (const Case& c : cases) {
+        BikeWheel wheel = Wheel(11.3, 1.0, 9.4);
+        dBodySetLinearVel(wheel.body, 0, 0, -c.speed);
+        ASSERT_EQ(WheelTerrainContact(terrain, &wheel, 1.0f), 1);
+        ExpectVec(dBodyGetForce(wheel.body), 0, 0, c.force, 1e-3f);
+    }
+    // Between points: linear in the speed itself.
+    terrain->rollResistSpeeds[0][0] = 2.0f;
+    terrain->rollResistValues[0][1][0] = 20.0f;
+    terrain->rollResistValues[0][1][1] = 40.0f;
+    terrain->rollResistSpeeds[0][1] = 4.0f;
+    const float pairs[][3] = {{1.0f, 10.0f, 30.0f}, {3.0f, 15.0f, 35.0f}, {5.0f, 20.0f, 40.0f}};
+    for (const auto& p : pairs) {
+        float pair[2];
+        TileRollResistance(terrain, 0, p[0], pair);
+        EXPECT_FLOAT_EQ(pair[0], p[1]) << p[0];
+        EXPECT_FLOAT_EQ(pair[1], p[2]) << p[0];
+    }
+}
+
+TEST_F(ContactTest, NonFiniteWheelsAndSpheresMakeNoContact)
+{
+    const float bad[][3] = {{NAN, 1.0f, 10.0f}, {10.0f, NAN, 10.0f}, {10.0f, 1.0f, INFINITY}, {-1e30f, 0.0f, 5.0f}};
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b[0]);
+        BikeWheel wheel = Wheel(b[0], b[1], b[2]);
+        wheel.contactDepth = 0.5f;
+        EXPECT_EQ(WheelTerrainContact(terrain, &wheel, 1.0f), 0);
+        EXPECT_EQ(wheel.contactDepth, 0.0f);
+        EXPECT_EQ(ContactJoints(wheel.body), 0);
+        float point[3], normal[3], depth;
+        EXPECT_EQ(WheelTerrainProbe(terrain, &wheel, point, normal, &depth), 0);
+        EXPECT_EQ(SphereFieldContact(terrain, b, 1.0f, point, normal, &depth), 0);
+    }
+}
+
+namespace {
+
+bool UnitUp(const float n[3])
+{
+    float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    return std::fabs(length - 1.0f) < 1e-4f && n[1] >= 0.0f;
+}
+
+bool Finite(const float v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+} // namespace
+
+// Random rims and spheres over bumpy, ridged and cliff-edged fields:
+// every contact found is finite with a unit normal that does not point
+// down.
+TEST_F(ContactTest, RandomContactsAreFinite)
+{
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    using Field = float (*)(float, float);
+    const Field fields[] = {
+        [](float x, float z) { return 2.0f * std::sin(x * 0.7f) * std::cos(z * 0.9f); },
+        [](float x, float) { return x >= 30.0f && x <= 32.0f ? 4.0f : 0.0f; },   // ridge
+        [](float, float z) { return z <= 32.0f ? 10.0f : 0.0f; },                // cliff
+    };
+    int contacts = 0;
+    for (Field field : fields) {
+        Shape(field);
+        for (int k = 0; k < 400; k++) {
+            float x = 24.0f + 16.0f * unit(random), z = 24.0f + 16.0f * unit(random);
+            float y = (float)TerrainHeightAt(terrain, x, z) + 3.0f * unit(random) - 1.0f;
+            BikeWheel wheel = Wheel(x, y, z);
+            dMatrix3 r;
+            dRFromAxisAndAngle(r, unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5, 6.3 * unit(random));
+            dBodySetRotation(wheel.body, r);
+            float point[3], normal[3], depth;
+            if (WheelFieldContact(terrain, &wheel, point, normal, &depth)) {
+                contacts++;
+                EXPECT_TRUE(Finite(point) && UnitUp(normal) && std::isfinite(depth) && depth > 0.0f) << x << "," << z;
+            }
+            if (WheelTerrainProbe(terrain, &wheel, point, normal, &depth)) {
+                EXPECT_TRUE(Finite(point) && UnitUp(normal) && std::isfinite(depth)) << x << "," << z;
+            }
+            const float centre[3] = {x, y, z};
+            if (SphereFieldContact(terrain, centre, 0.2f + unit(random), point, normal, &depth)) {
+                EXPECT_TRUE(Finite(point) && UnitUp(normal) && std::isfinite(depth)) << x << "," << z;
+            }
+            int touched = WheelTerrainContact(terrain, &wheel, 1.0f);
+            EXPECT_EQ(touched == 1, wheel.contactDepth > 0.0f);
+            dJointGroupEmpty(ContactGroup);
+            dBodyDestroy(wheel.body);
+        }
+    }
+    EXPECT_GT(contacts, 300);
+}
+
+// A wheel held upright on a vertical slider comes to rest with the ground
+// carrying its weight.
+TEST_F(ContactTest, WheelAtRestCarriesItsWeight)
+{
+    using Field = float (*)(float, float);
+    const Field fields[] = {
+        [](float, float) { return 0.0f; },
+        [](float x, float z) { return 0.2f * x + 0.1f * z; },
+        [](float x, float z) { return 0.6f * std::sin(x * 1.3f) * std::cos(z * 1.7f); },
+    };
+    const double mass = 0.5;  // slugs: 16 lbf
+    for (Field field : fields) {
+        Shape(field);
+        float x = 31.3f, z = 30.6f;
+        BikeWheel wheel = Wheel(x, TerrainHeightAt(terrain, x, z) + 1.2, z, mass);
+        dJointID slider = dJointCreateSlider(PhysicsWorld, nullptr);
+        dJointAttach(slider, wheel.body, nullptr);
+        dJointSetSliderAxis(slider, 0, 1, 0);
+        double vertical = 0;
+        for (int tick = 0; tick < 1024; tick++) {
+            WheelTerrainContact(terrain, &wheel, 1.0f);
+            dWorldStep(PhysicsWorld, TickSeconds);
+            dJointGroupEmpty(ContactGroup);
+            vertical = wheel.contactDepth > 0 ? wheel.contactFeedback.f1[1] : 0.0;
+        }
+        EXPECT_NEAR(vertical, 32.0 * mass, 0.02 * 32.0 * mass) << x;
+        EXPECT_NEAR(dBodyGetLinearVel(wheel.body)[1], 0.0, 1e-3);
+        dJointDestroy(slider);
+        dBodyDestroy(wheel.body);
+    }
+}
