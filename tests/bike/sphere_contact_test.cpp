@@ -1,0 +1,244 @@
+#include "bike/contact_joint.h"
+#include "bike/sphere_contact.h"
+#include "media/shapes.h"
+#include "tests/bike/contact_fixture.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const float GroundTriangle[9] = {0, 0, 0, 0, 0, 2, 2, 0, 0};
+const float Identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+ShapeSphere Ball(float x, float y, float z, float radius, float friction = 1.0f, float spring = 25000.0f,
+                 float damping = 2500.0f)
+{
+    return {{x, y, z}, radius, friction, spring, damping};
+}
+
+struct FreeDeleter {
+    void operator()(ShapeSet* set) const { free(set); }
+};
+using SetHolder = std::unique_ptr<ShapeSet, FreeDeleter>;
+
+// A source set and an instance of it, as ShapeInstanceCreate makes them.
+struct PlacedSet {
+    std::unique_ptr<ShapeSet> source = std::make_unique<ShapeSet>();
+    std::unique_ptr<ShapeSphere[]> local, world;
+    ShapeSet instance{};
+    explicit PlacedSet(std::initializer_list<ShapeSphere> spheres)
+    {
+        int n = (int)spheres.size();
+        local = std::make_unique<ShapeSphere[]>((size_t)n);
+        world = std::make_unique<ShapeSphere[]>((size_t)n);
+        int i = 0;
+        float bound = 0;
+        for (const ShapeSphere& s : spheres) {
+            local[(size_t)i] = world[(size_t)i] = s;
+            float reach = std::sqrt(s.centre[0] * s.centre[0] + s.centre[1] * s.centre[1] + s.centre[2] * s.centre[2]) +
+                          s.radius;
+            bound = reach > bound ? reach : bound;
+            i++;
+        }
+        *source = {nullptr, n, local.get(), nullptr, bound};
+        instance = {nullptr, n, world.get(), source.get(), bound};
+    }
+};
+
+} // namespace
+
+TEST(SphereContact, SpheresApart)
+{
+    struct Case {
+        float apart;
+        int touch;
+    };
+    const Case cases[] = {{1.0f, 0}, {1.2f, 0}, {0.9f, 1}};
+    for (const Case& c : cases) {
+        ShapeSphere a = Ball(1, 2, 3, 0.5f), b = Ball(1 + c.apart, 2, 3, 0.5f);
+        EXPECT_EQ(SphereSphereContact(&a, nullptr, &b, nullptr, SphereModeJoint, nullptr), c.touch) << c.apart;
+    }
+}
+
+TEST_F(ContactTest, SpheresOverlapAlongTheirCentres)
+{
+    dBodyID body = Body(0, 0, 0);
+    ShapeSphere a = Ball(1, 2, 3, 0.5f), b = Ball(1, 2, 3.9f, 0.5f);
+    SphereContactRecord record;
+    ASSERT_EQ(SphereSphereContact(&a, body, &b, nullptr, SphereModeTest, &record), 1);
+    EXPECT_NEAR(record.depth, 0.1f, 1e-5f);
+    ExpectVec(record.point, 1, 2, 3.45f);
+    ExpectVec(record.normal, 0, 0, 1);
+    // Mode -1: reported, no joint and no force.
+    EXPECT_EQ(ContactJoints(body), 0);
+    ExpectVec(dBodyGetForce(body), 0, 0, 0);
+    ASSERT_EQ(SphereSphereContact(&a, body, &b, nullptr, SphereModeJoint, &record), 1);
+    EXPECT_EQ(ContactJoints(body), 1);
+
+    // Coincident centres still give a finite push, straight up.
+    ShapeSphere c = Ball(1, 2, 3, 0.5f);
+    ASSERT_EQ(SphereSphereContact(&a, body, &c, nullptr, SphereModeJoint, &record), 1);
+    ExpectVec(record.normal, 0, 1, 0);
+    EXPECT_NEAR(record.depth, 1.0f, 1e-6f);
+    EXPECT_EQ(ContactJoints(body), 2);
+}
+
+TEST(SphereContact, PairJointsTakeTheSofterSide)
+{
+    ShapeSphere a = Ball(0, 0, 0, 0.5f, 1.0f, 25000, 2500), b = Ball(0, 0, 0.9f, 0.5f, 0.4f, 3000, 300);
+    const float point[3] = {0, 0, 0.45f}, normal[3] = {0, 0, 1};
+    dContact c = SpherePairRecord(&a, &b, point, normal, 0.1f);
+    float erp, cfm;
+    ContactSoftness(3000, 300, &erp, &cfm);
+    EXPECT_FLOAT_EQ((float)c.surface.mu, 0.4f);
+    EXPECT_EQ(c.surface.soft_erp, erp);
+    EXPECT_EQ(c.surface.soft_cfm, cfm);
+    EXPECT_EQ(c.surface.mode, dContactApprox1_1 | dContactApprox1_2 | dContactSoftERP | dContactSoftCFM);
+}
+
+TEST_F(ContactTest, PenaltyForcesStopAtAThousandPounds)
+{
+    struct Case {
+        float apart;
+        float closing;  // ft/s of A towards B
+        float force;    // on B, along the normal
+    };
+    const Case cases[] = {
+        {0.9f, 0.0f, 1000.0f},    // 25000 x 0.1 = 2500, capped
+        {0.99f, 0.0f, 250.0f},    // 25000 x 0.01
+        {0.99f, -2.0f, -1000.0f}, // parting fast: 250 - 2500 x 2, capped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.apart);
+        dBodyID a = Body(0, 0, 0), b = Body(0, 0, c.apart);
+        dBodySetLinearVel(a, 0, 0, c.closing);
+        ShapeSphere sa = Ball(0, 0, 0, 0.5f), sb = Ball(0, 0, c.apart, 0.5f);
+        ASSERT_EQ(SphereSphereContact(&sa, a, &sb, b, SphereModePenalty, nullptr), 1);
+        EXPECT_NEAR(dBodyGetForce(b)[2], c.force, 0.5);
+        EXPECT_NEAR(dBodyGetForce(a)[2], -c.force, 0.5);
+        EXPECT_EQ(ContactJoints(a) + ContactJoints(b), 0);
+    }
+    // A disabled body gets no force; the other still does.
+    dBodyID a = Body(0, 0, 0), b = Body(0, 0, 0.9);
+    dBodyDisable(b);
+    ShapeSphere sa = Ball(0, 0, 0, 0.5f), sb = Ball(0, 0, 0.9f, 0.5f);
+    ASSERT_EQ(SphereSphereContact(&sa, a, &sb, b, SphereModePenalty, nullptr), 1);
+    EXPECT_EQ(dBodyGetForce(b)[2], 0.0);
+    EXPECT_NEAR(dBodyGetForce(a)[2], -1000.0, 0.5);
+}
+
+TEST(SphereContact, SphereAgainstOneTriangle)
+{
+    struct Case {
+        const char* what;
+        float centre[3];
+        float depth;
+        float normal[3];
+    };
+    const float cl = std::sqrt(0.2f * 0.2f + 0.3f * 0.3f);
+    // Radius 0.5 against the triangle (0,0,0), (0,0,2), (2,0,0) of the
+    // plane y = 0; the point is always the centre minus radius x normal.
+    const Case cases[] = {
+        {"above", {0.5f, 0.3f, 0.5f}, 0.2f, {0, 1, 0}},
+        {"sunk inside", {0.5f, -0.3f, 0.5f}, 0.8f, {0, 1, 0}},
+        {"sunk deeper than its radius", {0.5f, -1.2f, 0.5f}, 1.7f, {0, 1, 0}},
+        {"beside an edge", {-0.3f, 0.0f, 1.0f}, 0.2f, {-1, 0, 0}},
+        {"beyond the corner (0, 0, 2)", {-0.2f, 0.0f, 2.3f}, 0.5f - cl, {-0.2f / cl, 0, 0.3f / cl}},
+        // The first edge the centre projects onto, not the nearest one.
+        {"first projecting edge", {-0.2f, 0.0f, -0.3f}, 0.5f - 1.25f * std::sqrt(2.0f),
+         {-1.0f / std::sqrt(2.0f), 0, -1.0f / std::sqrt(2.0f)}},
+        // On the triangle's plane: the face normal.
+        {"centre on the face", {0.5f, 0.0f, 0.5f}, 0.5f, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float point[3], normal[3];
+        float depth = SphereTriangleContact(point, normal, c.centre, 0.5f, GroundTriangle);
+        EXPECT_NEAR(depth, c.depth, 1e-5f);
+        ExpectVec(normal, c.normal[0], c.normal[1], c.normal[2]);
+        ExpectVec(point, c.centre[0] - 0.5f * c.normal[0], c.centre[1] - 0.5f * c.normal[1],
+                  c.centre[2] - 0.5f * c.normal[2]);
+    }
+    // Deeper than the radius and outside in plan view: nothing.
+    const float outside[3] = {-0.5f, -1.2f, 0.5f};
+    float point[3], normal[3];
+    EXPECT_LE(SphereTriangleContact(point, normal, outside, 0.5f, GroundTriangle), 0.0f);
+    // A triangle tilted by 45 degrees, the centre more than the radius
+    // below it across its face: counted only while over it in plan view.
+    const float tilted[9] = {0, 0, 0, 0, 2, 2, 2, 0, 0};
+    const float h = 1.0f / std::sqrt(2.0f), third = 2.0f / 3.0f;
+    const float under[3] = {third, third - 0.6f * h, third + 0.6f * h};
+    const float beyond[3] = {third, third - 1.5f * h, third + 1.5f * h};
+    EXPECT_NEAR(SphereTriangleContact(point, normal, under, 0.5f, tilted), 1.1f, 1e-5f);
+    ExpectVec(normal, 0, h, -h);
+    EXPECT_EQ(SphereTriangleContact(point, normal, beyond, 0.5f, tilted), 0.0f);
+    // Centre exactly on an edge: a finite push, the face's normal.
+    const float onEdge[3] = {0.0f, 0.0f, 1.0f};
+    EXPECT_NEAR(SphereTriangleContact(point, normal, onEdge, 0.5f, GroundTriangle), 0.5f, 1e-6f);
+    ExpectVec(normal, 0, 1, 0);
+}
+
+TEST_F(ContactTest, SetsPlaceTheirSpheresAndTouchTheGround)
+{
+    PlacedSet set({Ball(0, 0, -1, 0.5f, 0.7f, 100, 10), Ball(0, 0, 1, 0.5f, 0.7f, 100, 10)});
+    dBodyID body = Body(10, 0.4, 10);
+    // Turned by 90 degrees about y: the spheres lie along x.
+    const float frame[9] = {0, 0, 1, 0, 1, 0, -1, 0, 0};
+    const float low[3] = {10, 0.4f, 10}, high[3] = {10, 0.6f, 10};
+    EXPECT_EQ(SphereSetTerrainJoints(&set.instance, body, high, frame, terrain), 0);
+    EXPECT_EQ(SphereSetTerrainJoints(&set.instance, body, low, frame, terrain), 1);
+    ExpectVec(set.world[0].centre, 9, 0.4f, 10);
+    ExpectVec(set.world[1].centre, 11, 0.4f, 10);
+    EXPECT_EQ(ContactJoints(body), 2);
+    // Without a body: contact, no joint.
+    EXPECT_EQ(SphereSetTerrainJoints(&set.instance, nullptr, low, frame, terrain), 1);
+    EXPECT_EQ(ContactJoints(body), 2);
+    PlacedSet empty({});
+    EXPECT_EQ(SphereSetTerrainJoints(&empty.instance, body, low, Identity, terrain), 0);
+}
+
+TEST_F(ContactTest, SetsCollideOnlyWithinTheirBounds)
+{
+    PlacedSet a({Ball(0, 0, 0, 0.5f)}), b({Ball(0, 0, 0, 0.5f), Ball(0, 0, 2, 0.5f)});
+    dBodyID bodyA = Body(0, 0, 0), bodyB = Body(0, 0, 0);
+    const float pa[3] = {0, 0, 0};
+    struct Case {
+        float pb[3];
+        int touch;
+    };
+    const Case cases[] = {{{0, 0, 0.9f}, 1}, {{0, 0, -2.9f}, 1}, {{0, 0, 1.0f}, 0}, {{0, 3.5f, 0}, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SphereSetsCollide(&a.instance, bodyA, pa, Identity, &b.instance, bodyB, c.pb, Identity,
+                                    SphereModeTest),
+                  c.touch)
+            << c.pb[1] << "," << c.pb[2];
+    }
+    EXPECT_EQ(ContactJoints(bodyA), 0);
+}
+
+TEST_F(ContactTest, TyreAgainstASetSphere)
+{
+    BikeWheel wheel = Wheel(10, 3, 10);
+    // A post beside the wheel's lowest rim point, a little into the tyre.
+    PlacedSet post({Ball(0, 0, 0, 0.5f, 0.4f, 3000, 300)});
+    const float at[3] = {10, 3 - 0.8f - 0.7f, 10};
+    EXPECT_EQ(SphereSetWheelCollide(&post.instance, nullptr, at, Identity, &wheel, SphereModeJoint), 1);
+    // The wheel had no ground contact: it takes this one.
+    EXPECT_NEAR(wheel.contactDepth, 0.1f, 1e-5f);
+    ExpectVec(wheel.contactNormal, 0, -1, 0);
+    ExpectVec(wheel.contactPoint, 10, 3 - 0.8f - 0.25f, 10);
+    EXPECT_EQ(ContactJoints(wheel.body), 1);
+    // A wheel already on the ground keeps its ground contact.
+    wheel.contactDepth = 0.05f;
+    wheel.contactNormal[1] = 1;
+    EXPECT_EQ(SphereSetWheelCollide(&post.instance, nullptr, at, Identity, &wheel, SphereModeJoint), 1);
+    EXPECT_EQ(wheel.contactDepth, 0.05f);
+    EXPECT_EQ(wheel.contactNormal[1], 1);
+    // A post on the axle: the rim's first axis-aligned direction.
+    const float onAxis[3] = {12.1f, 3, 10};
+    wheel.contactDepth = 0;
+    EXPECT_EQ(SphereSetWheelCollide(&post.instance, nullptr, onAxis, Identity, &wheel, SphereModeTest), 0);
+    const float out[3] = {10 + 0.8f + 1.0f, 3, 10};
+    EXPECT_EQ(SphereSetWheelCollide(&post.instance, nullptr, out, Identity, &wheel, SphereModeTest), 0);
+}
