@@ -1,20 +1,30 @@
 // A physics world of the test's own over a small height field on the
-// active terrain record, with a loose wheel body and a ball to touch it.
+// active terrain record, the build's game data for whole bikes, and loose
+// bodies, wheels and sphere sets to touch the ground with.
 #pragma once
 
 #include "bike/bike.h"
 #include "bike/game_values.h"
 #include "terrain/terrain.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include "media/shapes.h"
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 
 struct ContactTest : ::testing::Test {
     Terrain* terrain = ActiveTerrain;
+    TempDir user;
     void SetUp() override
     {
+        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
+        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
         PhysicsLibraryInit();
         PhysicsWorld = dWorldCreate();
         dWorldSetGravity(PhysicsWorld, 0, -32, 0);
@@ -77,4 +87,34 @@ inline void ExpectVec(const dReal* v, float x, float y, float z, float tolerance
     EXPECT_NEAR(v[0], x, tolerance);
     EXPECT_NEAR(v[1], y, tolerance);
     EXPECT_NEAR(v[2], z, tolerance);
+}
+
+// A source set and an instance of it, as ShapeInstanceCreate makes them.
+struct PlacedSet {
+    std::unique_ptr<ShapeSet> source = std::make_unique<ShapeSet>();
+    std::unique_ptr<ShapeSphere[]> local, world;
+    ShapeSet instance{};
+    explicit PlacedSet(std::initializer_list<ShapeSphere> spheres)
+    {
+        int n = (int)spheres.size();
+        local = std::make_unique<ShapeSphere[]>((size_t)n);
+        world = std::make_unique<ShapeSphere[]>((size_t)n);
+        int i = 0;
+        float bound = 0;
+        for (const ShapeSphere& s : spheres) {
+            local[(size_t)i] = world[(size_t)i] = s;
+            float reach = std::sqrt(s.centre[0] * s.centre[0] + s.centre[1] * s.centre[1] + s.centre[2] * s.centre[2]) +
+                          s.radius;
+            bound = reach > bound ? reach : bound;
+            i++;
+        }
+        *source = {nullptr, n, local.get(), nullptr, bound};
+        instance = {nullptr, n, world.get(), source.get(), bound};
+    }
+};
+
+inline ShapeSphere Ball(float x, float y, float z, float radius, float friction = 1.0f, float spring = 25000.0f,
+                        float damping = 2500.0f)
+{
+    return {{x, y, z}, radius, friction, spring, damping};
 }

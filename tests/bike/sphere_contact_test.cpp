@@ -3,48 +3,11 @@
 #include "media/shapes.h"
 #include "tests/bike/contact_fixture.h"
 
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
 const float GroundTriangle[9] = {0, 0, 0, 0, 0, 2, 2, 0, 0};
 const float Identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-
-ShapeSphere Ball(float x, float y, float z, float radius, float friction = 1.0f, float spring = 25000.0f,
-                 float damping = 2500.0f)
-{
-    return {{x, y, z}, radius, friction, spring, damping};
-}
-
-struct FreeDeleter {
-    void operator()(ShapeSet* set) const { free(set); }
-};
-using SetHolder = std::unique_ptr<ShapeSet, FreeDeleter>;
-
-// A source set and an instance of it, as ShapeInstanceCreate makes them.
-struct PlacedSet {
-    std::unique_ptr<ShapeSet> source = std::make_unique<ShapeSet>();
-    std::unique_ptr<ShapeSphere[]> local, world;
-    ShapeSet instance{};
-    explicit PlacedSet(std::initializer_list<ShapeSphere> spheres)
-    {
-        int n = (int)spheres.size();
-        local = std::make_unique<ShapeSphere[]>((size_t)n);
-        world = std::make_unique<ShapeSphere[]>((size_t)n);
-        int i = 0;
-        float bound = 0;
-        for (const ShapeSphere& s : spheres) {
-            local[(size_t)i] = world[(size_t)i] = s;
-            float reach = std::sqrt(s.centre[0] * s.centre[0] + s.centre[1] * s.centre[1] + s.centre[2] * s.centre[2]) +
-                          s.radius;
-            bound = reach > bound ? reach : bound;
-            i++;
-        }
-        *source = {nullptr, n, local.get(), nullptr, bound};
-        instance = {nullptr, n, world.get(), source.get(), bound};
-    }
-};
 
 } // namespace
 

@@ -1,4 +1,4 @@
-trelmo_test_folder(bike DEPS trelmo_bike trelmo_test_support)
+trelmo_test_folder(bike DEPS trelmo_bike trelmo_track_collide trelmo_test_support)
 # Bikes are assembled from the generated models, shapes and textures.
 add_dependencies(bike_tests trelmo_data)
 

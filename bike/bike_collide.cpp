@@ -1,0 +1,223 @@
+#include "bike/bike_collide.h"
+
+#include "bike/bike.h"
+#include "bike/body_lean.h"
+#include "bike/contact_vector.h"
+#include "bike/rider_feet.h"
+#include "bike/sphere_contact.h"
+#include "bike/wheel_contact.h"
+#include "media/shapes.h"
+#include "terrain/terrain.h"
+#include "track/race_values.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <numbers>
+
+namespace {
+
+// Throw-off speeds squared: against the ground, against an object.
+constexpr float BikeGroundThrowSpeedSquared = 25.0f;
+constexpr float BikeObjectThrowSpeedSquared = 400.0f;
+// Bike against bike: the speed that counts, and a rammed bike's least.
+constexpr float BikeContactSpeedSquared = 100.0f;
+constexpr float BikeRammedSpeedSquared = 25.0f;
+
+float BodySpeedSquared(dBodyID body) { return ContactLengthSquared(ContactVecAt(dBodyGetLinearVel(body))); }
+
+// The rider leaves only while no crash runs and no protection holds.
+bool BikeMayThrow(const Bike* bike) { return bike->crashTimer <= 0 && bike->collisionTimer >= 0.0f; }
+
+int BikePartTerrain(ShapeSet* shape, dBodyID body)
+{
+    if (!shape)
+        return 0;
+    float position[3], frame[9];
+    BodyPlacement(body, position, frame);
+    return SphereSetTerrainJoints(shape, body, position, frame, ActiveTerrain);
+}
+
+// One part's shape on its body against a placed set.
+int BikePartCollide(ShapeSet* shape, dBodyID body, ShapeSet* set, dBodyID setBody, const float position[3],
+                    const float frame[9], int mode)
+{
+    if (!shape)
+        return 0;
+    float p[3], m[9];
+    BodyPlacement(body, p, m);
+    return SphereSetsCollide(shape, body, p, m, set, setBody, position, frame, mode);
+}
+
+struct BikePart {
+    int flag;
+    int body;
+    ShapeSet* Bike::*shape;
+};
+// The order in which a bike's parts meet others.
+constexpr BikePart BikeParts[] = {
+    {BikePartFrontWheel, FrontWheelBody, &Bike::frontWheelShape},
+    {BikePartRearWheel, RearWheelBody, &Bike::rearWheelShape},
+    {BikePartFrame, FrameBody, &Bike::frameShape},
+    {BikePartForkUpper, ForkUpperBody, &Bike::forkUpperShape},
+    {BikePartForkLower, ForkLowerBody, &Bike::forkLowerShape},
+    {BikePartSwingarm, SwingarmBody, &Bike::swingarmShape},
+    {BikePartRider, RiderBody, &Bike::riderShape},
+};
+
+// How far from its frame body anything of the bike can reach: a cheap
+// test that skips pairs of bikes that cannot touch.
+float BikeReach(const Bike* bike)
+{
+    ContactVec frame = ContactVecAt(dBodyGetPosition(bike->bodies[FrameBody]));
+    float reach = 0.0f;
+    for (const BikePart& part : BikeParts) {
+        float r = bike->*part.shape ? (bike->*part.shape)->boundingRadius : 0.0f;
+        const BikeWheel* wheel = part.body == FrontWheelBody  ? &bike->frontWheel
+                                 : part.body == RearWheelBody ? &bike->rearWheel
+                                                              : nullptr;
+        if (wheel && wheel->rimRadius + wheel->tyreRadius > r)
+            r = wheel->rimRadius + wheel->tyreRadius;
+        r += ContactLength(ContactVecAt(dBodyGetPosition(bike->bodies[part.body])) - frame);
+        reach = r > reach ? r : reach;
+    }
+    return reach;
+}
+
+// A bike that rammed another with its front end; the rammed bike, when
+// moving and riding, gets its protection.
+void BikeRam(Bike* rammer, Bike* rammed)
+{
+    if (rammed->crashTimer > 0 || !(std::trunc(BodySpeedSquared(rammed->bodies[FrameBody])) >= BikeRammedSpeedSquared))
+        return;
+    if (BodySpeedSquared(rammer->bodies[FrameBody]) >= BikeContactSpeedSquared && rammer->collisionTimer < BikeRammerTimer)
+        rammer->collisionTimer = BikeRammerTimer;
+    if (rammed->collisionTimer <= 0.0f && rammed->collisionTimer > BikeRammedTimer)
+        rammed->collisionTimer = BikeRammedTimer;
+}
+
+} // namespace
+
+float BikeFrictionScale(const Bike* bike)
+{
+    if (!(bike->optionBits & BikeOptionArcadePhysics))
+        return 1.0f;
+    float lean = 4.0f * std::fabs(BodyLeanAngle(bike->bodies[FrameBody])) / std::numbers::pi_v<float>;
+    return 1.0f - 0.375f * (lean < 1.0f ? lean : 1.0f);
+}
+
+void BikeThrowRider(Bike* bike)
+{
+    dJointAttach(bike->joints[RiderMountJoint], nullptr, nullptr);
+    float feet[2][3];
+    RiderFootPlace(bike, feet[0], nullptr, feet[1], nullptr);
+    for (int foot = 0; foot < 2; foot++) {
+        dVector3 v;
+        dBodyGetPointVel(bike->bodies[RiderBody], feet[foot][0], feet[foot][1], feet[foot][2], v);
+        for (int k = 0; k < 3; k++) {
+            bike->looseFeet[2 * foot][k] = feet[foot][k];
+            bike->looseFeet[2 * foot + 1][k] = (float)v[k];
+        }
+    }
+    bike->crashTimer = BikeCrashTicks;
+}
+
+int BikeStubZero(Bike*) { return 0; }
+
+int BikeTerrainContacts(Bike* bike)
+{
+    float scale = BikeFrictionScale(bike);
+    int touched = WheelTerrainContact(ActiveTerrain, &bike->frontWheel, scale);
+    touched |= WheelTerrainContact(ActiveTerrain, &bike->rearWheel, scale);
+    touched |= BikePartTerrain(bike->frameShape, bike->bodies[FrameBody]);
+    int part = BikePartTerrain(bike->forkUpperShape, bike->bodies[ForkUpperBody]);
+    part |= BikePartTerrain(bike->forkLowerShape, bike->bodies[ForkLowerBody]);
+    part |= BikePartTerrain(bike->swingarmShape, bike->bodies[SwingarmBody]);
+    dBodyID rider = bike->bodies[RiderBody];
+    if (BikePartTerrain(bike->riderShape, rider)) {
+        part = 1;
+        // Upside down (the body's up axis has turned below the horizon)
+        // and fast enough: thrown off.
+        if (dBodyGetRotation(rider)[5] < 0 && BodySpeedSquared(rider) > BikeGroundThrowSpeedSquared &&
+            BikeMayThrow(bike))
+            BikeThrowRider(bike);
+    }
+    if (part && !bike->downLatch)
+        bike->downLatch = 1;
+    return touched | part;
+}
+
+int BikeCollideShapes(Bike* bike, ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
+                      int mode, int frontTestOnly)
+{
+    int front = frontTestOnly ? SphereModeTest : mode;
+    int flags = 0;
+    if (SphereSetWheelCollide(set, body, position, frame, &bike->frontWheel, front))
+        flags |= BikePartFrontWheel;
+    if (SphereSetWheelCollide(set, body, position, frame, &bike->rearWheel, mode))
+        flags |= BikePartRearWheel;
+    for (const BikePart& part : BikeParts) {
+        if (part.flag == BikePartFrontWheel || part.flag == BikePartRearWheel)
+            continue;
+        int partMode = part.flag == BikePartForkUpper || part.flag == BikePartForkLower ? front : mode;
+        if (BikePartCollide(bike->*part.shape, bike->bodies[part.body], set, body, position, frame, partMode))
+            flags |= part.flag;
+    }
+    return flags;
+}
+
+int BikeCollideObject(Bike* bike, ShapeSet* set, dBodyID body, float x, float y, float z, const float frame[9])
+{
+    const float position[3] = {x, y, z};
+    int flags = BikeCollideShapes(bike, set, body, position, frame, SphereModeJoint, 0);
+    if ((flags & BikePartRider) && bike->crashTimer == 0) {
+        ContactVec v = ContactVecAt(dBodyGetLinearVel(bike->bodies[RiderBody]));
+        if (body)
+            v = v - ContactVecAt(dBodyGetLinearVel(body));
+        if (ContactLengthSquared(v) > BikeObjectThrowSpeedSquared && BikeMayThrow(bike))
+            BikeThrowRider(bike);
+    }
+    return flags;
+}
+
+int BikeCollideBike(Bike* a, Bike* b, int flag)
+{
+    ContactVec apart = ContactVecAt(dBodyGetPosition(a->bodies[FrameBody])) -
+                       ContactVecAt(dBodyGetPosition(b->bodies[FrameBody]));
+    float reach = BikeReach(a) + BikeReach(b);
+    if (!(ContactLengthSquared(apart) < reach * reach))
+        return 0;
+    int tick = RaceClock.tick;
+    int mode = a->lastBikeContactTick == tick || b->lastBikeContactTick == tick ? SphereModePenalty : SphereModeJoint;
+    int flagsA = 0, flagsB = 0;
+    for (const BikePart& part : BikeParts) {
+        ShapeSet* shape = a->*part.shape;
+        if (!shape)
+            continue;
+        bool front = part.flag == BikePartFrontWheel || part.flag == BikePartForkUpper || part.flag == BikePartForkLower;
+        float position[3], frame[9];
+        dBodyID body = a->bodies[part.body];
+        BodyPlacement(body, position, frame);
+        int r = BikeCollideShapes(b, shape, body, position, frame, mode, front ? 0 : flag);
+        flagsB |= r;
+        if (r)
+            flagsA |= part.flag;
+    }
+    if (!flagsB)
+        return 0;
+    if ((flagsA & flagsB & BikePartFrontWheel) || (flagsA & flagsB & BikePartForkLower)) {
+        for (Bike* bike : {a, b})
+            if (BodySpeedSquared(bike->bodies[FrameBody]) >= BikeContactSpeedSquared &&
+                bike->collisionTimer < BikeHeadOnTimer)
+                bike->collisionTimer = BikeHeadOnTimer;
+    } else if (flagsA & BikePartFrontEnd) {
+        BikeRam(a, b);
+    } else if (flagsB & BikePartFrontEnd) {
+        BikeRam(b, a);
+    }
+    for (Bike* bike : {a, b}) {
+        bike->lastBikeContactTick = tick;
+        memset(bike->pickedIds, 0, sizeof bike->pickedIds);
+    }
+    return flagsB;
+}

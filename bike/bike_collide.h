@@ -1,0 +1,47 @@
+// A bike in touch with its surroundings, once per tick before the world
+// step: wheels and part shapes against the ground, parts against track
+// objects and other bikes; with it the crash that throws the rider off,
+// the down latch and the timers with which bikes decide who may crash.
+#pragma once
+
+#include "track/bike_calls.h"  // BikeTerrainContacts, BikeCollideObject
+
+#include <ode/ode.h>
+
+struct Bike;
+struct ShapeSet;
+
+// Part flags the collision operations return.
+enum BikePartFlag : int {
+    BikePartFrame = 1,
+    BikePartFrontWheel = 2,
+    BikePartRearWheel = 4,
+    BikePartForkUpper = 8,
+    BikePartForkLower = 16,
+    BikePartSwingarm = 32,
+    BikePartRider = 64,
+    BikePartFrontEnd = BikePartFrontWheel | BikePartForkLower,
+};
+
+constexpr int BikeCrashTicks = 512;
+constexpr float BikeRammerTimer = 256.0f;    // a bike whose front end rams another
+constexpr float BikeHeadOnTimer = 192.0f;    // front end against front end
+constexpr float BikeRammedTimer = -640.0f;   // a rammed bike's protection
+
+// Friction scale for the wheels: 1, or with Arcade Physics less the more
+// the frame leans, 0.625 from 45 degrees.
+float BikeFrictionScale(const Bike* bike);
+// The crash: the rider leaves the bike, the feet go loose where they were.
+void BikeThrowRider(Bike* bike);
+// Stands in for the contact work of bikes that get none (remote and
+// replayed riders); always 0.
+int BikeStubZero(Bike* bike);
+// Every part of the bike against one placed set; mode as for sphere
+// contacts (0 joints, -1 test, else penalty). With frontTestOnly the front
+// wheel and forks only detect. Returns part flags.
+int BikeCollideShapes(Bike* bike, ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
+                      int mode, int frontTestOnly);
+// Bike a's parts against bike b's; returns the flags of b's parts that
+// were touched. With flag set a's rear wheel, frame, swingarm and rider
+// only detect b's front wheel and forks.
+int BikeCollideBike(Bike* a, Bike* b, int flag);

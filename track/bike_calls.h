@@ -1,0 +1,16 @@
+// What the object grid asks of a bike each tick. Defined by the bike
+// simulation (bike/bike_collide.cpp, bike/bike_controls.cpp).
+#pragma once
+
+#include <ode/ode.h>
+
+struct Bike;
+struct ShapeSet;
+
+dBodyID BikeFrameBody(const Bike* bike);
+// The bike's contacts with the ground; 1 when anything touches.
+int BikeTerrainContacts(Bike* bike);
+// The bike's parts against one placed object (body 0 for a statue): joints
+// that push the bike, and the crash of a rider who hits it hard. Returns
+// the flags of the parts that touched.
+int BikeCollideObject(Bike* bike, ShapeSet* set, dBodyID body, float x, float y, float z, const float frame[9]);

@@ -1,0 +1,13 @@
+// A bike against the ground and the statues near it, once per tick.
+#pragma once
+
+struct Bike;
+
+// The two scratch lists in which cell lists are merged: made at start-up
+// with room for 16, freed at exit.
+void ObjectGridScratchCreate();
+void ObjectGridScratchFree();
+// The bike's terrain contacts, then its contacts with every statue listed
+// in the cells within 6 ft of its frame, each statue once. A statue that
+// is touched gets the race tick as its last hit tick.
+void ObjectGridCollideRider(Bike* bike);
