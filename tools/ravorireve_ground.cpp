@@ -61,13 +61,14 @@ struct PathGrid {
     {
         if (i < 0 || i >= side)
             return;
-        int cell = j * side + i;
-        for (int n = cellStart[(size_t)cell]; n < cellStart[(size_t)cell + 1]; n++) {
-            const LayoutPathPoint& q = points[cellPoints[(size_t)n]];
+        const int* start = cellStart.data() + j * side + i;
+        const int* members = cellPoints.data();
+        for (int n = start[0]; n < start[1]; n++) {
+            const LayoutPathPoint& q = points[members[n]];
             float d = (x - q.x) * (x - q.x) + (z - q.z) * (z - q.z);
             if (d < place.distance) {
                 place.distance = d;
-                place.index = cellPoints[(size_t)n];
+                place.index = members[n];
             }
         }
     }

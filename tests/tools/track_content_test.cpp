@@ -8,6 +8,7 @@
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
 #include "tests/support/temp_dir.h"
+#include "tools/canvas.h"
 #include "tools/flat_track_layout.h"
 #include "tools/ground_tile_set.h"
 #include "tools/ravorireve_layout.h"
@@ -137,4 +138,29 @@ TEST(TrackContent, FlatTrackInTheOlderForms)
         onLoop += t->tileMap[k] != 1;
     EXPECT_GT(onLoop, 1000);
     TerrainFree(t);
+}
+
+// Each tile repeats over its inner 7/8 and its margins show what lies one
+// period on; a transition's dirt and grass edges meet the plain tiles'.
+TEST(TrackContent, TilePicturesMeetWithoutSeams)
+{
+    constexpr int Size = GroundTileImageSize, Margin = Size / 16, Period = Size - 2 * Margin;
+    auto same = [](const Colour& a, const Colour& b) {
+        return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f && std::fabs(a.b - b.b) < 1e-4f;
+    };
+    Canvas dirt = GroundTileImage(GroundDirt), grass = GroundTileImage(GroundGrass);
+    for (int tile = 0; tile < GroundTileCount; tile++) {
+        Canvas c = GroundTileImage(tile);
+        for (int k = 0; k < Size; k++)
+            for (int m = 0; m < Margin; m++) {
+                ASSERT_TRUE(same(CanvasAt(c, m, k), CanvasAt(c, m + Period, k))) << tile;
+                ASSERT_TRUE(same(CanvasAt(c, k, m), CanvasAt(c, k, m + Period))) << tile;
+            }
+    }
+    // Mask 0011: grass at the two corners of largest z, dirt at smallest z.
+    Canvas t = GroundTileImage(GroundTransitionTile(3));
+    for (int x = Margin; x < Size - Margin; x++) {
+        EXPECT_TRUE(same(CanvasAt(t, x, Margin), CanvasAt(dirt, x, Margin))) << x;
+        EXPECT_TRUE(same(CanvasAt(t, x, Margin + Period - 1), CanvasAt(grass, x, Margin + Period - 1))) << x;
+    }
 }

@@ -64,6 +64,17 @@ std::string LastLine()
 
 bool IsTexture(unsigned id) { return id != 0 && glIsTexture(id); }
 
+// Red of texel (x, y) of level 0.
+int TexelRed(unsigned texture, int x, int y, int size)
+{
+    std::vector<unsigned char> rgb((size_t)size * size * 3);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return rgb[3 * ((size_t)y * size + x)];
+}
+
 } // namespace
 
 TEST(TerrainGl, EveryMethodOnBothTracks)
@@ -88,6 +99,7 @@ TEST(TerrainGl, EveryMethodOnBothTracks)
         SCOPED_TRACE(std::string(c.folder) + " " + std::to_string(c.method));
         Terrain* t = ActiveTerrain;
         ASSERT_EQ(TerrainLoad(t, c.folder, c.method), 1);
+        EXPECT_EQ(LastLine(), c.line);
         EXPECT_EQ(t->method, c.method);
         EXPECT_EQ(t->groundTextureSize, 128);
         EXPECT_EQ(t->lowDetailPerSide, c.lowDetail);
@@ -105,10 +117,21 @@ TEST(TerrainGl, EveryMethodOnBothTracks)
         EXPECT_FALSE(glIsTexture(window));
         EXPECT_EQ(t->framebuffer, 0u);
     }
+    // The placeholders: squares of 64 texels at full brightness at level 0,
+    // of 2 at brightness 42 at level 5, black pages.
+    Terrain* t = ActiveTerrain;
+    ASSERT_EQ(TerrainLoad(t, "@testflat", 1), 1);
+    EXPECT_EQ(TexelRed(t->windowTextures[0][0][0], 0, 0, 128), 0);
+    EXPECT_EQ(TexelRed(t->windowTextures[0][0][0], 70, 0, 128), 255);
+    EXPECT_EQ(TexelRed(t->windowTextures[0][0][0], 70, 70, 128), 0);
+    EXPECT_EQ(TexelRed(t->windowTextures[5][2][1], 2, 0, 128), 42);
+    EXPECT_EQ(TexelRed(t->windowTextures[5][2][1], 3, 2, 128), 0);
+    EXPECT_EQ(TexelRed(t->pageTextures[0], 16, 0, 128), 0);
+    TerrainFree(t);
+
     // Without framebuffer objects method 3 falls back to method 1, kept to 256.
     GroundTextureSize = 512;
     GlCaps.framebufferObject = 0;
-    Terrain* t = ActiveTerrain;
     ASSERT_EQ(TerrainLoad(t, "@testflat", 3), 1);
     EXPECT_EQ(LastLine(), "Terrain texture rendering with TexSubImage");
     EXPECT_EQ(t->method, 1);
