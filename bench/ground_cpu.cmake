@@ -1,0 +1,1 @@
+trelmo_bench(bench_ground_cpu SOURCES ground_cpu_bench.cpp DEPS trelmo_terrain)
