@@ -3,6 +3,7 @@
 // times fscanf), a 100 MB gzip member (goal: at most 1.2 times gzread),
 // and the data index over 20,000 loose files and a 5,000-member archive.
 #include "bench/bench_folder.h"
+#include "bench/bench_ratio.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
 
@@ -16,21 +17,6 @@
 #include <zlib.h>
 
 namespace {
-
-double SecondsOf(auto&& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void ReportRatio(benchmark::State& state, double ours, double theirs, double goal)
-{
-    state.counters["ours_s"] = ours;
-    state.counters["reference_s"] = theirs;
-    state.counters["ratio"] = ours / theirs;
-    state.counters["goal"] = goal;
-}
 
 void ScanfAgainstFscanf(benchmark::State& state)
 {

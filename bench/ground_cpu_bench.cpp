@@ -3,6 +3,7 @@
 // one unlimited call (goal: at most 1.1), and the processor composition of
 // one 256 x 256 ground texture with the pixel spans against the plain
 // loops.
+#include "bench/bench_ratio.h"
 #include "terrain/decals.h"
 #include "terrain/ground_texture.h"
 #include "terrain/terrain.h"
@@ -18,22 +19,6 @@
 #include <vector>
 
 namespace {
-
-double SecondsOf(auto&& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void ReportRatio(benchmark::State& state, double ours, double reference, double goal)
-{
-    state.counters["ours_s"] = ours;
-    state.counters["reference_s"] = reference;
-    state.counters["ratio"] = ours / reference;
-    if (goal > 0)
-        state.counters["goal"] = goal;
-}
 
 // Rolling hills, 64 tiles of 64 x 64 texels in a pattern, varied light and
 // a decal every 40 feet.
