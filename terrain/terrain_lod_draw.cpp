@@ -52,6 +52,8 @@ struct MeshBinding {
 };
 MeshBinding BindCache{0, -1};
 int MeshUsesArrays;
+// This frame's ground-texture window origins, x and z, by level.
+int MeshOrigins[TerrainPageLevel][2];
 const TerrainDrawSeam* Seam;
 int CrackReported;
 
@@ -124,8 +126,7 @@ GroundChoice TerrainGroundLevel(const Terrain* terrain, int level, int x, int z,
     int n = terrain->sizeExponent;
     int xn = x << (n - level), zn = z << (n - level);
     for (int t = std::max(start, 0); t < TerrainPageLevel; t++) {
-        int x0 = GroundWindowOrigin(terrain, t, terrain->cameraCell[0]);
-        int z0 = GroundWindowOrigin(terrain, t, terrain->cameraCell[1]);
+        int x0 = MeshOrigins[t][0], z0 = MeshOrigins[t][1];
         if (xn < x0 << t || xn >= (x0 + GroundWindowSide) << t || zn < z0 << t || zn >= (z0 + GroundWindowSide) << t)
             continue;
         int row = ((zn >> t) - z0) & 3, column = ((xn >> t) - x0) & 3;
@@ -347,6 +348,10 @@ void TerrainDraw(Terrain* terrain)
     }
     terrain->cameraCell[0] = TerrainCameraCellOf(terrain, terrain->cameraPosition[0]);
     terrain->cameraCell[1] = TerrainCameraCellOf(terrain, terrain->cameraPosition[2]);
+    for (int t = 0; t < TerrainPageLevel; t++) {
+        MeshOrigins[t][0] = GroundWindowOrigin(terrain, t, terrain->cameraCell[0]);
+        MeshOrigins[t][1] = GroundWindowOrigin(terrain, t, terrain->cameraCell[1]);
+    }
     terrain->groundPolygonCount = 0;
     const float* view = terrain->viewDirection;
     terrain->viewOctantMask = (view[0] >= 0 ? 1 : 0) | (view[1] >= 0 ? 2 : 0) | (view[2] >= 0 ? 4 : 0);
