@@ -16,6 +16,7 @@
 #include "terrain/ground_textures.h"
 #include "terrain/ground_tiles.h"
 #include "terrain/terrain.h"
+#include "terrain/terrain_lod.h"
 #include "terrain/terrain_values.h"
 
 #include <SDL.h>
@@ -296,8 +297,9 @@ int TerrainLoad(Terrain* terrain, const char* folder, int method)
         DigestToHex(digest.digest, hex);
         VoskLog("%s\n", hex);
     }
-    // The full node-error pass belongs to the mesh; its arrays are ready.
     DataFileClose(file);
+    // A loaded terrain starts with complete errors.
+    TerrainUpdateErrors(terrain, TerrainErrorBudgetAll);
 
     ChooseMethod(terrain, method);
     if (!ReadShading(terrain, folder)) {

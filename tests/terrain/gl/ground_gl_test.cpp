@@ -1,6 +1,7 @@
 #include "tests/media/gl/gl_fixture.h"
 
 #include "tests/terrain/ground_fixture.h"
+#include "tests/terrain/gl/ground_view.h"
 
 #include "common/console.h"
 #include "media/image.h"
@@ -163,16 +164,7 @@ TEST(GroundGl, ArraysAndImmediateModeDrawTheSameMesh)
         NoVertexArrays = immediate;
         glViewport(0, 0, 256, 256);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(-1, 1, -1, 1, 1, 2000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glRotatef(30, 1, 0, 0);
-        glRotatef(35, 0, 1, 0);
-        glTranslatef(-100, -60, -300);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_ALWAYS);
+        GroundViewMatrices(t, 1, 1, 1, 2000);
         glEnable(GL_BLEND);  // the draw turns it off
         TerrainDraw(t);
         EXPECT_FALSE(glIsEnabled(GL_BLEND));

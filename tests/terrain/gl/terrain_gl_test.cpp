@@ -7,6 +7,7 @@
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
 #include "terrain/terrain_values.h"
+#include "tests/support/generated_data.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -45,16 +46,6 @@ struct Window {
     Window w;                                                                                                          \
     if (!w.Open(width, height))                                                                                        \
         GTEST_SKIP() << "no display or no GL context";
-
-struct GeneratedData {
-    TempDir user;
-    GeneratedData()
-    {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-        DataNamesReset();
-    }
-};
 
 std::string LastLine()
 {
