@@ -3,13 +3,9 @@
 // its "desc" and sorted ignoring case.
 #pragma once
 
-struct TrackListState {
-    char** folders;  // track folder data names (without "@")
-    char** names;    // display names, same order
-    int count;
-};
-// Defined in game/track_values.cpp: the settings read it from below.
-extern TrackListState TrackList;
+// TrackListState and TrackList, which track load and the settings read from
+// below; defined in game/track_values.cpp.
+#include "track/track_values.h"
 
 // Builds the list from DataNameList, sorts it and logs it with DebugLevel
 // above 0. Returns the track count.

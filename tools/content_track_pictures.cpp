@@ -65,7 +65,7 @@ void Board(RasterImage& image, const std::string& text)
 {
     RasterRoundedRect(image, 10, 4, 54, 34, 2, White);
     RasterRoundedRect(image, 12, 6, 52, 32, 1, {0.1f, 0.1f, 0.12f, 1});
-    float scale = 2.5f, width = (float)text.size() * 6 * scale;
+    float scale = text.size() > 2 ? 2.0f : 2.5f, width = (float)text.size() * 6 * scale;
     RasterText(image, text.c_str(), 32 - width / 2 + scale, 10, scale, Yellow);
 }
 
@@ -87,26 +87,32 @@ RasterImage StarterPose(int pose)
         Figure(image, shirt, 10, 10);
         RasterRoundedRect(image, 29, 2, 35, 36, 1, White);
         break;
-    case 3:  // stepping back
+    case 3:  // walking off to the side
         Figure(image, shirt, 180, 180);
         break;
-    default:  // gone
+    default:  // waiting at the side with the green flag
         Flag(image, Figure(image, shirt, 180, 15)[1], {0.1f, 0.7f, 0.2f, 1});
         break;
     }
     return image;
 }
 
+// Waiting, the half-way board, the last lap's white flag and the
+// chequered flag.
 RasterImage LapBoard(int board)
 {
     constexpr RasterColour shirt = {0.1f, 0.3f, 0.8f, 1};
     RasterImage image = Blank();
-    if (board < 2) {
-        Figure(image, shirt, 20, 20);
-        Board(image, board == 0 ? "2" : "1");
+    if (board == 0) {
+        RasterPoint hand = Figure(image, shirt, 180, 180)[1];
+        RasterRoundedRect(image, hand.x - 2, hand.y - 4, hand.x + 4, hand.y + 26, 1, White);
         return image;
     }
-    // The last lap's white flag, then the chequered flag.
+    if (board == 1) {
+        Figure(image, shirt, 20, 20);
+        Board(image, "1/2");
+        return image;
+    }
     Flag(image, Figure(image, shirt, 180, 20)[1], board == 2 ? White : Black, board == 3);
     return image;
 }
