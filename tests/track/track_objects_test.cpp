@@ -4,6 +4,7 @@
 #include "media/model.h"
 #include "media/texture.h"
 #include "platform/vosk_window.h"
+#include "terrain/terrain_values.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,46 @@ TEST(Statues, NormalAndSpecularMapsInGl)
     EXPECT_STREQ(TextureName(TextureVariantLoad("@hay-x.ppm", "-x.ppm", "_norm.ppm")), "@hay_norm.ppm");
     EXPECT_EQ(TextureVariantLoad("@hay.ppm", "-x.ppm", "_norm.ppm"), 0u);
     VoskGlClose(window);
+}
+
+} // namespace
+
+namespace {
+
+// The editor's save commands write into the loaded track's folder; a
+// folder that cannot take the file leaves what was there.
+TEST(TrackWriters, IntoTheTrackFolder)
+{
+    const struct {
+        const char* file;
+        int (*write)();
+    } writers[] = {{"timing_gates", TimingGatesWrite}, {"statues", StatuesWrite}, {"billboards", BillboardsWrite}};
+    for (const auto& w : writers) {
+        TrackFixture track;
+        StatueCreate(1, 0, 1, 0, "@a.kw", nullptr, nullptr);
+        BillboardCreate(1, 0, 1, 2, 2, "@b.png");
+        TrackName.folder = nullptr;
+        EXPECT_EQ(w.write(), 0) << w.file;
+        EXPECT_EQ(ConsoleLinesWith((std::string("Can't open '") + w.file + "'").c_str()), 1) << w.file;
+
+        char folder[] = "t";
+        TrackName.folder = folder;
+        EXPECT_EQ(w.write(), 1) << w.file;
+        EXPECT_TRUE(std::filesystem::exists(track.dir / ("user/Trelmo/t/" + std::string(w.file)))) << w.file;
+
+        // Folders in the way of the temporary in both search folders:
+        // nothing is replaced.
+        std::filesystem::create_directories(track.dir / "user/Trelmo/u");
+        WriteWholeFile(track.dir / ("user/Trelmo/u/" + std::string(w.file)), "old");
+        for (const char* root : {"user/Trelmo/u/", "data/u/"})
+            std::filesystem::create_directories(track.dir / (root + std::string(w.file) + ".tmp"));
+        char blocked[] = "u";
+        TrackName.folder = blocked;
+        EXPECT_EQ(w.write(), 0) << w.file;
+        EXPECT_EQ(track.Written("u/" + std::string(w.file)), "old") << w.file;
+        EXPECT_EQ(ConsoleLinesWith((std::string("Can't open '") + w.file + "'").c_str()), 2) << w.file;
+        TrackName.folder = nullptr;
+    }
 }
 
 } // namespace

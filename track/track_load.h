@@ -1,0 +1,25 @@
+// Loading a track folder whole: its terrain, timing gates and start
+// places, the roost particles' billboards, the flaggers, billboards and
+// statues, the lighting, the map and the object grid, with the digest of
+// the files that decide the race. Every track file is "@" + folder + "/" +
+// its name; the folder is TrackName.folder (terrain/terrain_values.h).
+#pragma once
+
+constexpr int RoostBillboardCount = 2000;  // the first billboards of every track
+constexpr int TrackDigestBytes = 20;
+
+// RIPEMD-160 of the last track loaded: terrain.hf, terrain.png,
+// texturelist, tilemap, tileinfo, timing_gates, statues, then each distinct
+// statue shape file in order of first use.
+extern unsigned char TrackDigest[TrackDigestBytes];
+// The track's "map.png", 0 when it has none.
+extern unsigned int TrackMapTexture;
+
+// Loads TrackName.folder and sets TrackName.display (the track list's name,
+// else the folder). 0 when the terrain does not load: both TrackName texts
+// are freed and cleared and the object lists stay empty. The texts are
+// owned: malloc'd by whoever sets the folder.
+int TrackLoad();
+// Frees what a load made, start places included; TrackName, TrackDigest,
+// the lighting values and the map texture stay.
+void TrackFree();
