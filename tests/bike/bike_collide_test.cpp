@@ -244,12 +244,17 @@ TEST_F(ContactTest, SecondBikeContactInATickPushesWithForces)
 
 TEST_F(ContactTest, OnlineFlagLetsTheRearOnlyDetectTheFrontEnd)
 {
-    // b's rear half against a's front wheel: with the flag the contact is
-    // reported but a's rear parts make no joint on b's front end.
-    BikeHolder a = BikeAt(), b = HeadOn();
+    // The remote bike a's front wheel against the local bike b's frame.
+    BikeHolder a = BikeAt(), b = Across();
     RaceClock.tick = 3;
-    EXPECT_NE(BikeCollideBike(b.get(), a.get(), 1), 0);
-    dJointGroupEmpty(ContactGroup);
+    for (int flag : {1, 0}) {
+        SCOPED_TRACE(flag);
+        EXPECT_TRUE(BikeCollideBike(b.get(), a.get(), flag) & BikePartFrontWheel);
+        int joints = ContactJoints(a->bodies[FrontWheelBody]) + ContactJoints(b->bodies[FrameBody]);
+        EXPECT_EQ(joints > 0, flag == 0);
+        dJointGroupEmpty(ContactGroup);
+        RaceClock.tick++;
+    }
     EXPECT_EQ(BikeStubZero(a.get()), 0);
 }
 

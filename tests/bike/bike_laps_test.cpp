@@ -80,6 +80,8 @@ TEST_F(LapTest, LapTimes)
 
 TEST_F(LapTest, LoggedTimesGrowTheLogOnly)
 {
+    BikeLogGateTime(bike.get(), -1, -1);
+    EXPECT_EQ(bike->gateLog.count, 0);
     BikeLogGateTime(bike.get(), 5, 77);
     EXPECT_EQ(Log(bike.get()), (std::vector<int32_t>{-1, -1, -1, -1, -1, 77}));
     EXPECT_EQ(BikeGateCount(bike.get()), 0);
