@@ -10,6 +10,12 @@
 
 struct Terrain;
 
+// A low-detail shading texture covers this many samples a side, with a
+// border of GroundLowDetailBorder beyond them, in at most 512 texels.
+constexpr int GroundLowDetailSamples = 448;
+constexpr int GroundLowDetailBorder = 32;
+constexpr int GroundLowDetailEdgeMax = 512;
+
 // Before the scene's viewport and projection: moves the window with the
 // camera and renders every page never rendered, then at most one texture.
 void GroundTexturesUpdate(Terrain* terrain);

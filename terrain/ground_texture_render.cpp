@@ -19,9 +19,10 @@
 namespace {
 
 constexpr int ShadeBlockSamples = 64;
-constexpr int LowDetailSamples = 448;
-constexpr float LowDetailBorder = 32.5f;  // border, and half a texel to its centre
-constexpr float LowDetailEdge = 512.0f;
+constexpr int LowDetailSamples = GroundLowDetailSamples;
+// The border, and half a texel to the sample's centre.
+constexpr float LowDetailBorder = (float)GroundLowDetailBorder + 0.5f;
+constexpr float LowDetailEdge = (float)GroundLowDetailEdgeMax;
 // Only the inner 7/8 of a tile image: its margins belong to its neighbours.
 constexpr float TileInner0 = 0.0625f, TileInner1 = 0.9375f;
 

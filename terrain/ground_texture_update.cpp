@@ -20,9 +20,9 @@
 namespace {
 
 constexpr int PageNodes = 64;
-constexpr int LowDetailSamples = 448;
-constexpr int LowDetailBorder = 32;
-constexpr int LowDetailEdgeMax = 512;
+constexpr int LowDetailSamples = GroundLowDetailSamples;
+constexpr int LowDetailBorder = GroundLowDetailBorder;
+constexpr int LowDetailEdgeMax = GroundLowDetailEdgeMax;
 constexpr int DecalPartMax = 256;  // feet, with the workaround
 
 int Workaround = -1;
