@@ -25,10 +25,11 @@ float StrawHeight(int x, int y)
 Canvas HayTexture()
 {
     Canvas c = CanvasMake(128, 64, {0.85f, 0.72f, 0.38f});
-    CanvasPaint(c, {0, 0, 128, 64}, [](int x, int y, float s, float, Colour) {
+    // The box maps the picture's rows across the bale's long sides.
+    CanvasPaint(c, {0, 0, 128, 64}, [](int x, int y, float, float t, Colour) {
         float h = StrawHeight(x, y);
         Colour straw = Mix({0.62f, 0.5f, 0.22f}, {0.93f, 0.82f, 0.48f}, h);
-        bool twine = fabsf(s - 0.3f) < 0.02f || fabsf(s - 0.7f) < 0.02f;
+        bool twine = fabsf(t - 0.3f) < 0.03f || fabsf(t - 0.7f) < 0.03f;
         return twine ? Colour{0.35f, 0.25f, 0.15f} : straw;
     });
     return c;

@@ -285,3 +285,40 @@ TEST_F(ModelGl, BikeAndRiderWithFixedFunction)
 }
 
 } // namespace
+
+namespace {
+
+// The track's statues stand on their origins, upright and closed: seen
+// from the side, each covers a point inside its body and nothing below
+// the ground or beside it.
+TEST_F(ModelGl, TrackPropsStandOnTheirOrigins)
+{
+    Open(true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const struct {
+        const char* model;
+        const char* texture;
+        Vec3 inside;   // a point within the body
+        float reach;   // half its width
+        float height;
+    } props[] = {
+        {"@hay_bale.kw", "@hay_bale.png", {0, 1, 0}, 2.5f, 2},
+        {"@tyre_stack.kw", "@tyre_stack.ppm", {0, 1.4f, 0}, 1.3f, 2.8f},
+        {"@tower.kw", "@tower.ppm", {0, 15, 0}, 5, 20},
+    };
+    for (const auto& p : props) {
+        Vec3 target = {0, p.height / 2, 0};
+        Camera camera = LookAt(target + Vec3{0.5f, 0.3f, -4 * p.height - 8}, target);
+        BeginScene(camera, 1);
+        const float origin[3] = {0, 0, 0};
+        DrawAt(p.model, origin, TextureLoad(p.texture));
+        Picture picture = EndScene(std::string("prop_") + (p.model + 1));
+        EXPECT_FALSE(picture.IsBackground(Project(camera, p.inside))) << p.model;
+        EXPECT_TRUE(picture.IsBackground(Project(camera, {0, -0.6f, 0}))) << p.model;
+        EXPECT_TRUE(picture.IsBackground(Project(camera, {p.reach + 1, p.height / 2, 0}))) << p.model;
+        EXPECT_TRUE(picture.IsBackground(Project(camera, {0, p.height + 1, 0}))) << p.model;
+    }
+}
+
+} // namespace
