@@ -1,0 +1,56 @@
+// Sound tables: recorded engine firings by rpm row and load column, read
+// from "SOUNDTABLE" files with raw 16-bit sample files, plus the two
+// built-in tables. Tables read from files live in one list, newest first,
+// until shutdown; sample files are read once and shared.
+#pragma once
+
+#include <cstdint>
+
+struct DataFile;
+
+struct SoundTableCell {
+    const float* samples;  // shared by every cell naming the same file
+    int32_t sampleCount;
+    int32_t cycles;        // firings recorded, one equal segment each
+    int32_t* remap;        // firing number to segment, or null
+    int32_t remapCount;
+    float rowRpm;
+    float columnLoad;
+};
+
+struct SoundTable {
+    SoundTable* next;
+    const char* name;
+    SoundTableCell* cells;  // rows x columns, row by row
+    int32_t rows;
+    int32_t columns;
+};
+
+// Cursor positions are 22.10 fixed point, so a sample file holds at most
+// this many samples; a table at most this many cells.
+constexpr int32_t SampleFileMaxSamples = 1 << 22;
+constexpr int32_t SoundTableMaxCells = 4096;
+
+// Tables read from files, newest first.
+extern SoundTable* SoundTableList;
+
+// "default_four_stroke" (twoStroke 0) or "default_two_stroke"; made on
+// the first call, never in the list.
+const SoundTable* SoundTableBuiltIn(int twoStroke);
+
+// The table of that data name: from the list, else read and put at the
+// head of the list. Null after "Error reading '...'" on the console.
+const SoundTable* SoundTableSelect(const char* name);
+
+// Reads a "SOUNDTABLE" stream named name. Null when any part fails, after
+// the cell's message where one applies; nothing of it is kept then.
+SoundTable* SoundTableRead(DataFile* stream, const char* name);
+
+// Shutdown: every table of the list with its remap lists. The sample
+// cache stays.
+void SoundTableListFree();
+
+// The samples of a raw signed 16-bit little-endian file (a final odd byte
+// dropped), read once and kept for the run. Null when it cannot be opened,
+// holds no sample or more than SampleFileMaxSamples, or memory runs out.
+const float* SampleCacheGet(const char* name, int32_t* count);

@@ -1,0 +1,65 @@
+// Engine sound tests: search folders of their own (folder 1 in place of
+// the program's folder, so the build's data stays out unless asked for),
+// files put into them, and the console lines that came out.
+#pragma once
+
+#include "common/console.h"
+#include "common/data_names.h"
+#include "game/engine_sound.h"
+#include "tests/support/temp_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct EngineSoundFolders {
+    TempDir user, home;
+    explicit EngineSoundFolders(bool gameData = false)
+    {
+        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
+        setenv("ZQ_HOME", gameData ? TRELMO_BINARY_DIR "/bin" : home.path.c_str(), 1);
+        DataNamesReset();
+    }
+    ~EngineSoundFolders() { DataNamesReset(); }
+    // A file for the data name "@" + name.
+    void Put(const std::string& name, const std::string& bytes) const
+    {
+        std::string path = user / ("Trelmo/" + name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteWholeFile(path, bytes);
+    }
+};
+
+// Every console line printed since the last call.
+inline std::vector<std::string> ConsoleLinesSince(int* head)
+{
+    std::vector<std::string> lines;
+    for (; *head != ConsoleRing.head; *head = (*head + 1) % ConsoleRingLines)
+        lines.emplace_back(ConsoleRing.lines[*head]);
+    return lines;
+}
+
+// Raw 16-bit little-endian samples.
+inline std::string RawSamples(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int v : values) {
+        bytes += (char)(v & 0xFF);
+        bytes += (char)((v >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+// A record the size of the game's, off the stack.
+inline std::unique_ptr<EngineSound> EngineSoundMake() { return std::make_unique<EngineSound>(); }
+
+// Tap delays in samples, tap 0 first.
+inline std::vector<int> TapSamples(const EngineModel& model)
+{
+    std::vector<int> out;
+    for (int delay : model.tapDelay)
+        out.push_back(EngineSoundRingSize - delay);
+    return out;
+}

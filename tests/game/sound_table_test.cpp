@@ -1,0 +1,164 @@
+#include "tests/game/engine_sound_fixture.h"
+
+#include "common/data_file.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A model of the two-stroke template that reads one ".braap" line.
+EngineModel ModelAfter(const std::string& line)
+{
+    EngineModel model = *EngineModelTemplate("250");
+    EngineModelApplyLine(&model, line.c_str());
+    return model;
+}
+
+int SoundTableListLength()
+{
+    int n = 0;
+    for (const SoundTable* table = SoundTableList; table; table = table->next)
+        ++n;
+    return n;
+}
+
+const std::string TwoByTwo = "SOUNDTABLE 2 2\n"
+                             "1000 8000\n"
+                             "0 1\n"
+                             "-1 1 @a.raw\n"
+                             "5 1 -1 4 @b.raw\n"
+                             "-1 2.9 @b.raw\n"
+                             "0 0 -1\n4\n@odd.raw\n";
+
+} // namespace
+
+TEST(SoundTable, ReadsCellsWithSharedSamplesAndReducedRemaps)
+{
+    EngineSoundFolders folders;
+    folders.Put("t.table", TwoByTwo);
+    folders.Put("a.raw", RawSamples({0, 16384, -32768, 32767}));
+    folders.Put("b.raw", RawSamples({1, 2, 3, 4, 5, 6, 7, 8}));
+    folders.Put("odd.raw", RawSamples({100, 200, 300, 400}) + "\x7f");
+
+    EngineModel model = ModelAfter("soundtable @t.table  \t");
+    const SoundTable* table = model.table;
+    ASSERT_STREQ(table->name, "@t.table");
+    ASSERT_EQ(table->rows, 2);
+    ASSERT_EQ(table->columns, 2);
+    const SoundTableCell* cells = table->cells;
+    EXPECT_EQ(cells[0].rowRpm, 1000.0f);
+    EXPECT_EQ(cells[1].rowRpm, 1000.0f);
+    EXPECT_EQ(cells[2].rowRpm, 8000.0f);
+    EXPECT_EQ(cells[2].columnLoad, 0.0f);
+    EXPECT_EQ(cells[3].columnLoad, 1.0f);
+
+    ASSERT_EQ(cells[0].sampleCount, 4);
+    EXPECT_EQ(cells[0].samples[1], 0.5f);
+    EXPECT_EQ(cells[0].samples[2], -1.0f);
+    EXPECT_EQ(cells[0].samples[3], 32767.0f / 32768.0f);
+    EXPECT_EQ(cells[0].remap, nullptr);
+
+    // 5, 1 with cycles 4 are kept as 1, 1; one file, one copy.
+    ASSERT_EQ(cells[1].remapCount, 2);
+    EXPECT_EQ(cells[1].remap[0], 1);
+    EXPECT_EQ(cells[1].remap[1], 1);
+    EXPECT_EQ(cells[1].cycles, 4);
+    EXPECT_EQ(cells[2].cycles, 2);
+    EXPECT_EQ(cells[2].samples, cells[1].samples);
+    EXPECT_EQ(cells[2].sampleCount, 8);
+
+    // Line breaks are white space; the final odd byte is dropped.
+    EXPECT_EQ(cells[3].remapCount, 2);
+    EXPECT_EQ(cells[3].sampleCount, 4);
+    EXPECT_EQ(cells[3].samples[3], 400.0f / 32768.0f);
+
+    SoundTableListFree();
+    EXPECT_EQ(SoundTableList, nullptr);
+}
+
+TEST(SoundTable, TwoLinesNamingOneFileReadItOnce)
+{
+    EngineSoundFolders folders;
+    folders.Put("t.table", TwoByTwo);
+    folders.Put("a.raw", RawSamples({1, 2}));
+    folders.Put("b.raw", RawSamples({1, 2, 3, 4}));
+    folders.Put("odd.raw", RawSamples({1, 2, 3, 4}));
+    folders.Put("two.braap", "soundtable @t.table\nsoundtable @t.table\n");
+
+    auto sound = EngineSoundMake();
+    EngineSoundLoadClass(sound.get(), "125", "@two.png");
+    EXPECT_EQ(SoundTableListLength(), 1);
+    EXPECT_EQ(sound->model.table, SoundTableList);
+    // A later model finds it in the list even with the file gone.
+    std::filesystem::remove(folders.user / "Trelmo/t.table");
+    DataNamesReset();
+    EXPECT_EQ(ModelAfter("soundtable @t.table").table, SoundTableList);
+    EXPECT_EQ(SoundTableListLength(), 1);
+    // The cursors start on the new table's first cell.
+    EXPECT_EQ(sound->cursors[0].samples, SoundTableList->cells[0].samples);
+    // The built-in names are not in the list.
+    EXPECT_STREQ(ModelAfter("soundtable default_two_stroke").table->name, "default_two_stroke");
+    EXPECT_EQ(SoundTableListLength(), 1);
+}
+
+TEST(SoundTable, FailuresReportTheCellThenTheTableAndKeepTheModelsTable)
+{
+    EngineSoundFolders folders;
+    folders.Put("s.raw", RawSamples({1, 2, 3, 4}));
+    folders.Put("empty.raw", "");
+    folders.Put("byte.raw", "x");
+    struct Case {
+        const char* table;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"SOUNDTABLE 1 3\n0\n0 0.5 1\n-1 1 @s.raw -1 1 @s.raw -1 1",
+         {"(0, 2) Error reading ''", "Error reading '@t.table'"}},
+        {"SOUNDTABLE 1 1\n0\n0\n3 x -1 1 @s.raw", {"(0, 0) Bad remap entry", "Error reading '@t.table'"}},
+        {"SOUNDTABLE 2 1\n0 10\n0\n-1 1 @s.raw -1 1 @missing.raw",
+         {"(1, 0) Error reading '@missing.raw'", "Error reading '@t.table'"}},
+        {"SOUNDTABLE 1 1\n0\n0\n-1 1 @empty.raw", {"(0, 0) Error reading '@empty.raw'", "Error reading '@t.table'"}},
+        {"SOUNDTABLE 1 1\n0\n0\n-1 1 @byte.raw", {"(0, 0) Error reading '@byte.raw'", "Error reading '@t.table'"}},
+        // Tables that would overrun, divide by zero or carry NaN.
+        {"SOUNDTABLE 1 1\n0\n0\n-1 0 @s.raw", {"(0, 0) Error reading '@s.raw'", "Error reading '@t.table'"}},
+        {"SOUNDTABLE 1 1\n0\n0\n-1 0.5 @s.raw", {"(0, 0) Error reading '@s.raw'", "Error reading '@t.table'"}},
+        {"SOUNDTABLE 1 1\n0\n0\n-1 -3 @s.raw", {"(0, 0) Error reading '@s.raw'", "Error reading '@t.table'"}},
+        {"SOUNDTABLE 1 1\n0\n0\n-1 5 @s.raw", {"(0, 0) Error reading '@s.raw'", "Error reading '@t.table'"}},
+        {"SOUNDTABLE 1 1\n0\n0\n-1 1e999 @s.raw", {"(0, 0) Error reading '@s.raw'", "Error reading '@t.table'"}},
+        {"SOUNDTABLE 0 1\n", {"Error reading '@t.table'"}},
+        {"SOUNDTABLE 1 0\n0\n", {"Error reading '@t.table'"}},
+        {"SOUNDTABLE -2 -2\n", {"Error reading '@t.table'"}},
+        {"SOUNDTABLE 65 64\n", {"Error reading '@t.table'"}},
+        {"SOUNDTABLE 2147483647 2\n", {"Error reading '@t.table'"}},
+        {"SOUNDTABLE 2 1\n5 5\n0\n-1 1 @s.raw -1 1 @s.raw", {"Error reading '@t.table'"}},
+        {"SOUNDTABLE 1 3\n0\n0 1 0\n-1 1 @s.raw -1 1 @s.raw -1 1 @s.raw", {"Error reading '@t.table'"}},
+        {"SOUNDTABLE 1 1\n1e999\n0\n-1 1 @s.raw", {"Error reading '@t.table'"}},
+        {"SOUNDTABLE 1 1\n0\n-1e999\n-1 1 @s.raw", {"Error reading '@t.table'"}},
+        {"SOUNDTABLE 1 1\n0\n0\n", {"(0, 0) Bad remap entry", "Error reading '@t.table'"}},
+        {"soundtable 1 1\n0\n0\n-1 1 @s.raw", {"Error reading '@t.table'"}},
+    };
+    int head = ConsoleRing.head;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        folders.Put("t.table", c.table);
+        DataNamesReset();
+        EngineModel model = ModelAfter("soundtable @t.table");
+        EXPECT_STREQ(model.table->name, "default_two_stroke");
+        EXPECT_EQ(ConsoleLinesSince(&head), c.messages);
+    }
+    EXPECT_EQ(SoundTableList, nullptr);
+    // A missing table file.
+    EXPECT_STREQ(ModelAfter("soundtable @none.table").table->name, "default_two_stroke");
+    EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{"Error reading '@none.table'"});
+}
+
+TEST(SoundTable, SampleFilesBeyondTheCursorRangeFail)
+{
+    EngineSoundFolders folders;
+    std::string bytes((size_t)SampleFileMaxSamples * 2, '\0');
+    folders.Put("most.raw", bytes + "z");
+    folders.Put("over.raw", bytes + "zz");
+    int32_t count = 0;
+    ASSERT_NE(SampleCacheGet("@most.raw", &count), nullptr);
+    EXPECT_EQ(count, SampleFileMaxSamples);
+    EXPECT_EQ(SampleCacheGet("@over.raw", &count), nullptr);
+}
