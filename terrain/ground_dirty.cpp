@@ -2,6 +2,7 @@
 // per frame, oldest stamp first.
 #include "terrain/ground_dirty.h"
 
+#include "terrain/ground_texture.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
 
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr int PageSamplesShift = 7;     // a page covers 128 samples a side
-constexpr int LowDetailSamples = 448;   // samples a low-detail texture covers a side
+constexpr int LowDetailSamples = GroundLowDetailSamples;
 
 void StampIfClean(int32_t* stamp, int frame)
 {

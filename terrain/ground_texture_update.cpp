@@ -4,6 +4,7 @@
 #include "terrain/ground_texture.h"
 
 #include "terrain/ground_dirty.h"
+#include "terrain/ground_textures.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_lod.h"
 #include "terrain/terrain_values.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr int PageNodes = 64;
 constexpr int LowDetailSamples = GroundLowDetailSamples;
-constexpr int LowDetailBorder = GroundLowDetailBorder;
-constexpr int LowDetailEdgeMax = GroundLowDetailEdgeMax;
 constexpr int DecalPartMax = 256;  // feet, with the workaround
 
 int Workaround = -1;
@@ -75,34 +74,15 @@ void RenderPage(Terrain* terrain, int index)
     Render(terrain, terrain->pageTextures[index], PageNodes * (index % pages), PageNodes * (index / pages), PageNodes);
 }
 
-// The smallest power of two not below v, at most LowDetailEdgeMax.
-int LowDetailEdge(int v)
-{
-    int edge = 1;
-    while (edge < v && edge < LowDetailEdgeMax)
-        edge *= 2;
-    return edge;
-}
-
 void LowDetailUploadOne(Terrain* terrain, int index)
 {
     int m = terrain->lowDetailPerSide;
-    int s = terrain->samplesPerSide;
     int c = index % m, r = index / m;
     terrain->lowDetailDirty[index >> 3] &= (unsigned char)~(1 << (index & 7));
     GroundTexturesStamp(terrain, LowDetailSamples * c, LowDetailSamples * r, LowDetailSamples * (c + 1),
                         LowDetailSamples * (r + 1));
-    int w = LowDetailEdge((s - 1) - LowDetailSamples * c + 2 * LowDetailBorder);
-    int h = LowDetailEdge((s - 1) - LowDetailSamples * r + 2 * LowDetailBorder);
-    unsigned char* out = terrain->composeBuffer;
-    for (int ty = 0; ty < h; ty++) {
-        int row = std::clamp(LowDetailSamples * r - LowDetailBorder + ty, 0, s - 1);
-        for (int tx = 0; tx < w; tx++) {
-            int column = std::clamp(LowDetailSamples * c - LowDetailBorder + tx, 0, s - 1);
-            memcpy(out, terrain->shading + 3 * ((size_t)row * s + column), 3);
-            out += 3;
-        }
-    }
+    int w, h;
+    LowDetailShadingCopy(terrain, c, r, &w, &h);
     if (!VoskGlContextCurrent())
         return;
     glBindTexture(GL_TEXTURE_2D, terrain->lowDetailTextures[index]);

@@ -9,23 +9,24 @@
 #include "media/texture.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_window.h"
+#include "terrain/ground_texture.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
-constexpr int LowDetailSamples = 448;
-constexpr int LowDetailBorder = 32;
-constexpr int LowDetailEdgeMax = 512;
+constexpr int LowDetailSamples = GroundLowDetailSamples;
+constexpr int LowDetailBorder = GroundLowDetailBorder;
 
-// The smallest power of two not below v, at most LowDetailEdgeMax.
+// The smallest power of two not below v, at most GroundLowDetailEdgeMax.
 int LowDetailEdge(int v)
 {
     int edge = 1;
-    while (edge < v && edge < LowDetailEdgeMax)
+    while (edge < v && edge < GroundLowDetailEdgeMax)
         edge *= 2;
     return edge;
 }
@@ -53,22 +54,29 @@ void LowDetailTexturesCreate(Terrain* terrain)
         VoskLog("%dx%d low detail textures needed for %dx%d field\n", m, m, s, s);
     for (int r = 0; r < m; r++)
         for (int c = 0; c < m; c++) {
-            int w = LowDetailEdge((s - 1) - LowDetailSamples * c + 2 * LowDetailBorder);
-            int h = LowDetailEdge((s - 1) - LowDetailSamples * r + 2 * LowDetailBorder);
-            unsigned char* out = terrain->composeBuffer;
-            for (int ty = 0; ty < h; ty++) {
-                int row = std::clamp(LowDetailSamples * r - LowDetailBorder + ty, 0, s - 1);
-                for (int tx = 0; tx < w; tx++) {
-                    int column = std::clamp(LowDetailSamples * c - LowDetailBorder + tx, 0, s - 1);
-                    const unsigned char* shade = terrain->shading + 3 * ((size_t)row * s + column);
-                    *out++ = shade[0];
-                    *out++ = shade[1];
-                    *out++ = shade[2];
-                }
-            }
+            int w, h;
+            LowDetailShadingCopy(terrain, c, r, &w, &h);
             terrain->lowDetailTextures[r * m + c] = TextureCreateNoMip(terrain->composeBuffer, w, h, 3);
         }
     terrain->lowDetailCursor = 0;
+}
+
+void LowDetailShadingCopy(Terrain* terrain, int column, int row, int* width, int* height)
+{
+    int s = terrain->samplesPerSide;
+    int w = LowDetailEdge((s - 1) - LowDetailSamples * column + 2 * LowDetailBorder);
+    int h = LowDetailEdge((s - 1) - LowDetailSamples * row + 2 * LowDetailBorder);
+    unsigned char* out = terrain->composeBuffer;
+    for (int ty = 0; ty < h; ty++) {
+        int sampleRow = std::clamp(LowDetailSamples * row - LowDetailBorder + ty, 0, s - 1);
+        for (int tx = 0; tx < w; tx++) {
+            int sampleColumn = std::clamp(LowDetailSamples * column - LowDetailBorder + tx, 0, s - 1);
+            memcpy(out, terrain->shading + 3 * ((size_t)sampleRow * s + sampleColumn), 3);
+            out += 3;
+        }
+    }
+    *width = w;
+    *height = h;
 }
 
 unsigned int GroundPlaceholderTexture(Terrain* terrain, int squareSize, int brightness)
