@@ -1,21 +1,43 @@
 // GameMain: start-up, in the order the game needs its pieces.
 #include "game/game_main.h"
 
+#include "bike/bike.h"
+#include "bike/game_values.h"
 #include "common/console.h"
+#include "common/data_file.h"
 #include "common/data_names.h"
+#include "common/game_values.h"
+#include "game/control_map.h"
+#include "game/demo_list.h"
+#include "game/race_state.h"
+#include "game/render_tunings.h"
+#include "game/run_options.h"
+#include "game/startup_gl.h"
 #include "game/track_list.h"
 #include "media/pixel_spans.h"
+#include "platform/vosk_audio.h"
 #include "platform/vosk_base.h"
+#include "platform/vosk_window.h"
+#include "terrain/terrain_values.h"
+#include "track/object_grid_collide.h"
 #include "ui/bike_setup.h"
 #include "ui/config_file.h"
+#include "ui/menu_state.h"
 #include "ui/settings_store.h"
 #include "ui/skin_catalogue.h"
 #include "ui/video_modes.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+DataFile* AudioCaptureFile;
 
 namespace {
+
+// The audio capture: raw 8-bit stereo, one block of 690 frames per tick.
+constexpr int CaptureRate = 88320;
+constexpr int CaptureBlockFrames = 690;
 
 // The settings as the player left them: what start-up sets first, then
 // "@config" over it.
@@ -33,9 +55,77 @@ void SettingsPrepare()
     ConfigRead();
 }
 
+VoskWindow* WindowOpen()
+{
+    int mode = SettingsStore.videoMode.index;
+    if (mode < 0 || mode >= (int)VideoModes.sizes.size())
+        mode = 0;
+    int width, height, flags = RunOptions.depth;
+    if (mode == 1) {
+        width = WindowSideClamp(SettingsStore.xres);
+        height = WindowSideClamp(SettingsStore.yres);
+    } else {
+        width = VideoModes.sizes[(size_t)mode].width;
+        height = VideoModes.sizes[(size_t)mode].height;
+        flags |= VoskOpenFullscreen;
+    }
+    VoskWindow* window = VoskGlOpen("Trelmo", width, height, flags, 0, 16, 0, 0);
+    if (window)
+        CurrentVideoMode = mode;
+    return window;
+}
+
+VoskAudio* AudioOpen(VoskWindow* window)
+{
+    if (RunOptions.recordAudio) {
+        AudioCaptureFile = DataFileOpen(RunOptions.recordAudio, "wb");
+        return VoskAudioOpenReadback(window, CaptureRate, CaptureBlockFrames);
+    }
+    if (RunOptions.nosound)
+        return nullptr;
+    return VoskAudioOpen(window);
+}
+
+void InputResolve(VoskWindow* window)
+{
+    // Read by the frame loop for MouseX and MouseY.
+    CursorAxes[0] = VoskAxisOpen(window, "cursor-x");
+    CursorAxes[1] = VoskAxisOpen(window, "cursor-y");
+    ControlMapResolve(window);
+    MenuKeysResolve(window);
+}
+
+void PhysicsCreate()
+{
+    PhysicsLibraryInit();
+    PhysicsWorld = dWorldCreate();
+    dWorldSetGravity(PhysicsWorld, 0, -32, 0);
+    ContactGroup = dJointGroupCreate(0);
+}
+
+// Until the loops and shutdown exist, start-up's end is the run's end.
+void RunEnd()
+{
+    ConfigWrite();
+    if (PhysicsWorld) {
+        dJointGroupDestroy(ContactGroup);
+        dWorldDestroy(PhysicsWorld);
+        dCloseODE();
+        PhysicsWorld = nullptr;
+    }
+    ObjectGridScratchFree();
+    if (AudioCaptureFile)
+        DataFileClose(AudioCaptureFile);
+    if (MainAudio)
+        VoskAudioClose(MainAudio);
+    VoskGlClose(MainWindow);
+}
+
 } // namespace
 
-int GameMain(int, char**)
+VoskAxisHandle* CursorAxes[2];
+
+int GameMain(int argc, char** argv)
 {
     // Nothing may be logged before this: its first message points the log
     // at the per-user folder.
@@ -45,11 +135,44 @@ int GameMain(int, char**)
     }
     SettingsPrepare();
 
+    TrackName = {};
+    RenderTuningsApply(RenderTuningsDerive(SettingsStore));
+    std::string notices;
+    OptionOutcome outcome = RunOptionsParse(argc, argv, &notices);
+    fputs(notices.c_str(), stderr);
+    if (outcome == OptionOutcome::Fail)
+        return 1;
+    if (outcome == OptionOutcome::OpenHome) {
+        OpenUserFolder();
+        return 0;
+    }
+
     if (TrackListBuild() == 0) {
         fprintf(stderr, "No tracks found\n");
         return 1;
     }
-    // Shutdown's save, until the loops run between here and there.
-    ConfigWrite();
+    TrackChoiceFill();
+    DemoListBuild();
+    TrackChoiceSelect(RunOptions.track ? RunOptions.track : SettingsStore.track);
+
+    MainWindow = WindowOpen();
+    if (!MainWindow)
+        return 1;
+    MainAudio = AudioOpen(MainWindow);
+    if (!StartupFirstFrame(MainWindow)) {
+        RunEnd();
+        return 1;
+    }
+    InputResolve(MainWindow);
+    ObjectGridScratchCreate();
+    PhysicsCreate();
+    RaceStateReset(PlayDemoName != nullptr);
+
+    PlayDemoName = nullptr;
+    MenuScreen = ConnectAddress ? -1 : 0;
+    ViewMode = 0;
+    ViewedSlot = 0;
+
+    RunEnd();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "common/game_values.h"
 #include "common/memory.h"
 #include "platform/vosk_base.h"
+#include "ui/settings_store.h"
 
 #include <cctype>
 #include <cstring>
@@ -88,4 +89,19 @@ int TrackListBuild()
         for (int i = 0; i < TrackList.count; ++i)
             VoskLog("%s -> %s\n", TrackList.folders[i], TrackList.names[i]);
     return TrackList.count;
+}
+
+void TrackChoiceFill()
+{
+    SettingsStore.trackChoice.options = TrackList.names;
+    SettingsStore.trackChoice.count = TrackList.count;
+}
+
+void TrackChoiceSelect(const char* wanted)
+{
+    if (!wanted)
+        return;
+    for (int i = 0; i < TrackList.count; ++i)
+        if (strcmp(TrackList.folders[i], wanted) == 0)
+            SettingsStore.trackChoice.index = i;
 }

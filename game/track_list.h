@@ -15,3 +15,9 @@ int TrackListBuild();
 char* TrackDisplayName(const char* folder);
 // The order of the list: ASCII case ignored, up to the end of a.
 int TrackNameCompare(const char* a, const char* b);
+
+// The "Track" choice offers the list's display names.
+void TrackChoiceFill();
+// Selects the entry whose folder is exactly the wanted one, by position:
+// display names may repeat. Nothing changes when no folder matches.
+void TrackChoiceSelect(const char* wanted);

@@ -36,8 +36,12 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     for (const char* kept : {"PATH", "DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = getenv(kept))
             variables[kept] = value;
+    // An empty value leaves the variable out (DISPLAY, for a run without one).
     for (const auto& [name, value] : environment)
-        variables[name] = value;
+        if (value.empty())
+            variables.erase(name);
+        else
+            variables[name] = value;
     std::vector<std::string> texts;
     for (const auto& [name, value] : variables)
         texts.push_back(name + "=" + value);
@@ -63,6 +67,16 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     result.out = ReadWholeFile(out);
     result.err = ReadWholeFile(err);
     return result;
+}
+
+// Runs that open a window skip the leak check at exit, as the GL test
+// programs do: Mesa's and the display libraries' threads and modules are
+// still winding down then.
+inline std::map<std::string, std::string> WithWindow(std::map<std::string, std::string> environment)
+{
+    const char* options = getenv("ASAN_OPTIONS");
+    environment["ASAN_OPTIONS"] = std::string(options && *options ? std::string(options) + ":" : "") + "detect_leaks=0";
+    return environment;
 }
 
 // The data-identity digest of archive bytes, for TRELMO_TEST_DATA_DIGEST.

@@ -27,7 +27,7 @@ struct OneTrackGame {
     std::string Config() const { return data / "Trelmo/config"; }
     void Run() const
     {
-        ProgramResult run = RunProgram(BuiltProgram("trelmo_fixture_game"), {}, environment);
+        ProgramResult run = RunProgram(BuiltProgram("trelmo_fixture_game"), {}, WithWindow(environment));
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.exitCode, 0);
     }
@@ -46,7 +46,9 @@ TEST(SettingsFile, AFirstRunSavesTheStartValues)
     OneTrackGame game;
     game.Run();
     std::string config = ReadWholeFile(game.Config());
-    ExpectLines(config, {"xres=640", "track=ravorireve", "slot19=Human", "bike=450sxf(2011)", "name=Rookie Rider",
+    // The configured "ravorireve" is not among the fixture's tracks: the "Track"
+    // choice stays on its first entry, and that is what is saved.
+    ExpectLines(config, {"xres=640", "track=flatland", "slot19=Human", "bike=450sxf(2011)", "name=Rookie Rider",
                          "server_name=localhost", "video_mode=Default Fullscreen",
                          // the Compatibility column
                          "ground_detail=70.000000", "ground_texture_detail=9.000000", "ground_texture_dim=64x64",

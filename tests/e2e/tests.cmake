@@ -2,9 +2,14 @@
 # with its data-identity digest taken from TRELMO_TEST_DATA_DIGEST, so a
 # fixture archive made by a test can stand in for the generated data.
 add_executable(trelmo_fixture_game ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fixture_main.cpp)
-target_link_libraries(trelmo_fixture_game PRIVATE trelmo_game trelmo_game_values trelmo_ui_values)
+target_link_libraries(trelmo_fixture_game PRIVATE trelmo_game trelmo_game_values trelmo_track_values trelmo_ui_values
+  trelmo_track_collide)
 
 trelmo_test(e2e_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/e2e/startup_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/settings_test.cpp
   DEPS trelmo_game trelmo_test_support)
 add_dependencies(e2e_tests trelmo trelmo_fixture_game trelmo_data)
+
+# The whole-game test: the real program under the test command's display.
+trelmo_test(e2e_game_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_test.cpp DEPS trelmo_game trelmo_test_support)
+add_dependencies(e2e_game_tests trelmo trelmo_data)
