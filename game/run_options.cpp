@@ -6,6 +6,7 @@
 #include "media/pixel_spans.h"
 #include "platform/vosk_base.h"
 #include "terrain/terrain_values.h"
+#include "track/track_values.h"
 #include "ui/menu_state.h"
 #include "ui/settings_store.h"
 
@@ -22,7 +23,6 @@ const char* PlayDemoName;
 
 int CheapRendering;
 int PrintOrientation;
-int EditorEnabled;
 float ErodeStrength;
 int RoostFrequency = 1000;
 

@@ -59,7 +59,6 @@ extern const char* PlayDemoName;      // the demo named on the command line, or 
 // Switches of the lower layers that no lower layer declares yet.
 extern int CheapRendering;    // --fugly: flat shading, simpler scene drawing
 extern int PrintOrientation;  // --print-orientation: the rider camera's lines on standard error
-extern int EditorEnabled;     // --editor
 extern float ErodeStrength;   // --erode: ruts pressed into the ground when above 0
 extern int RoostFrequency;    // roost particles per wheel, 0..1000
 

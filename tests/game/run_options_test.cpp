@@ -4,6 +4,7 @@
 #include "media/model_values.h"
 #include "media/pixel_spans.h"
 #include "terrain/terrain_values.h"
+#include "track/track_values.h"
 #include "ui/menu_state.h"
 #include "ui/settings_store.h"
 
