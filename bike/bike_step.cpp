@@ -180,6 +180,10 @@ void RiderSprings(Bike* bike)
 
 void BikeSoftContact(dBodyID a, dBodyID b, const float point[3], const float normal[3], float depth, float k, float c)
 {
+    // At exactly no depth the joint adds nothing but a degenerate row,
+    // on which the library's solver gives up on the whole island.
+    if (!(depth > 0.0f))
+        return;
     dContact contact = ContactRecordMake(point, normal, depth, 0, k, c);
     contact.surface.mode = dContactSoftERP | dContactSoftCFM;
     ContactJointCreate(&contact, a, b);

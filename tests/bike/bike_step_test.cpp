@@ -214,10 +214,13 @@ TEST_F(Step, ThrownRiderHeldWhileMovingThenCountsDownAndRemounts)
     Bike* b = bike.get();
     BikeThrowRider(b);
     ASSERT_EQ(b->crashTimer, 512);
+    // Thrown 4 ft to the side: both arms and the hip are taut.
+    const dReal* p = dBodyGetPosition(b->bodies[RiderBody]);
+    dBodySetPosition(b->bodies[RiderBody], p[0] + 4, p[1], p[2]);
     dBodySetLinearVel(b->bodies[RiderBody], 10, 0, 0);
     BikeStep(b, 1);
     EXPECT_EQ(b->crashTimer, 512);
-    EXPECT_GE(ContactJoints(b->bodies[RiderBody]), 3) << "two arm tethers, the hip and the seat springs";
+    EXPECT_GE(ContactJoints(b->bodies[RiderBody]), 3) << "two arm tethers and the hip";
     dJointGroupEmpty(ContactGroup);
     for (int i = 0; i < 512; i++) {
         for (dBodyID body : b->bodies)

@@ -54,13 +54,13 @@ struct RidingTest : PhysicsTest {
     }
 };
 
-// 257 x 257 samples 4 ft apart at height 0, one tile of friction 1.
+// 513 x 513 samples 4 ft apart at height 0, one tile of friction 1.
 struct GroundRide : RidingTest {
     Terrain* terrain = ActiveTerrain;
     void SetUp() override
     {
         RidingTest::SetUp();
-        ASSERT_EQ(TerrainAllocate(terrain, 7, 4.0f), 1);
+        ASSERT_EQ(TerrainAllocate(terrain, 8, 4.0f), 1);
         terrain->frictionValues[0][0] = 1.0f;
     }
     void TearDown() override
