@@ -4,18 +4,21 @@
 
 #include <cmath>
 
-Colour Mix(Colour a, Colour b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-Colour Scale(Colour c, float s) { return {c.r * s, c.g * s, c.b * s}; }
+RasterColour Mix(RasterColour a, RasterColour b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+RasterColour Scale(RasterColour c, float s) { return {c.r * s, c.g * s, c.b * s}; }
 
-PixelRect CanvasCell(const Canvas& canvas, int column, int row, int columns, int rows)
+PixelRect CanvasCell(const RasterImage& canvas, int column, int row, int columns, int rows)
 {
     return {canvas.width * column / columns, canvas.height * row / rows, canvas.width * (column + 1) / columns,
             canvas.height * (row + 1) / rows};
 }
 
-void CanvasFill(Canvas& canvas, PixelRect r, Colour colour)
+void CanvasFill(RasterImage& canvas, PixelRect r, RasterColour colour)
 {
-    CanvasPaint(canvas, r, [&](int, int, float, float, Colour) { return colour; });
+    CanvasPaint(canvas, r, [&](int, int, float, float, RasterColour) { return colour; });
 }
 
 float HashNoise(int x, int y, uint32_t seed)
@@ -37,16 +40,19 @@ float ValueNoise(float x, float y, uint32_t seed)
     return a + (b - a) * fx + (c - a) * fy + (a - b - c + d) * fx * fy;
 }
 
-void CanvasGrain(Canvas& canvas, PixelRect r, float amount, uint32_t seed)
+void CanvasGrain(RasterImage& canvas, PixelRect r, float amount, uint32_t seed)
 {
-    CanvasPaint(canvas, r, [&](int x, int y, float, float, Colour c) {
+    CanvasPaint(canvas, r, [&](int x, int y, float, float, RasterColour c) {
         return Scale(c, 1 + amount * (2 * HashNoise(x, y, seed) - 1));
     });
 }
 
-ByteVector CanvasPng(const Canvas& canvas, const std::vector<std::string>& options)
+ByteVector CanvasPng(const RasterImage& canvas, const std::vector<std::string>& options)
 {
     return ImageWriterPng(RasterBytes(canvas, 3).data(), canvas.width, canvas.height, 3, options);
 }
 
-ByteVector CanvasPpm(const Canvas& canvas) { return ImageWriterPpm(RasterBytes(canvas, 3).data(), canvas.width, canvas.height); }
+ByteVector CanvasPpm(const RasterImage& canvas)
+{
+    return ImageWriterPpm(RasterBytes(canvas, 3).data(), canvas.width, canvas.height);
+}

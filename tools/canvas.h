@@ -1,6 +1,5 @@
-// RGB pictures painted by the generator in floating point (the model
-// textures and the sky), and their PNG and PPM bytes. They are raster
-// images whose alpha stays 1.
+// Painting the generator's RGB pictures (the model textures and the sky):
+// raster images whose alpha stays 1, and their PNG and PPM bytes.
 #pragma once
 
 #include "tools/archive_writer.h"
@@ -10,32 +9,27 @@
 #include <string>
 #include <vector>
 
-using Colour = RasterColour;
-Colour Mix(Colour a, Colour b, float t);
-Colour Scale(Colour c, float s);
-
-using Canvas = RasterImage;
-inline Canvas CanvasMake(int width, int height, Colour fill) { return RasterMake(width, height, fill); }
-inline Colour& CanvasAt(Canvas& canvas, int x, int y) { return RasterAt(canvas, x, y); }
+RasterColour Mix(RasterColour a, RasterColour b, float t);
+RasterColour Scale(RasterColour c, float s);
 
 // Pixel rectangle [x0, x1) x [y0, y1) of cell (column, row).
 struct PixelRect {
     int x0, y0, x1, y1;
 };
-PixelRect CanvasCell(const Canvas& canvas, int column, int row, int columns, int rows);
+PixelRect CanvasCell(const RasterImage& canvas, int column, int row, int columns, int rows);
 // Calls paint(x, y, s, t) for every pixel of r, s and t running 0..1 across it.
-template <typename Paint> void CanvasPaint(Canvas& canvas, PixelRect r, Paint paint)
+template <typename Paint> void CanvasPaint(RasterImage& canvas, PixelRect r, Paint paint)
 {
     for (int y = r.y0; y < r.y1; ++y)
         for (int x = r.x0; x < r.x1; ++x) {
             float s = (x - r.x0 + 0.5f) / (r.x1 - r.x0);
             float t = (y - r.y0 + 0.5f) / (r.y1 - r.y0);
-            CanvasAt(canvas, x, y) = paint(x, y, s, t, CanvasAt(canvas, x, y));
+            RasterAt(canvas, x, y) = paint(x, y, s, t, RasterAt(canvas, x, y));
         }
 }
-void CanvasFill(Canvas& canvas, PixelRect r, Colour colour);
+void CanvasFill(RasterImage& canvas, PixelRect r, RasterColour colour);
 // Brightness grain of +-amount, the same on every run.
-void CanvasGrain(Canvas& canvas, PixelRect r, float amount, uint32_t seed);
+void CanvasGrain(RasterImage& canvas, PixelRect r, float amount, uint32_t seed);
 
 // Repeatable noise in [0, 1) of integer coordinates.
 float HashNoise(int x, int y, uint32_t seed);
@@ -44,5 +38,5 @@ float ValueNoise(float x, float y, uint32_t seed);
 
 // RGB PNG; the texts become its options text (the game reads keys such as
 // "[compress]" from it).
-ByteVector CanvasPng(const Canvas& canvas, const std::vector<std::string>& options = {});
-ByteVector CanvasPpm(const Canvas& canvas);  // binary "P6"
+ByteVector CanvasPng(const RasterImage& canvas, const std::vector<std::string>& options = {});
+ByteVector CanvasPpm(const RasterImage& canvas);  // binary "P6"

@@ -362,7 +362,7 @@ MeshModel BikeFrontPlateMesh(const BikeInfo& info)
 
 struct BikeMake {
     const char* prefix;
-    Colour plastic, graphics, frame;
+    RasterColour plastic, graphics, frame;
     const char* plateColours;  // the texture's options text, or null for a white plate
 };
 
@@ -387,19 +387,19 @@ const BikeMake& BikeMakeOf(const std::string& stem)
     return BikeMakes[sizeof BikeMakes / sizeof BikeMakes[0] - 1];
 }
 
-Canvas BikeTexture(const char* textureName)
+RasterImage BikeTexture(const char* textureName)
 {
     std::string stem = ContentMemberName(textureName);
     const BikeMake* make = &BikeMakeOf(stem);
     uint32_t seed = 0;
     for (char c : stem)
         seed = seed * 31 + (unsigned char)c;
-    Canvas c = CanvasMake(256, 256, {0.5f, 0.5f, 0.5f});
+    RasterImage c = RasterMake(256, 256, {0.5f, 0.5f, 0.5f});
     auto cell = [&](BikeCell k) { return CanvasCell(c, k % 4, k / 4, 4, 4); };
     CanvasFill(c, cell(CellPlastic), make->plastic);
-    CanvasPaint(c, cell(CellGraphics), [&](int, int, float s, float t, Colour) {
+    CanvasPaint(c, cell(CellGraphics), [&](int, int, float s, float t, RasterColour) {
         float band = fmodf(s * 1.5f + t, 1.0f);
-        return band < 0.22f ? make->graphics : (band < 0.3f ? Colour{0.97f, 0.97f, 0.97f} : make->plastic);
+        return band < 0.22f ? make->graphics : (band < 0.3f ? RasterColour{0.97f, 0.97f, 0.97f} : make->plastic);
     });
     CanvasFill(c, cell(CellWhite), {0.95f, 0.95f, 0.95f});
     CanvasFill(c, cell(CellBlack), {0.08f, 0.08f, 0.09f});
@@ -411,13 +411,13 @@ Canvas BikeTexture(const char* textureName)
     CanvasFill(c, cell(CellChrome), {0.85f, 0.86f, 0.88f});
     CanvasFill(c, cell(CellExhaust), {0.6f, 0.52f, 0.45f});
     CanvasFill(c, cell(CellMuffler), {0.72f, 0.73f, 0.75f});
-    CanvasPaint(c, cell(CellRadiator), [&](int x, int y, float, float, Colour) {
-        return (x % 4 == 0 || y % 3 == 0) ? Colour{0.35f, 0.35f, 0.36f} : Colour{0.12f, 0.12f, 0.13f};
+    CanvasPaint(c, cell(CellRadiator), [&](int x, int y, float, float, RasterColour) {
+        return (x % 4 == 0 || y % 3 == 0) ? RasterColour{0.35f, 0.35f, 0.36f} : RasterColour{0.12f, 0.12f, 0.13f};
     });
     CanvasFill(c, cell(CellRubber), {0.05f, 0.05f, 0.05f});
     CanvasFill(c, cell(CellDisc), {0.6f, 0.6f, 0.62f});
-    CanvasPaint(c, cell(CellChain), [&](int x, int, float, float, Colour) {
-        return x % 4 < 2 ? Colour{0.2f, 0.2f, 0.2f} : Colour{0.4f, 0.38f, 0.35f};
+    CanvasPaint(c, cell(CellChain), [&](int x, int, float, float, RasterColour) {
+        return x % 4 < 2 ? RasterColour{0.2f, 0.2f, 0.2f} : RasterColour{0.4f, 0.38f, 0.35f};
     });
     const BikeCell grained[] = {CellPlastic, CellGraphics, CellWhite, CellBlack, CellFrame, CellEngine,
                                 CellEngineCover, CellSeat, CellForkOuter, CellExhaust, CellMuffler, CellRubber};
@@ -428,33 +428,33 @@ Canvas BikeTexture(const char* textureName)
 
 // How each cell of the bike atlas catches the light: a tangent-space
 // normal map (flat is (0.5, 0.5, 1)) and a grey specular map.
-Canvas BikeNormalMap()
+RasterImage BikeNormalMap()
 {
-    Canvas c = CanvasMake(256, 256, {0.5f, 0.5f, 1.0f});
+    RasterImage c = RasterMake(256, 256, {0.5f, 0.5f, 1.0f});
     auto cell = [&](BikeCell k) { return CanvasCell(c, k % 4, k / 4, 4, 4); };
     auto tilt = [](float dx, float dy) {
         float z = sqrtf(std::max(0.0f, 1 - dx * dx - dy * dy));
-        return Colour{0.5f + 0.5f * dx, 0.5f + 0.5f * dy, 0.5f + 0.5f * z};
+        return RasterColour{0.5f + 0.5f * dx, 0.5f + 0.5f * dy, 0.5f + 0.5f * z};
     };
     // Radiator fins, chain links and the seat's pebbled cover.
-    CanvasPaint(c, cell(CellRadiator), [&](int x, int, float, float, Colour) {
+    CanvasPaint(c, cell(CellRadiator), [&](int x, int, float, float, RasterColour) {
         return tilt(x % 4 == 0 ? -0.6f : x % 4 == 1 ? 0.6f : 0.0f, 0);
     });
-    CanvasPaint(c, cell(CellChain), [&](int x, int, float, float, Colour) {
+    CanvasPaint(c, cell(CellChain), [&](int x, int, float, float, RasterColour) {
         return tilt(x % 4 == 0 ? -0.5f : x % 4 == 3 ? 0.5f : 0.0f, 0);
     });
-    CanvasPaint(c, cell(CellSeat), [&](int x, int y, float, float, Colour) {
+    CanvasPaint(c, cell(CellSeat), [&](int x, int y, float, float, RasterColour) {
         return tilt(0.35f * (HashNoise(x, y, 7) - 0.5f), 0.35f * (HashNoise(x, y, 11) - 0.5f));
     });
-    CanvasPaint(c, cell(CellRubber), [&](int, int y, float, float, Colour) {
+    CanvasPaint(c, cell(CellRubber), [&](int, int y, float, float, RasterColour) {
         return tilt(0, y % 6 < 3 ? 0.4f : -0.4f);
     });
     return c;
 }
 
-Canvas BikeSpecularMap()
+RasterImage BikeSpecularMap()
 {
-    Canvas c = CanvasMake(256, 256, {0.5f, 0.5f, 0.5f});
+    RasterImage c = RasterMake(256, 256, {0.5f, 0.5f, 0.5f});
     const float shine[16] = {0.55f, 0.6f, 0.5f, 0.3f, 0.6f, 0.35f, 0.7f, 0.08f,
                              0.75f, 1.0f, 0.45f, 0.8f, 0.25f, 0.05f, 0.7f, 0.4f};
     for (int k = 0; k < 16; ++k) {
@@ -577,4 +577,4 @@ void ContentBikes(DataArchive& archive)
     AddShapes(archive, *BikeInfoTable[0]);
 }
 
-Canvas ContentBikeTexture(const char* textureName) { return BikeTexture(textureName); }
+RasterImage ContentBikeTexture(const char* textureName) { return BikeTexture(textureName); }

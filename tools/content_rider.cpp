@@ -201,24 +201,25 @@ MeshModel HelmetMesh()
     return model;
 }
 
-Canvas RidingGearTexture()
+RasterImage RidingGearTexture()
 {
-    Canvas c = CanvasMake(256, 256, {0.5f, 0.5f, 0.5f});
+    RasterImage c = RasterMake(256, 256, {0.5f, 0.5f, 0.5f});
     auto cell = [&](GearCell k) { return CanvasCell(c, k % 4, k / 4, 4, 4); };
-    const Colour white{0.94f, 0.94f, 0.95f}, blue{0.1f, 0.2f, 0.6f}, red{0.8f, 0.08f, 0.08f}, black{0.07f, 0.07f, 0.08f};
+    const RasterColour white{0.94f, 0.94f, 0.95f}, blue{0.1f, 0.2f, 0.6f}, red{0.8f, 0.08f, 0.08f};
+    const RasterColour black{0.07f, 0.07f, 0.08f};
     // Along the torso (s) a blue yoke at the shoulders; round it (t) red
     // stripes down both sides.
-    CanvasPaint(c, cell(GearJersey), [&](int, int, float s, float t, Colour) {
+    CanvasPaint(c, cell(GearJersey), [&](int, int, float s, float t, RasterColour) {
         if (s > 0.82f)
             return blue;
         return fabsf(t - 0.5f) < 0.05f || t < 0.05f || t > 0.95f ? red : white;
     });
-    CanvasPaint(c, cell(GearSleeve), [&](int, int, float s, float, Colour) { return s > 0.8f ? blue : white; });
-    CanvasPaint(c, cell(GearPants), [&](int, int, float s, float, Colour) {
-        return fabsf(s - 0.25f) < 0.05f || fabsf(s - 0.75f) < 0.05f ? red : Colour{0.12f, 0.14f, 0.3f};
+    CanvasPaint(c, cell(GearSleeve), [&](int, int, float s, float, RasterColour) { return s > 0.8f ? blue : white; });
+    CanvasPaint(c, cell(GearPants), [&](int, int, float s, float, RasterColour) {
+        return fabsf(s - 0.25f) < 0.05f || fabsf(s - 0.75f) < 0.05f ? red : RasterColour{0.12f, 0.14f, 0.3f};
     });
     CanvasFill(c, cell(GearGloves), red);
-    CanvasPaint(c, cell(GearBoots), [&](int, int, float, float t, Colour) {
+    CanvasPaint(c, cell(GearBoots), [&](int, int, float, float t, RasterColour) {
         return fmodf(t * 4, 1.0f) < 0.12f ? black : white;
     });
     CanvasFill(c, cell(GearKnee), black);
@@ -227,13 +228,13 @@ Canvas RidingGearTexture()
     return c;
 }
 
-Canvas HelmetTexture()
+RasterImage HelmetTexture()
 {
-    Canvas c = CanvasMake(256, 256, {0.5f, 0.5f, 0.5f});
+    RasterImage c = RasterMake(256, 256, {0.5f, 0.5f, 0.5f});
     auto cell = [&](HelmetCell k) { return CanvasCell(c, k % 4, k / 4, 4, 4); };
-    const Colour white{0.95f, 0.95f, 0.96f}, blue{0.1f, 0.2f, 0.65f}, red{0.85f, 0.08f, 0.08f};
+    const RasterColour white{0.95f, 0.95f, 0.96f}, blue{0.1f, 0.2f, 0.65f}, red{0.85f, 0.08f, 0.08f};
     // Around the shell (s) two stripes over the crown, front to back.
-    CanvasPaint(c, cell(HelmetStriped), [&](int, int, float s, float t, Colour) {
+    CanvasPaint(c, cell(HelmetStriped), [&](int, int, float s, float t, RasterColour) {
         float a = fabsf(s - 0.25f);
         if (t < 0.25f)
             return blue;
@@ -261,5 +262,5 @@ void ContentRider(DataArchive& archive)
     ArchiveAdd(archive, ContentMemberName(info.defaultHelmetTexture), CanvasPng(HelmetTexture()));
 }
 
-Canvas ContentRidingGearTexture() { return RidingGearTexture(); }
-Canvas ContentHelmetTexture() { return HelmetTexture(); }
+RasterImage ContentRidingGearTexture() { return RidingGearTexture(); }
+RasterImage ContentHelmetTexture() { return HelmetTexture(); }

@@ -16,12 +16,12 @@
 namespace {
 
 // Turns every colour about the grey axis, so white, grey and black stay.
-Canvas HueTurned(Canvas canvas, float degrees)
+RasterImage HueTurned(RasterImage canvas, float degrees)
 {
     float a = degrees * 3.14159265f / 180, c = cosf(a), s = sinf(a) * sqrtf(1.0f / 3);
     float same = c + (1 - c) / 3, minus = (1 - c) / 3 - s, plus = (1 - c) / 3 + s;
-    for (Colour& p : canvas.pixels) {
-        Colour q = {same * p.r + minus * p.g + plus * p.b, plus * p.r + same * p.g + minus * p.b,
+    for (RasterColour& p : canvas.pixels) {
+        RasterColour q = {same * p.r + minus * p.g + plus * p.b, plus * p.r + same * p.g + minus * p.b,
                     minus * p.r + plus * p.g + same * p.b};
         p = {std::clamp(q.r, 0.0f, 1.0f), std::clamp(q.g, 0.0f, 1.0f), std::clamp(q.b, 0.0f, 1.0f)};
     }
@@ -29,14 +29,14 @@ Canvas HueTurned(Canvas canvas, float degrees)
 }
 
 // The wheels are grey all over: a tint colours rims and hubs alike.
-Canvas Tinted(Canvas canvas, Colour tint)
+RasterImage Tinted(RasterImage canvas, RasterColour tint)
 {
-    for (Colour& p : canvas.pixels)
+    for (RasterColour& p : canvas.pixels)
         p = {std::min(p.r * tint.r, 1.0f), std::min(p.g * tint.g, 1.0f), std::min(p.b * tint.b, 1.0f)};
     return canvas;
 }
 
-void AddSkin(DataArchive& archive, const std::string& name, const Canvas& canvas)
+void AddSkin(DataArchive& archive, const std::string& name, const RasterImage& canvas)
 {
     ArchiveAdd(archive, ContentMemberName(("@" + name + ".png").c_str()), CanvasPng(canvas));
 }
@@ -46,14 +46,14 @@ void AddSkin(DataArchive& archive, const std::string& name, const Canvas& canvas
 void ContentSkins(DataArchive& archive)
 {
     const float turns[] = {120, 240, 60};
-    Canvas gear = ContentRidingGearTexture(), helmet = ContentHelmetTexture();
+    RasterImage gear = ContentRidingGearTexture(), helmet = ContentHelmetTexture();
     for (int k = 0; k < 3; ++k) {
         AddSkin(archive, "rider_body-alt" + std::to_string(k + 1), HueTurned(gear, turns[k]));
         AddSkin(archive, "rider_head-alt" + std::to_string(k + 1), HueTurned(helmet, turns[k]));
     }
-    AddSkin(archive, "rider_body-alt1_norm", CanvasMake(64, 64, {0.5f, 0.5f, 1.0f}));
+    AddSkin(archive, "rider_body-alt1_norm", RasterMake(64, 64, {0.5f, 0.5f, 1.0f}));
 
-    Canvas wheels = ContentWheelTexture();
+    RasterImage wheels = ContentWheelTexture();
     AddSkin(archive, "wheels-alt1", Tinted(wheels, {1.9f, 1.5f, 0.6f}));
     AddSkin(archive, "wheels-alt2", Tinted(wheels, {0.7f, 1.1f, 2.2f}));
 
@@ -65,7 +65,7 @@ void ContentSkins(DataArchive& archive)
         const BikeInfo* info = BikeInfoFind(BikeModelOptions[i]);
         if (!info || !done.insert(prefix).second)
             continue;
-        Canvas bike = ContentBikeTexture(info->defaultBikeTexture);
+        RasterImage bike = ContentBikeTexture(info->defaultBikeTexture);
         AddSkin(archive, prefix + "alt1", HueTurned(bike, 120));
         AddSkin(archive, prefix + "alt2", HueTurned(bike, 240));
     }

@@ -30,15 +30,15 @@ constexpr float SkyInset = 1.0f / 128.0f;
 
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
-Canvas SkyFaceCanvas(const SkyFace& face, int size)
+RasterImage SkyFaceCanvas(const SkyFace& face, int size)
 {
-    Canvas c = CanvasMake(size, size, {0, 0, 0});
+    RasterImage c = RasterMake(size, size, {0, 0, 0});
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float s = ((x + 0.5f) / size - SkyInset) / (1 - 2 * SkyInset);
             float t = ((y + 0.5f) / size - SkyInset) / (1 - 2 * SkyInset);
             Vec3 d = face.c1 + (face.c4 - face.c1) * s + (face.c2 - face.c1) * t;
-            CanvasAt(c, x, y) = SkyColour(d);
+            RasterAt(c, x, y) = SkyColour(d);
         }
     return c;
 }
@@ -47,14 +47,14 @@ Canvas SkyFaceCanvas(const SkyFace& face, int size)
 
 Vec3 SkySunDirection() { return LightingVec3(LightingDefaults.sunVector); }
 
-Colour SkyColour(Vec3 direction)
+RasterColour SkyColour(Vec3 direction)
 {
     Vec3 d = Normalise(direction);
-    const Colour horizon{0.8f, 0.87f, 0.95f}, zenith{0.22f, 0.45f, 0.86f};
-    const Colour haze{0.66f, 0.72f, 0.72f}, ground{0.33f, 0.36f, 0.24f}, hills{0.42f, 0.52f, 0.5f};
+    const RasterColour horizon{0.8f, 0.87f, 0.95f}, zenith{0.22f, 0.45f, 0.86f};
+    const RasterColour haze{0.66f, 0.72f, 0.72f}, ground{0.33f, 0.36f, 0.24f}, hills{0.42f, 0.52f, 0.5f};
     float azimuth = atan2f(d.x, -d.z);
     float ridge = 0.015f + 0.035f * ValueNoise(azimuth * 3.0f + 10, 0.5f, 5) + 0.01f * ValueNoise(azimuth * 12, 2, 6);
-    Colour colour;
+    RasterColour colour;
     if (d.y < 0) {
         colour = Mix(haze, ground, Clamp01(-d.y * 5));
     } else if (d.y < ridge) {
@@ -79,16 +79,16 @@ Colour SkyColour(Vec3 direction)
     return colour;
 }
 
-Canvas SkyEnvironmentCanvas(int size)
+RasterImage SkyEnvironmentCanvas(int size)
 {
-    Canvas c = CanvasMake(size, size, {0, 0, 0});
+    RasterImage c = RasterMake(size, size, {0, 0, 0});
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float dx = (x + 0.5f) / size - 0.5f, dz = (y + 0.5f) / size - 0.5f;
             float r = sqrtf(dx * dx + dz * dz);
             float angle = 2 * SkyPi * fminf(r, 0.5f);
             Vec3 d = r > 0 ? Vec3{dx / r * sinf(angle), cosf(angle), dz / r * sinf(angle)} : Vec3{0, 1, 0};
-            CanvasAt(c, x, y) = SkyColour(d);
+            RasterAt(c, x, y) = SkyColour(d);
         }
     return c;
 }

@@ -7,6 +7,6 @@
 // Towards the sun of the default lighting.
 Vec3 SkySunDirection();
 // The sky (and the distant land below the horizon) seen along direction.
-Colour SkyColour(Vec3 direction);
+RasterColour SkyColour(Vec3 direction);
 // The angular map: +y at the centre, -y on the rim.
-Canvas SkyEnvironmentCanvas(int size);
+RasterImage SkyEnvironmentCanvas(int size);

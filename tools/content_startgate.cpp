@@ -35,11 +35,11 @@ MeshModel StartGateMesh()
     return model;
 }
 
-Canvas StartGateTexture()
+RasterImage StartGateTexture()
 {
-    Canvas c = CanvasMake(128, 128, {0.55f, 0.56f, 0.58f});
-    CanvasPaint(c, {0, 0, 128, 64}, [](int x, int y, float, float, Colour) {
-        return ((x + y) / 16) % 2 ? Colour{0.95f, 0.8f, 0.05f} : Colour{0.08f, 0.08f, 0.08f};
+    RasterImage c = RasterMake(128, 128, {0.55f, 0.56f, 0.58f});
+    CanvasPaint(c, {0, 0, 128, 64}, [](int x, int y, float, float, RasterColour) {
+        return ((x + y) / 16) % 2 ? RasterColour{0.95f, 0.8f, 0.05f} : RasterColour{0.08f, 0.08f, 0.08f};
     });
     CanvasGrain(c, {0, 0, 128, 128}, 0.05f, 31);
     return c;

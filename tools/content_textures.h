@@ -5,7 +5,7 @@
 #include "tools/canvas.h"
 
 // A bike's graphics by its texture's data name ("@450sxf.png").
-Canvas ContentBikeTexture(const char* textureName);
-Canvas ContentRidingGearTexture();
-Canvas ContentHelmetTexture();
-Canvas ContentWheelTexture();
+RasterImage ContentBikeTexture(const char* textureName);
+RasterImage ContentRidingGearTexture();
+RasterImage ContentHelmetTexture();
+RasterImage ContentWheelTexture();

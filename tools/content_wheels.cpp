@@ -65,30 +65,30 @@ MeshModel WheelMesh(float outerRadius, float tyreHeight, float tyreHalfWidth, bo
     return model;
 }
 
-Canvas WheelTexture()
+RasterImage WheelTexture()
 {
-    Canvas c = CanvasMake(256, 256, {0.3f, 0.3f, 0.3f});
+    RasterImage c = RasterMake(256, 256, {0.3f, 0.3f, 0.3f});
     // Tread: the section runs from the crown (top and bottom of the strip)
     // over the shoulders to the bead in the middle.
     const UvRect tread = WheelTread();
-    CanvasPaint(c, {0, 0, 256, 64}, [&](int, int y, float s, float, Colour) {
+    CanvasPaint(c, {0, 0, 256, 64}, [&](int, int y, float s, float, RasterColour) {
         float section = (tread.t1 - (y + 0.5f) / 256) / (tread.t1 - tread.t0);
         float psi = 2 * WheelPi * fminf(fmaxf(section, 0), 1);
         psi = psi > WheelPi ? 2 * WheelPi - psi : psi;  // 0 on the crown, pi at the bead
         if (psi > 1.3f)
-            return Colour{0.13f, 0.13f, 0.14f};  // sidewall
+            return RasterColour{0.13f, 0.13f, 0.14f};  // sidewall
         float along = s * 36 + (psi > 0.55f ? 0.5f : 0);
         bool knob = fmodf(along, 1.0f) < 0.55f && (psi < 0.3f || (psi > 0.55f && psi < 1.05f));
-        return knob ? Colour{0.17f, 0.17f, 0.17f} : Colour{0.09f, 0.09f, 0.09f};
+        return knob ? RasterColour{0.17f, 0.17f, 0.17f} : RasterColour{0.09f, 0.09f, 0.09f};
     });
     CanvasFill(c, CanvasCell(c, WheelRim, 1, 4, 4), {0.15f, 0.15f, 0.16f});
     CanvasFill(c, CanvasCell(c, WheelSpoke, 1, 4, 4), {0.75f, 0.76f, 0.78f});
     CanvasFill(c, CanvasCell(c, WheelHub, 1, 4, 4), {0.6f, 0.6f, 0.62f});
-    CanvasPaint(c, CanvasCell(c, WheelBrake, 1, 4, 4), [](int x, int y, float, float, Colour) {
-        return (x + y) % 9 == 0 ? Colour{0.2f, 0.2f, 0.2f} : Colour{0.7f, 0.7f, 0.72f};
+    CanvasPaint(c, CanvasCell(c, WheelBrake, 1, 4, 4), [](int x, int y, float, float, RasterColour) {
+        return (x + y) % 9 == 0 ? RasterColour{0.2f, 0.2f, 0.2f} : RasterColour{0.7f, 0.7f, 0.72f};
     });
-    CanvasPaint(c, CanvasCell(c, 0, 2, 4, 4), [](int x, int, float, float, Colour) {
-        return x % 5 < 2 ? Colour{0.1f, 0.1f, 0.1f} : Colour{0.35f, 0.33f, 0.3f};
+    CanvasPaint(c, CanvasCell(c, 0, 2, 4, 4), [](int x, int, float, float, RasterColour) {
+        return x % 5 < 2 ? RasterColour{0.1f, 0.1f, 0.1f} : RasterColour{0.35f, 0.33f, 0.3f};
     });
     CanvasGrain(c, {0, 0, 256, 128}, 0.05f, 77);
     return c;
@@ -106,4 +106,4 @@ void ContentWheels(DataArchive& archive)
     ArchiveAdd(archive, ContentMemberName(info.defaultWheelsTexture), CanvasPng(WheelTexture()));
 }
 
-Canvas ContentWheelTexture() { return WheelTexture(); }
+RasterImage ContentWheelTexture() { return WheelTexture(); }
