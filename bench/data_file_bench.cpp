@@ -49,7 +49,7 @@ void ScanfAgainstFscanf(benchmark::State& state)
         });
     }
     benchmark::DoNotOptimize(sumOurs + sumTheirs);
-    ReportRatio(state, ours / state.iterations(), theirs / state.iterations(), 1.5);
+    ReportRatio(state, ours / (double)state.iterations(), theirs / (double)state.iterations(), 1.5);
 }
 BENCHMARK(ScanfAgainstFscanf)->Iterations(2)->Unit(benchmark::kSecond);
 
@@ -92,7 +92,7 @@ void GzipAgainstGzread(benchmark::State& state)
     }
     if (totalOurs != totalTheirs)
         state.SkipWithError("the two reads differ in length");
-    ReportRatio(state, ours / state.iterations(), theirs / state.iterations(), 1.2);
+    ReportRatio(state, ours / (double)state.iterations(), theirs / (double)state.iterations(), 1.2);
 }
 BENCHMARK(GzipAgainstGzread)->Iterations(3)->Unit(benchmark::kSecond);
 

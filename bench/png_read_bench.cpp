@@ -77,8 +77,8 @@ void BM_PngReadAgainstPngImage(benchmark::State& state)
         benchmark::DoNotOptimize(theirs[0]);
         reference += Seconds(start);
     }
-    state.counters["ours_ms"] = 1000 * ours / state.iterations();
-    state.counters["png_image_ms"] = 1000 * reference / state.iterations();
+    state.counters["ours_ms"] = 1000 * ours / (double)state.iterations();
+    state.counters["png_image_ms"] = 1000 * reference / (double)state.iterations();
     // Our time over libpng's; the goal is 1.2 or less. Ours also builds the
     // MIP chain, which png_image does not.
     state.counters["ratio"] = ours / reference;

@@ -26,13 +26,13 @@ float HashNoise(int x, int y, uint32_t seed)
     uint32_t h = (uint32_t)x * 374761393u + (uint32_t)y * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
-    return (h & 0xffffff) / 16777216.0f;
+    return (float)(h & 0xffffff) / 16777216.0f;
 }
 
 float ValueNoise(float x, float y, uint32_t seed)
 {
     int ix = (int)floorf(x), iy = (int)floorf(y);
-    float fx = x - ix, fy = y - iy;
+    float fx = x - (float)ix, fy = y - (float)iy;
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
     float a = HashNoise(ix, iy, seed), b = HashNoise(ix + 1, iy, seed);

@@ -22,8 +22,8 @@ template <typename Paint> void CanvasPaint(RasterImage& canvas, PixelRect r, Pai
 {
     for (int y = r.y0; y < r.y1; ++y)
         for (int x = r.x0; x < r.x1; ++x) {
-            float s = (x - r.x0 + 0.5f) / (r.x1 - r.x0);
-            float t = (y - r.y0 + 0.5f) / (r.y1 - r.y0);
+            float s = ((float)(x - r.x0) + 0.5f) / (float)(r.x1 - r.x0);
+            float t = ((float)(y - r.y0) + 0.5f) / (float)(r.y1 - r.y0);
             RasterAt(canvas, x, y) = paint(x, y, s, t, RasterAt(canvas, x, y));
         }
 }

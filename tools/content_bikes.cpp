@@ -108,7 +108,7 @@ void TwoStrokeEngine(MeshPart& metal, MeshPart& matte, const BikeInfo& info)
     Vec3 base = crank + Vec3{0, 0.3f, -0.12f};
     Vec3 up = Normalise({0, 1, -0.25f});
     for (int fin = 0; fin < 6; ++fin) {
-        MeshFrame f2 = FrameAlong(base + up * (0.08f + 0.085f * fin), up, {1, 0, 0});
+        MeshFrame f2 = FrameAlong(base + up * (0.08f + 0.085f * (float)fin), up, {1, 0, 0});
         MeshBox(matte, f2, {0.2f, 0.018f, 0.2f}, BikeUv(CellEngine));
     }
     MeshCylinder(metal, base, base + up * 0.6f, 0.13f, 0.13f, 12, BikeUv(CellEngineCover));
@@ -525,7 +525,7 @@ void AddShapes(DataArchive& archive, const BikeInfo& info)
     auto ring = [](float radius, float tyre) {
         std::vector<ShpSphere> spheres;
         for (int k = 0; k < 12; ++k) {
-            float a = 2 * 3.14159265f * k / 12;
+            float a = 2 * 3.14159265f * (float)k / 12;
             spheres.push_back({{0, radius * cosf(a), radius * sinf(a)}, tyre, 1, 25000, 2500});
         }
         return spheres;

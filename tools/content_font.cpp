@@ -68,10 +68,10 @@ std::vector<uint8_t> NumberFontPixels(int condensed)
 {
     const int cell = condensed ? 30 : 40;
     const float digitHeight = 70, stroke = condensed ? 8.0f : 9.0f;
-    const float digitWidth = cell - stroke - 1;
+    const float digitWidth = (float)cell - stroke - 1;
     RasterImage image = RasterMake(NumberFontWidth, NumberFontHeight, {0, 0, 0, 0});
     for (int d = 0; d < 10; d++) {
-        float x0 = d * cell + (cell - digitWidth) / 2;
+        float x0 = (float)(d * cell) + ((float)cell - digitWidth) / 2;
         float top = (NumberFontHeight - digitHeight) / 2;
         RasterStroke(image, StrokeDigit(d, x0, top, digitHeight, digitWidth / (StrokeDigitAspect * digitHeight)),
                      stroke, {0, 0, 0, 1});
@@ -92,11 +92,11 @@ void RasterText(RasterImage& image, const char* text, float x, float y, float sc
         for (int r = 0; r < (int)rows.size(); r++)
             for (int col = 0; col < columns; col++)
                 if (rows[r][col] == '#') {
-                    float px = x + col * scale, py = y + r * scale;
+                    float px = x + (float)col * scale, py = y + (float)r * scale;
                     RasterFill(image, (int)px, (int)py, (int)(px + scale) + 1, (int)(py + scale) + 1, colour,
                                [&](float sx, float sy) { return sx >= px && sx < px + scale && sy >= py && sy < py + scale; });
                 }
-        x += (columns + 1) * scale;
+        x += (float)(columns + 1) * scale;
     }
 }
 

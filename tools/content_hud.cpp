@@ -29,7 +29,7 @@ void DigitsCentred(RasterImage& image, const std::string& digits, float cx, floa
                    RasterColour colour)
 {
     float advance = height * StrokeDigitAspect + stroke * 1.2f;
-    float x = cx - (advance * digits.size() - stroke * 1.2f) / 2;
+    float x = cx - (advance * (float)digits.size() - stroke * 1.2f) / 2;
     for (char d : digits) {
         RasterStroke(image, StrokeDigit(d - '0', x, cy - height / 2, height), stroke, colour);
         x += advance;
@@ -52,7 +52,7 @@ ByteVector TachImage()
                      major ? R * 0.028f : R * 0.016f, {1, 1, 1, 1});
     }
     for (int thousands = 0; thousands <= 16; thousands += 2) {
-        RasterPoint p = DialPoint(c, c, R * 0.6f, DialAngle(thousands * 1000.0f));
+        RasterPoint p = DialPoint(c, c, R * 0.6f, DialAngle((float)thousands * 1000.0f));
         DigitsCentred(image, std::to_string(thousands), p.x, p.y, R * 0.13f, R * 0.025f, {1, 1, 1, 1});
     }
     RasterArcBand(image, c, c, R * 0.36f, R * 0.385f, -180, 180, {1, 1, 1, 0.35f});
@@ -69,7 +69,7 @@ ByteVector ShifterImage()
     RasterImage image = RasterMake(HudSize, HudSize, {0, 0, 0, 0});
     const float cell = HudSize / 3.0f, height = cell * 0.66f;
     for (int gear = 0; gear < 9; gear++) {
-        float cx = (gear % 3 + 0.5f) * cell, cy = (gear / 3 + 0.5f) * cell;
+        float cx = ((float)(gear % 3) + 0.5f) * (float)cell, cy = ((float)(gear / 3) + 0.5f) * (float)cell;
         float x = cx - height * StrokeDigitAspect / 2, y = cy - height / 2;
         std::vector<RasterPolyline> lines = StrokeDigit(gear + 1, x, y, height);
         RasterStroke(image, lines, height * 0.24f, {0, 0, 0, 0.85f});
@@ -88,10 +88,10 @@ ByteVector PitboardImage()
     RasterRoundedRect(image, 2, top, HudSize - 2, bottom, 10, {0.12f, 0.12f, 0.14f, 0.95f});
     RasterRoundedRect(image, 6, top + 4, HudSize - 6, bottom - 4, 7, {0.97f, 0.95f, 0.86f, 0.94f});
     const float strip0 = 12, strip1 = HudSize * 0.34f, square = (strip1 - strip0) / 5;
-    for (int row = 0; (row + 1) * square <= bottom - top - 20; row++)
+    for (int row = 0; (float)(row + 1) * square <= bottom - top - 20; row++)
         for (int column = 0; column < 5; column++)
             if ((row + column) % 2 == 0) {
-                float x0 = strip0 + column * square, y0 = top + 10 + row * square;
+                float x0 = strip0 + (float)column * square, y0 = top + 10 + (float)row * square;
                 RasterFill(image, (int)x0, (int)y0, (int)(x0 + square) + 1, (int)(y0 + square) + 1, {0.1f, 0.1f, 0.1f, 1},
                            [&](float x, float y) { return x >= x0 && x < x0 + square && y >= y0 && y < y0 + square; });
             }
@@ -105,7 +105,7 @@ ByteVector TitleImage()
     RasterImage image = RasterMake(HudSize, HudSize, {0, 0, 0, 1});
     for (int y = 0; y < HudSize; y++)
         for (int x = 0; x < HudSize; x++) {
-            float t = y / (float)HudSize;
+            float t = (float)y / (float)HudSize;
             RasterAt(image, x, y) = {0.18f + 0.75f * t, 0.28f + 0.45f * t, 0.55f + 0.1f * t, 1};
         }
     RasterDisc(image, 196, 150, 26, {1, 0.86f, 0.55f, 1});
@@ -155,7 +155,7 @@ void ContentAnimations(DataArchive& archive)
     for (int frame = 0; frame < 4; frame++) {
         RasterImage image = RasterMake(size, size, {1, 1, 1, 0});
         RasterStroke(image, {{{14, 8}, {14, 62}}}, 3, {0.35f, 0.25f, 0.15f, 1});
-        float phase = frame * Pi / 2;
+        float phase = (float)frame * Pi / 2;
         RasterFill(image, 15, 4, size, 44, {1, 0.85f, 0.1f, 1}, [=](float x, float y) {
             float along = (x - 15) / 44;
             if (along < 0 || along > 1)

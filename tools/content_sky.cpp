@@ -35,8 +35,8 @@ RasterImage SkyFaceCanvas(const SkyFace& face, int size)
     RasterImage c = RasterMake(size, size, {0, 0, 0});
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            float s = ((x + 0.5f) / size - SkyInset) / (1 - 2 * SkyInset);
-            float t = ((y + 0.5f) / size - SkyInset) / (1 - 2 * SkyInset);
+            float s = (((float)x + 0.5f) / (float)size - SkyInset) / (1 - 2 * SkyInset);
+            float t = (((float)y + 0.5f) / (float)size - SkyInset) / (1 - 2 * SkyInset);
             Vec3 d = face.c1 + (face.c4 - face.c1) * s + (face.c2 - face.c1) * t;
             RasterAt(c, x, y) = SkyColour(d);
         }
@@ -84,7 +84,7 @@ RasterImage SkyEnvironmentCanvas(int size)
     RasterImage c = RasterMake(size, size, {0, 0, 0});
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            float dx = (x + 0.5f) / size - 0.5f, dz = (y + 0.5f) / size - 0.5f;
+            float dx = ((float)x + 0.5f) / (float)size - 0.5f, dz = ((float)y + 0.5f) / (float)size - 0.5f;
             float r = sqrtf(dx * dx + dz * dz);
             float angle = 2 * SkyPi * fminf(r, 0.5f);
             Vec3 d = r > 0 ? Vec3{dx / r * sinf(angle), cosf(angle), dz / r * sinf(angle)} : Vec3{0, 1, 0};

@@ -52,8 +52,8 @@ std::vector<ShpSphere> StartGateSpheres()
     std::vector<ShpSphere> spheres;
     for (int row = 0; row < 5; ++row)
         for (int column = 0; column < 5; ++column)
-            spheres.push_back({{-1.3f + 0.65f * column, GateThickness + 0.05f - radius, 0.35f + 0.4f * row}, radius,
-                               0.3f, 25000, 2500});
+            spheres.push_back({{-1.3f + 0.65f * (float)column, GateThickness + 0.05f - radius, 0.35f + 0.4f * (float)row},
+                               radius, 0.3f, 25000, 2500});
     return spheres;
 }
 

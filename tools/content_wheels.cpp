@@ -48,7 +48,7 @@ MeshModel WheelMesh(float outerRadius, float tyreHeight, float tyreHalfWidth, bo
     const int spokes = 32;
     for (int k = 0; k < spokes; ++k) {
         float side = k % 2 ? 1.0f : -1.0f;
-        float a = 2 * WheelPi * k / spokes;
+        float a = 2 * WheelPi * (float)k / (float)spokes;
         float b = a + (k % 4 < 2 ? 0.35f : -0.35f);
         Vec3 from{0.12f * side, 0.15f * cosf(a), 0.15f * sinf(a)};
         Vec3 to{0.03f * side, (rim - 0.03f) * cosf(b), (rim - 0.03f) * sinf(b)};
@@ -72,7 +72,7 @@ RasterImage WheelTexture()
     // over the shoulders to the bead in the middle.
     const UvRect tread = WheelTread();
     CanvasPaint(c, {0, 0, 256, 64}, [&](int, int y, float s, float, RasterColour) {
-        float section = (tread.t1 - (y + 0.5f) / 256) / (tread.t1 - tread.t0);
+        float section = (tread.t1 - ((float)y + 0.5f) / 256) / (tread.t1 - tread.t0);
         float psi = 2 * WheelPi * fminf(fmaxf(section, 0), 1);
         psi = psi > WheelPi ? 2 * WheelPi - psi : psi;  // 0 on the crown, pi at the bead
         if (psi > 1.3f)

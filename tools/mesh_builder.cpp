@@ -64,8 +64,8 @@ Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
 UvRect UvCell(int column, int row, int columns, int rows, float inset)
 {
-    return {(column + inset) / columns, (row + inset) / rows, (column + 1 - inset) / columns,
-            (row + 1 - inset) / rows};
+    float c = (float)column, r = (float)row, cs = (float)columns, rs = (float)rows;
+    return {(c + inset) / cs, (r + inset) / rs, (c + 1 - inset) / cs, (r + 1 - inset) / rs};
 }
 
 MeshFrame FrameAt(Vec3 origin)
@@ -112,7 +112,7 @@ void MeshBox(MeshPart& part, const MeshFrame& f, Vec3 h, UvRect uv)
     for (const auto& face : faces)
         for (int sign = -1; sign <= 1; sign += 2) {
             int n = face[0], a = sign > 0 ? face[1] : face[2], b = sign > 0 ? face[2] : face[1];
-            Vec3 centre = f.origin + axes[n] * (sign * half[n]);
+            Vec3 centre = f.origin + axes[n] * ((float)sign * half[n]);
             Vec3 corner = centre - axes[a] * half[a] - axes[b] * half[b];
             MeshQuad(part, corner, axes[a] * (2 * half[a]), axes[b] * (2 * half[b]), uv);
         }
@@ -150,11 +150,11 @@ void MeshLathe(MeshPart& part, const MeshFrame& f, const std::vector<std::array<
         for (int ring = i; ring <= i + 1; ++ring) {
             auto n = ringNormal(ring, i);
             for (int j = 0; j <= segments; ++j) {
-                float theta = 2 * MeshPi * j / segments;
+                float theta = 2 * MeshPi * (float)j / (float)segments;
                 float c = cosf(theta), s = -sinf(theta);
                 Vec3 p = FramePoint(f, profile[ring][0] * c, profile[ring][1], profile[ring][0] * s);
                 Vec3 nv = FrameVector(f, n[0] * c, n[1], n[0] * s);
-                int v = MeshAddVertex(part, p, nv, UvU(uv, (float)j / segments), UvT(uv, along[ring] / total));
+                int v = MeshAddVertex(part, p, nv, UvU(uv, (float)j / (float)segments), UvT(uv, along[ring] / total));
                 (ring == i ? lower : upper).push_back(v);
             }
         }
@@ -180,14 +180,15 @@ void MeshEllipsoid(MeshPart& part, const MeshFrame& f, Vec3 radii, int rings, in
 {
     std::vector<std::vector<int>> grid(rings + 1);
     for (int i = 0; i <= rings; ++i) {
-        float phi = -MeshPi / 2 + MeshPi * i / rings;
+        float phi = -MeshPi / 2 + MeshPi * (float)i / (float)rings;
         float cp = cosf(phi), sp = sinf(phi);
         for (int j = 0; j <= segments; ++j) {
-            float theta = 2 * MeshPi * j / segments;
+            float theta = 2 * MeshPi * (float)j / (float)segments;
             float c = cosf(theta), s = -sinf(theta);
             Vec3 p = FramePoint(f, radii.x * cp * c, radii.y * sp, radii.z * cp * s);
             Vec3 n = FrameVector(f, cp * c / radii.x, sp / radii.y, cp * s / radii.z);
-            grid[i].push_back(MeshAddVertex(part, p, n, UvU(uv, (float)j / segments), UvT(uv, (float)i / rings)));
+            grid[i].push_back(
+                MeshAddVertex(part, p, n, UvU(uv, (float)j / (float)segments), UvT(uv, (float)i / (float)rings)));
         }
     }
     for (int i = 0; i < rings; ++i)
@@ -201,13 +202,14 @@ void MeshTorus(MeshPart& part, const MeshFrame& f, float R, float a, float b, in
 {
     std::vector<std::vector<int>> grid(segments + 1);
     for (int j = 0; j <= segments; ++j) {
-        float phi = 2 * MeshPi * j / segments;
+        float phi = 2 * MeshPi * (float)j / (float)segments;
         Vec3 d = cosf(phi) * f.Y + sinf(phi) * f.Z;
         for (int i = 0; i <= sides; ++i) {
-            float psi = 2 * MeshPi * i / sides;
+            float psi = 2 * MeshPi * (float)i / (float)sides;
             Vec3 p = f.origin + (R + b * cosf(psi)) * d + (a * sinf(psi)) * f.X;
             Vec3 n = (cosf(psi) / b) * d + (sinf(psi) / a) * f.X;
-            grid[j].push_back(MeshAddVertex(part, p, n, UvU(uv, (float)j / segments), UvT(uv, (float)i / sides)));
+            grid[j].push_back(
+                MeshAddVertex(part, p, n, UvU(uv, (float)j / (float)segments), UvT(uv, (float)i / (float)sides)));
         }
     }
     for (int j = 0; j < segments; ++j)
@@ -241,11 +243,11 @@ void MeshTube(MeshPart& part, const std::vector<Vec3>& points, const std::vector
         Vec3 b = Cross(t, a);
         float w = widths[i], h = heights[i];
         for (int j = 0; j <= sides; ++j) {
-            float theta = 2 * MeshPi * j / sides;
+            float theta = 2 * MeshPi * (float)j / (float)sides;
             float c = cosf(theta), s = sinf(theta);
             Vec3 p = points[i] + (w * c) * a + (h * s) * b;
             Vec3 n = (c / w) * a + (s / h) * b;
-            rings[i].push_back(MeshAddVertex(part, p, n, UvU(uv, along[i] / total), UvT(uv, (float)j / sides)));
+            rings[i].push_back(MeshAddVertex(part, p, n, UvU(uv, along[i] / total), UvT(uv, (float)j / (float)sides)));
         }
     }
     for (int i = 0; i + 1 < count; ++i)

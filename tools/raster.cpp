@@ -41,8 +41,8 @@ void RasterFill(RasterImage& image, int x0, int y0, int x1, int y1, RasterColour
             int hits = 0;
             for (int sy = 0; sy < 4; sy++)
                 for (int sx = 0; sx < 4; sx++)
-                    hits += inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
-            RasterBlend(image, x, y, colour, hits / 16.0f);
+                    hits += inside((float)x + ((float)sx + 0.5f) / 4, (float)y + ((float)sy + 0.5f) / 4);
+            RasterBlend(image, x, y, colour, (float)hits / 16.0f);
         }
     }
 }
@@ -122,7 +122,7 @@ RasterPolyline RasterArc(float cx, float cy, float rx, float ry, float a0, float
     int steps = std::max(4, (int)(std::fabs(a1 - a0) / 6));
     RasterPolyline line;
     for (int i = 0; i <= steps; i++) {
-        float angle = (a0 + (a1 - a0) * i / steps) * 0.017453292f;
+        float angle = (a0 + (a1 - a0) * (float)i / (float)steps) * 0.017453292f;
         line.push_back({cx + rx * std::cos(angle), cy + ry * std::sin(angle)});
     }
     return line;

@@ -386,7 +386,7 @@ TEST(VoskMixer, SixteenBitOutputClampsAtPlusMinus32512)
     int16_t words[16];
     VoskMixerOutput output{words, left, right, 16, 1, 22050, 8, 1};
     std::vector<VoskMixerVoice*> voices;
-    for (uint8_t byte : {255, 255, 0, 0}) {
+    for (uint8_t byte : {uint8_t{255}, uint8_t{255}, uint8_t{0}, uint8_t{0}}) {
         std::vector<uint8_t> bytes = Constant(100, byte);
         voices.push_back(VoskMixerCreate(&output, 100, bytes.data(), 0));
         VoskMixerSetLoop(voices.back(), 1);

@@ -54,8 +54,8 @@ struct Data {
 // The direction of texel (x, y) of a face: coordinates 1/128 .. 127/128 span it.
 void FaceDirection(const Face& face, const Image& image, int x, int y, float d[3])
 {
-    float s = ((x + 0.5f) / image.width - 1.0f / 128) * 64 / 63;
-    float t = ((y + 0.5f) / image.height - 1.0f / 128) * 64 / 63;
+    float s = (((float)x + 0.5f) / (float)image.width - 1.0f / 128) * 64 / 63;
+    float t = (((float)y + 0.5f) / (float)image.height - 1.0f / 128) * 64 / 63;
     float length = 0;
     for (int i = 0; i < 3; ++i) {
         d[i] = face.c1[i] + s * (face.c4[i] - face.c1[i]) + t * (face.c2[i] - face.c1[i]);
@@ -128,8 +128,8 @@ TEST(Sky, AngularMapCentreUpRimDown)
         for (int x = 0; x < env.width; ++x)
             if (env.Brightness(x, y) == brightest)
                 mx += x + 0.5, my += y + 0.5, ++count;
-    EXPECT_NEAR(mx / count, u * env.width, 1.0);
-    EXPECT_NEAR(my / count, v * env.height, 1.0);
+    EXPECT_NEAR(mx / (float)count, u * (float)env.width, 1.0);
+    EXPECT_NEAR(my / (float)count, v * (float)env.height, 1.0);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ std::string ThreeQuadModel(const char* const materials[3])
 {
     std::string text = "KW1\n";
     for (int q = 0; q < 3; ++q) {
-        float x0 = -0.9f + 0.6f * q, x1 = x0 + 0.6f;
+        float x0 = -0.9f + 0.6f * (float)q, x1 = x0 + 0.6f;
         char body[512];
         snprintf(body, sizeof body,
                  "%g -0.5 0 0 0 1 0 0\n%g -0.5 0 0 0 1 1 0\n%g 0.5 0 0 0 1 1 1\n%g 0.5 0 0 0 1 0 1\n0 1 2\n0 2 3\n",

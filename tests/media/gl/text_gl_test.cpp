@@ -138,7 +138,7 @@ TEST(TextGl, CentredAndRightAlignedPlacement)
     OPEN_GL_OR_SKIP(gl);
     MainFontFromGenerator();
     float width = TextWidth("HH") * FontCellHeight;  // two 19-pixel cells
-    EXPECT_FLOAT_EQ(width, 2.0f * FontCellWidth(5));
+    EXPECT_FLOAT_EQ(width, 2.0f * (float)FontCellWidth(5));
     TextAt(0, 220, "HH", DrawCentred);
     TextAt(0, 120, "HH", DrawRight);
     std::vector<uint8_t> screen = GlReadScreen();
