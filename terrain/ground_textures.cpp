@@ -86,7 +86,7 @@ unsigned int GroundPlaceholderTexture(Terrain* terrain, int squareSize, int brig
     uint8_t* pixels = MipChainAlloc(g, g, 3);
     for (int y = 0; y < g; y++)
         for (int x = 0; x < g; x++) {
-            uint8_t v = (((x / q) ^ (y / q)) & 1) ? (uint8_t)(255 * brightness / 255) : 0;
+            uint8_t v = (((x / q) ^ (y / q)) & 1) ? (uint8_t)(255 * brightness / 255) : (uint8_t)0;
             uint8_t* p = pixels + 3 * ((size_t)y * g + x);
             p[0] = p[1] = p[2] = v;
         }

@@ -53,7 +53,7 @@ LightingContent TrackLighting()
 ByteVector FlarePicture(int kind)
 {
     constexpr int Size = 64;
-    Canvas c = CanvasMake(Size, Size, {0, 0, 0});
+    RasterImage c = RasterMake(Size, Size, {0, 0, 0});
     for (int y = 0; y < Size; y++)
         for (int x = 0; x < Size; x++) {
             float dx = ((float)x + 0.5f) / Size * 2 - 1, dy = ((float)y + 0.5f) / Size * 2 - 1;
@@ -65,7 +65,7 @@ ByteVector FlarePicture(int kind)
                 v = std::exp(-std::pow((r - 0.8f) / 0.08f, 2.0f));
             else
                 v = r < 0.9f ? 0.7f : r < 1 ? 0.7f * (1 - r) * 10 : 0;
-            CanvasAt(c, x, y) = {v, v, v};
+            RasterAt(c, x, y) = {v, v, v};
         }
     return CanvasPng(c);
 }

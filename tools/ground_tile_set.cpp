@@ -31,44 +31,44 @@ float Octaves(float u, float v, uint32_t seed)
            0.2f * PeriodicNoise(u, v, 28, seed + 2);
 }
 
-Colour Shade(Colour c, float f) { return {c.r * f, c.g * f, c.b * f}; }
+RasterColour Shade(RasterColour c, float f) { return {c.r * f, c.g * f, c.b * f}; }
 
 // Each surface as a colour at (u, v), both 0..1 over one period.
-Colour Dirt(float u, float v, uint32_t seed)
+RasterColour Dirt(float u, float v, uint32_t seed)
 {
     float n = Octaves(u, v, seed);
     float pebble = PeriodicNoise(u, v, 56, seed + 7);
-    Colour c = Mix({0.40f, 0.29f, 0.19f}, {0.55f, 0.41f, 0.28f}, n);
+    RasterColour c = Mix({0.40f, 0.29f, 0.19f}, {0.55f, 0.41f, 0.28f}, n);
     if (pebble > 0.86f)
         c = Mix(c, {0.62f, 0.58f, 0.52f}, (pebble - 0.86f) * 5);
     return c;
 }
 
-Colour Hardpack(float u, float v, uint32_t seed)
+RasterColour Hardpack(float u, float v, uint32_t seed)
 {
     float n = Octaves(u, v, seed);
     return Mix({0.55f, 0.45f, 0.33f}, {0.63f, 0.53f, 0.40f}, n);
 }
 
-Colour Grass(float u, float v, uint32_t seed)
+RasterColour Grass(float u, float v, uint32_t seed)
 {
     float n = Octaves(u, v, seed);
     float blades = PeriodicNoise(u, v, 56, seed + 5);
-    Colour c = Mix({0.18f, 0.36f, 0.11f}, {0.33f, 0.52f, 0.18f}, n);
+    RasterColour c = Mix({0.18f, 0.36f, 0.11f}, {0.33f, 0.52f, 0.18f}, n);
     return Shade(c, 0.85f + 0.3f * blades);
 }
 
-Colour Sand(float u, float v, uint32_t seed)
+RasterColour Sand(float u, float v, uint32_t seed)
 {
     float n = Octaves(u, v, seed);
     float ripple = 0.5f + 0.5f * std::sin((u * 8 + 0.15f * PeriodicNoise(u, v, 4, seed + 3)) * 2 * 3.14159265f);
     return Shade(Mix({0.74f, 0.65f, 0.46f}, {0.84f, 0.76f, 0.56f}, n), 0.94f + 0.08f * ripple);
 }
 
-Colour Mud(float u, float v, uint32_t seed)
+RasterColour Mud(float u, float v, uint32_t seed)
 {
     float n = Octaves(u, v, seed);
-    Colour c = Mix({0.20f, 0.15f, 0.10f}, {0.32f, 0.24f, 0.16f}, n);
+    RasterColour c = Mix({0.20f, 0.15f, 0.10f}, {0.32f, 0.24f, 0.16f}, n);
     float wet = PeriodicNoise(u, v, 8, seed + 9);
     if (wet > 0.6f)
         c = Mix(c, {0.42f, 0.40f, 0.36f}, (wet - 0.6f) * 1.2f);
@@ -90,7 +90,7 @@ float GrassShare(int mask, float u, float v)
     return t < 0 ? 0 : t > 1 ? 1 : t;
 }
 
-Colour TileColour(int tile, float u, float v)
+RasterColour TileColour(int tile, float u, float v)
 {
     switch (tile) {
     case GroundDirt:
@@ -183,26 +183,26 @@ std::string GroundTileImageName(int tile)
     return name;
 }
 
-Canvas GroundTileImage(int tile)
+RasterImage GroundTileImage(int tile)
 {
-    Canvas canvas = CanvasMake(GroundTileImageSize, GroundTileImageSize, {0, 0, 0});
+    RasterImage canvas = RasterMake(GroundTileImageSize, GroundTileImageSize, {0, 0, 0});
     for (int y = 0; y < GroundTileImageSize; y++)
         for (int x = 0; x < GroundTileImageSize; x++) {
             // Pixel x of the margin shows what lies one period on.
             float u = (float)((x - TileMargin + TilePeriod) % TilePeriod) / TilePeriod;
             float v = (float)((y - TileMargin + TilePeriod) % TilePeriod) / TilePeriod;
-            CanvasAt(canvas, x, y) = TileColour(tile, u, v);
+            RasterAt(canvas, x, y) = TileColour(tile, u, v);
         }
     return canvas;
 }
 
-Colour GroundTileMeanColour(int tile)
+RasterColour GroundTileMeanColour(int tile)
 {
-    Colour sum{0, 0, 0};
+    RasterColour sum{0, 0, 0};
     constexpr int Steps = 28;
     for (int j = 0; j < Steps; j++)
         for (int i = 0; i < Steps; i++) {
-            Colour c = TileColour(tile, ((float)i + 0.5f) / Steps, ((float)j + 0.5f) / Steps);
+            RasterColour c = TileColour(tile, ((float)i + 0.5f) / Steps, ((float)j + 0.5f) / Steps);
             sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
         }
     return Scale(sum, 1.0f / (Steps * Steps));

@@ -32,9 +32,9 @@ int GroundTransitionTile(int grassMask);
 // The image's data name without "@", at the data root.
 std::string GroundTileImageName(int tile);
 // The tile image: seamless over its inner 7/8, the 1/16 margins wrapping.
-Canvas GroundTileImage(int tile);
+RasterImage GroundTileImage(int tile);
 // The mean colour of the tile's inner part, for maps and top views.
-Colour GroundTileMeanColour(int tile);
+RasterColour GroundTileMeanColour(int tile);
 
 // "tileinfo" for all tiles in index order.
 std::string GroundTileinfoText();

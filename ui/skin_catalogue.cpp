@@ -41,8 +41,7 @@ void ListSkinVariants(std::vector<const char*>& paths, std::vector<const char*>&
         std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
         if (!base.starts_with(start) || base.size() < start.size() + 4)
             continue;
-        std::string path("@");
-        path += name;
+        std::string path = "@" + std::string(name);
         std::string shown(base.substr(start.size(), base.size() - start.size() - 4));
         paths.push_back(InternString(path.c_str()));
         names.push_back(InternString(shown.c_str()));

@@ -145,22 +145,22 @@ TEST(TrackContent, FlatTrackInTheOlderForms)
 TEST(TrackContent, TilePicturesMeetWithoutSeams)
 {
     constexpr int Size = GroundTileImageSize, Margin = Size / 16, Period = Size - 2 * Margin;
-    auto same = [](const Colour& a, const Colour& b) {
+    auto same = [](const RasterColour& a, const RasterColour& b) {
         return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f && std::fabs(a.b - b.b) < 1e-4f;
     };
-    Canvas dirt = GroundTileImage(GroundDirt), grass = GroundTileImage(GroundGrass);
+    RasterImage dirt = GroundTileImage(GroundDirt), grass = GroundTileImage(GroundGrass);
     for (int tile = 0; tile < GroundTileCount; tile++) {
-        Canvas c = GroundTileImage(tile);
+        RasterImage c = GroundTileImage(tile);
         for (int k = 0; k < Size; k++)
             for (int m = 0; m < Margin; m++) {
-                ASSERT_TRUE(same(CanvasAt(c, m, k), CanvasAt(c, m + Period, k))) << tile;
-                ASSERT_TRUE(same(CanvasAt(c, k, m), CanvasAt(c, k, m + Period))) << tile;
+                ASSERT_TRUE(same(RasterAt(c, m, k), RasterAt(c, m + Period, k))) << tile;
+                ASSERT_TRUE(same(RasterAt(c, k, m), RasterAt(c, k, m + Period))) << tile;
             }
     }
     // Mask 0011: grass at the two corners of largest z, dirt at smallest z.
-    Canvas t = GroundTileImage(GroundTransitionTile(3));
+    RasterImage t = GroundTileImage(GroundTransitionTile(3));
     for (int x = Margin; x < Size - Margin; x++) {
-        EXPECT_TRUE(same(CanvasAt(t, x, Margin), CanvasAt(dirt, x, Margin))) << x;
-        EXPECT_TRUE(same(CanvasAt(t, x, Margin + Period - 1), CanvasAt(grass, x, Margin + Period - 1))) << x;
+        EXPECT_TRUE(same(RasterAt(t, x, Margin), RasterAt(dirt, x, Margin))) << x;
+        EXPECT_TRUE(same(RasterAt(t, x, Margin + Period - 1), RasterAt(grass, x, Margin + Period - 1))) << x;
     }
 }
