@@ -22,29 +22,29 @@ float StrawHeight(int x, int y)
     return ValueNoise((float)x * 0.9f, (float)y * 0.12f, 7) * 0.7f + HashNoise(x, y, 8) * 0.3f;
 }
 
-Canvas HayTexture()
+RasterImage HayTexture()
 {
-    Canvas c = CanvasMake(128, 64, {0.85f, 0.72f, 0.38f});
+    RasterImage c = RasterMake(128, 64, {0.85f, 0.72f, 0.38f});
     // The box maps the picture's rows across the bale's long sides.
-    CanvasPaint(c, {0, 0, 128, 64}, [](int x, int y, float, float t, Colour) {
+    CanvasPaint(c, {0, 0, 128, 64}, [](int x, int y, float, float t, RasterColour) {
         float h = StrawHeight(x, y);
-        Colour straw = Mix({0.62f, 0.5f, 0.22f}, {0.93f, 0.82f, 0.48f}, h);
+        RasterColour straw = Mix({0.62f, 0.5f, 0.22f}, {0.93f, 0.82f, 0.48f}, h);
         bool twine = fabsf(t - 0.3f) < 0.03f || fabsf(t - 0.7f) < 0.03f;
-        return twine ? Colour{0.35f, 0.25f, 0.15f} : straw;
+        return twine ? RasterColour{0.35f, 0.25f, 0.15f} : straw;
     });
     return c;
 }
 
 // The normal map of the same straw: slopes of the strand heights, with
 // x and y in red and green around 0.5 and blue up.
-Canvas HayNormalMap()
+RasterImage HayNormalMap()
 {
-    Canvas c = CanvasMake(128, 64, {0.5f, 0.5f, 1});
-    CanvasPaint(c, {0, 0, 128, 64}, [](int x, int y, float, float, Colour) {
+    RasterImage c = RasterMake(128, 64, {0.5f, 0.5f, 1});
+    CanvasPaint(c, {0, 0, 128, 64}, [](int x, int y, float, float, RasterColour) {
         float dx = StrawHeight(x + 1, y) - StrawHeight(x - 1, y);
         float dy = StrawHeight(x, y + 1) - StrawHeight(x, y - 1);
         Vec3 n = Normalise({-dx * 2, -dy * 2, 1});
-        return Colour{n.x * 0.5f + 0.5f, n.y * 0.5f + 0.5f, n.z * 0.5f + 0.5f};
+        return RasterColour{n.x * 0.5f + 0.5f, n.y * 0.5f + 0.5f, n.z * 0.5f + 0.5f};
     });
     return c;
 }
@@ -69,14 +69,14 @@ std::vector<ShpSphere> HaySpheres()
 
 // Rubber with tread ribs; the upper half of the picture is the tyres'
 // sides, with a white painted stripe on every other one.
-Canvas TyreTexture()
+RasterImage TyreTexture()
 {
-    Canvas c = CanvasMake(128, 128, {0.08f, 0.08f, 0.09f});
-    CanvasPaint(c, {0, 0, 128, 128}, [](int x, int y, float, float t, Colour) {
+    RasterImage c = RasterMake(128, 128, {0.08f, 0.08f, 0.09f});
+    CanvasPaint(c, {0, 0, 128, 128}, [](int x, int y, float, float t, RasterColour) {
         float rib = (x / 4) % 2 ? 0.12f : 0.07f;
-        Colour rubber = {rib, rib, rib * 1.1f};
+        RasterColour rubber = {rib, rib, rib * 1.1f};
         if (t < 0.5f && (y / 16) % 2 == 0 && fabsf((float)(y % 16) - 8.0f) < 2.5f)
-            return Colour{0.9f, 0.9f, 0.88f};
+            return RasterColour{0.9f, 0.9f, 0.88f};
         return Scale(rubber, 0.85f + 0.3f * HashNoise(x, y, 21));
     });
     return c;
@@ -106,16 +106,16 @@ std::vector<ShpSphere> TyreSpheres()
 }
 
 // Planks below, a white cabin with windows on top.
-Canvas TowerTexture()
+RasterImage TowerTexture()
 {
-    Canvas c = CanvasMake(128, 128, {0.5f, 0.4f, 0.3f});
-    CanvasPaint(c, {0, 0, 128, 64}, [](int x, int y, float, float, Colour) {
+    RasterImage c = RasterMake(128, 128, {0.5f, 0.4f, 0.3f});
+    CanvasPaint(c, {0, 0, 128, 64}, [](int x, int y, float, float, RasterColour) {
         float plank = (y / 8) % 2 ? 0.9f : 1.0f;
         return Scale({0.55f, 0.42f, 0.28f}, plank * (0.85f + 0.3f * ValueNoise((float)x * 0.5f, (float)y * 0.05f, 33)));
     });
-    CanvasPaint(c, {0, 64, 128, 128}, [](int x, int y, float, float, Colour) {
+    CanvasPaint(c, {0, 64, 128, 128}, [](int x, int y, float, float, RasterColour) {
         bool window = (x % 32) > 6 && (x % 32) < 26 && y > 74 && y < 104;
-        return window ? Colour{0.15f, 0.22f, 0.3f} : Colour{0.92f, 0.92f, 0.9f};
+        return window ? RasterColour{0.15f, 0.22f, 0.3f} : RasterColour{0.92f, 0.92f, 0.9f};
     });
     CanvasGrain(c, {0, 64, 128, 128}, 0.03f, 34);
     return c;
