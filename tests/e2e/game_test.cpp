@@ -103,3 +103,20 @@ TEST(Game, StartUpRunsToItsEndInAWindow)
     EXPECT_NE(config.find("\nvideo_mode=Windowed\n"), std::string::npos) << config;
     EXPECT_NE(config.find("\nxres=640\nyres=480\n"), std::string::npos) << config;
 }
+
+// The capture file is a path as given, made even under --nosound; one that
+// cannot be made records nothing and the game goes on.
+TEST(Game, TheAudioCaptureFileIsOpenedAsGiven)
+{
+    Game game;
+    std::string capture = game.runtime / "capture.raw";
+    ProgramResult run = game.Run({"--nosound", "--record-audio", capture});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(capture));
+    EXPECT_FALSE(std::filesystem::exists(game.data.path / "Trelmo" / capture.substr(1)));
+
+    // Below a plain file nothing can be made.
+    run = game.Run({"--record-audio=" + capture + "/under.raw"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(capture));
+}
