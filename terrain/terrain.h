@@ -96,6 +96,7 @@ struct Terrain {
     float lodThreshold;
     float maxHeight;
     float minHeight;
+    float loadedMinHeight;            // minHeight as loaded; ruts lower only minHeight
     float frictionValues[TerrainTileMax][TerrainFrictionPoints];
     float frictionSpeeds[TerrainTileMax][TerrainFrictionPoints];  // 0 ends the list
     float rollResistValues[TerrainTileMax][TerrainRollResistPoints][2];

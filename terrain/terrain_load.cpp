@@ -284,6 +284,7 @@ int TerrainLoad(Terrain* terrain, const char* folder, int method)
     terrain->lodThreshold = TerrainLodThreshold;
     terrain->maxHeight = maximum;
     terrain->minHeight = minimum;
+    terrain->loadedMinHeight = minimum;
 
     Ripemd160Context digest;
     Ripemd160Init(&digest);

@@ -1,5 +1,6 @@
-// What the object grid asks of a bike each tick. Defined by the bike
-// simulation (bike/bike_collide.cpp, bike/bike_controls.cpp).
+// What track code asks of a bike: the object grid every tick, track load
+// once. Defined by the bike simulation (bike/bike_collide.cpp,
+// bike/bike_controls.cpp, bike/roost_pool.cpp).
 #pragma once
 
 #include <ode/ode.h>
@@ -14,3 +15,6 @@ int BikeTerrainContacts(Bike* bike);
 // that push the bike, and the crash of a rider who hits it hard. Returns
 // the flags of the parts that touched.
 int BikeCollideObject(Bike* bike, ShapeSet* set, dBodyID body, float x, float y, float z, const float frame[9]);
+// Track load's roost billboards: particle i of the roost pool draws with
+// billboard first + i (bike/roost_pool.cpp).
+void RoostPoolTakeBillboards(int first);

@@ -1,5 +1,6 @@
 #include "track/track_load.h"
 
+#include "track/bike_calls.h"
 #include "track/lighting.h"
 #include "track/object_grid.h"
 #include "track/scene_settings.h"
@@ -116,6 +117,7 @@ int TrackLoad()
     DigestTrackFile(&digest, folder, "timing_gates");
     TimingGatesRead(TrackFilePath(folder, "timing_gates").get());
     // The roost particles' billboards; the roost pool takes them in order.
+    RoostPoolTakeBillboards(Billboards.count);
     for (int i = 0; i < RoostBillboardCount; ++i)
         BillboardCreate(0, 0, 0, 1.0f, 1.0f, nullptr);
     FlaggersRead(TrackFilePath(folder, "flaggers").get(), TimingGates.checkpointCount);

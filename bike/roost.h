@@ -1,0 +1,43 @@
+// Roost: the dirt a spinning or sliding wheel throws up, and splash, what
+// it throws sideways on wet tiles. A fixed pool of particles, each with a
+// billboard of its own for as long as a track is loaded.
+#pragma once
+
+#include <cstdint>
+
+struct Bike;
+struct BikeWheel;
+struct RoostType;
+
+constexpr int RoostPoolSize = 2000;
+
+struct RoostParticle {
+    float position[3];
+    float velocity[3];
+    int32_t billboard;  // into the track's billboards; -1 for none
+    const RoostType* type;
+    RoostParticle* next;
+};
+
+struct RoostPoolState {
+    RoostParticle particles[RoostPoolSize];
+    RoostParticle* active;  // newest first
+    RoostParticle* free;
+};
+extern RoostPoolState RoostPool;
+
+// Empties the active list, links every particle into the free list in
+// array order and hides their billboards. Race start calls it.
+void RoostPoolReset();
+// Particle i draws with billboard first + i from now on.
+void RoostPoolTakeBillboards(int first);
+
+// One tick of a bike's two wheels, before the world step; local is 0 for
+// remote and replayed bikes, whose contacts are probed here.
+void BikeRoost(Bike* bike, int local);
+void WheelRoost(BikeWheel* wheel, int local, int countLimit, float spreadLimit);
+// Nothing when the pool is exhausted.
+void RoostSpawn(const float position[3], const float velocity[3], const RoostType* type);
+// Moves, grows and fades every active particle; frees those that fell
+// back below the ground. Once per tick after the bikes have been stepped.
+void RoostUpdate();

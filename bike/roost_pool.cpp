@@ -1,0 +1,109 @@
+// The roost particle pool: spawning, flight and the free list.
+#include "bike/game_values.h"
+#include "bike/roost.h"
+#include "terrain/terrain.h"
+#include "track/track_objects.h"
+
+#include <algorithm>
+#include <cmath>
+
+RoostPoolState RoostPool = [] {
+    RoostPoolState pool{};
+    for (int i = 0; i < RoostPoolSize; i++) {
+        pool.particles[i].billboard = -1;
+        pool.particles[i].next = i + 1 < RoostPoolSize ? &pool.particles[i + 1] : nullptr;
+    }
+    pool.free = &pool.particles[0];
+    return pool;
+}();
+
+namespace {
+
+Billboard* ParticleBillboard(const RoostParticle* particle)
+{
+    int i = particle->billboard;
+    return i >= 0 && i < Billboards.count ? BillboardAt(i) : nullptr;
+}
+
+bool Finite(const float v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+}  // namespace
+
+void RoostPoolReset()
+{
+    RoostPool.active = nullptr;
+    for (int i = 0; i < RoostPoolSize; i++) {
+        RoostParticle* particle = &RoostPool.particles[i];
+        particle->next = i + 1 < RoostPoolSize ? particle + 1 : nullptr;
+        if (Billboard* billboard = ParticleBillboard(particle))
+            billboard->texture = 0;
+    }
+    RoostPool.free = &RoostPool.particles[0];
+}
+
+void RoostPoolTakeBillboards(int first)
+{
+    for (int i = 0; i < RoostPoolSize; i++)
+        RoostPool.particles[i].billboard = first + i;
+}
+
+void RoostSpawn(const float position[3], const float velocity[3], const RoostType* type)
+{
+    RoostParticle* particle = RoostPool.free;
+    if (!particle)
+        return;
+    RoostPool.free = particle->next;
+    particle->type = type;
+    for (int k = 0; k < 3; k++) {
+        particle->position[k] = position[k];
+        particle->velocity[k] = velocity[k];
+    }
+    if (Billboard* billboard = ParticleBillboard(particle)) {
+        billboard->x = position[0];
+        billboard->y = position[1];
+        billboard->z = position[2];
+        billboard->size = type->size;
+        billboard->texture = type->texture;
+        for (int k = 0; k < 4; k++)
+            billboard->tint[k] = type->colour[k];
+    }
+    particle->next = RoostPool.active;
+    RoostPool.active = particle;
+}
+
+void RoostUpdate()
+{
+    float h = (float)TickSeconds;
+    RoostParticle** link = &RoostPool.active;
+    while (RoostParticle* particle = *link) {
+        const RoostType* type = particle->type;
+        float* p = particle->position;
+        float* v = particle->velocity;
+        for (int k = 0; k < 3; k++)
+            p[k] += v[k] * h;
+        float drag = h * type->drag;
+        for (int k = 0; k < 3; k++)
+            v[k] -= v[k] * drag;
+        v[1] -= 32.0f * h;
+        Billboard* billboard = ParticleBillboard(particle);
+        if (billboard) {
+            billboard->x = p[0];
+            billboard->y = p[1];
+            billboard->z = p[2];
+            billboard->size += h * type->grow;
+            for (int k = 0; k < 4; k++)
+                billboard->tint[k] = (unsigned char)std::clamp(billboard->tint[k] + type->fade[k], 0, 255);
+        }
+        // A particle gone non-finite never falls below the ground.
+        bool landed = v[1] < 0 && p[1] < TerrainHeightAt(ActiveTerrain, p[0], p[2]);
+        if (landed || !Finite(p) || !Finite(v)) {
+            if (billboard)
+                billboard->texture = 0;
+            *link = particle->next;
+            particle->next = RoostPool.free;
+            RoostPool.free = particle;
+            continue;
+        }
+        link = &particle->next;
+    }
+}
