@@ -1,0 +1,5 @@
+#include "game/race_outcome.h"
+
+RaceLengthState RaceLength;
+StandingsState FinalStandings;
+int ResultsFinal;
