@@ -1,4 +1,7 @@
+#include "common/game_values.h"
 #include "game/points_series.h"
+#include "game/track_list.h"
+#include "platform/vosk_base.h"
 #include "tests/game/race_fixture.h"
 #include "track/track_values.h"
 
@@ -261,4 +264,38 @@ TEST_F(SeriesTest, FailedWriteKeepsTheFile)
     EXPECT_EQ(SeriesList.series[0].next_event, 2);
     EXPECT_EQ(Standing("cup.series"), "1 2 3 4 \n");
     EXPECT_FALSE(std::filesystem::exists(user / "Trelmo/cup.series_standings.tmp"));
+}
+
+// The generated series loads on the generated tracks; --debug logs it once
+// its file is read whole.
+TEST(GeneratedSeries, TrelmoCup)
+{
+    TempDir user;
+    setenv("XDG_DATA_HOME", user.path.c_str(), 1);
+    setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
+    DataNamesReset();
+    std::string log = user / "log.txt";
+    VoskLog(("VOSK_LOGFILE=" + log).c_str(), 0);
+    DebugLevel = 1;
+    TrackListBuild();
+    SeriesLoadAll();
+    ASSERT_EQ(SeriesList.count, 1);
+    const Series& cup = SeriesList.series[0];
+    EXPECT_STREQ(cup.title, "Trelmo Cup");
+    EXPECT_EQ(cup.skill, SeriesAmateur);
+    EXPECT_EQ(cup.robot_count, 7);
+    EXPECT_EQ(cup.next_event, 0);
+    ASSERT_EQ(cup.event_count, 3);
+    // A heat and its final, then a round of one race.
+    EXPECT_EQ(cup.events[0].points[0], 0);
+    EXPECT_GT(cup.events[1].points[0], 0);
+    EXPECT_GT(cup.events[2].points[0], 0);
+    EXPECT_GT(cup.events[0].heat_points[0], cup.events[0].heat_points[7]);
+    for (int e = 0; e < 3; ++e)
+        EXPECT_STREQ(TrackList.folders[cup.events[e].track], "ravorireve");
+    std::string text = ReadWholeFile(log);
+    EXPECT_NE(text.find("] series trelmo_cup.series (Trelmo Cup)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("]   event ravorireve (Ravorireve Heat)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("]   event ravorireve (Ravorireve Sprint)\n"), std::string::npos) << text;
+    SeriesFreeAll();
 }
