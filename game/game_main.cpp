@@ -9,6 +9,7 @@
 #include "common/game_values.h"
 #include "game/control_map.h"
 #include "game/demo_list.h"
+#include "game/points_series.h"
 #include "game/race_state.h"
 #include "game/render_tunings.h"
 #include "game/run_options.h"
@@ -153,6 +154,7 @@ int GameMain(int argc, char** argv)
     }
     TrackChoiceFill();
     DemoListBuild();
+    SeriesLoadAll();
     TrackChoiceSelect(RunOptions.track ? RunOptions.track : SettingsStore.track);
 
     MainWindow = WindowOpen();
