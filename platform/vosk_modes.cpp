@@ -1,6 +1,7 @@
 // Display modes: the list the display offers, the desktop mode, and the
 // rule that picks a fullscreen mode for a requested size.
 #include "platform/vosk_window.h"
+#include "platform/vosk_window_record.h"
 #include "platform/vosk_base.h"
 
 #include <SDL.h>
@@ -30,7 +31,7 @@ int VoskVideoReady()
 {
     static int ready = 0;
     if (!ready)
-        ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        ready = VoskVideoStart();
     return ready;
 }
 

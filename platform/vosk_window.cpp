@@ -13,15 +13,6 @@ VoskWindow* VoskOpenWindows[VoskWindowSlots];
 SDL_Cursor* VoskCrosshair;
 int VoskWindowsOpened;
 
-int VoskVideoInit()
-{
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        VoskLog("Can't start video: %s\n", SDL_GetError());
-        return 0;
-    }
-    return 1;
-}
-
 void VoskReadWindowOptions()
 {
     if (VoskWindowsOpened++)
@@ -109,7 +100,7 @@ void VoskApplyVideoMode(VoskWindow* window, VoskVideoRequest request)
 
 int VoskCreateWindow(VoskWindow* window, int width, int height, uint32_t sdlFlags)
 {
-    if (!VoskVideoInit())
+    if (!VoskVideoStart())
         return 0;
     if (width == 0 || height == 0) {
         VoskDesktopSize(&width, &height);
@@ -293,7 +284,7 @@ void VoskWindowClose(VoskWindow* window)
 VoskWindow* VoskGlOpen(const char* title, int width, int height, int flags, int alphaBits, int depthBits,
                        int stencilBits, int accumBits)
 {
-    if (!VoskVideoInit())
+    if (!VoskVideoStart())
         return nullptr;
     int colourBits = flags & 0xFF;
     int channel = colourBits >= 24 ? 8 : colourBits >= 15 ? 5 : 1;

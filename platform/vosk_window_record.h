@@ -11,6 +11,11 @@
 struct SDL_Window;
 struct SDL_Surface;
 
+// SDL's video on a real display (its off-screen and dummy drivers only when
+// SDL_VIDEODRIVER names them); 1 on success, the reason logged otherwise.
+// Each success is one SDL_QuitSubSystem(SDL_INIT_VIDEO) owed.
+int VoskVideoStart();
+
 constexpr int VoskEventRingSize = 256;
 
 // Entries run from head through head + count - 1, modulo 256; a stored code
