@@ -2,6 +2,7 @@
 #include "bike/bike_collide.h"
 #include "tests/bike/bike_fixture.h"
 #include "tests/bike/contact_fixture.h"
+#include "tests/bike/track_fixture.h"
 #include "track/object_grid.h"
 #include "track/object_grid_collide.h"
 #include "track/race_values.h"
@@ -19,23 +20,16 @@ namespace {
 
 const float Identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-struct Ravorireve : ContactTest {
+struct Ravorireve : RavorireveTest {
     void SetUp() override
     {
-        ContactTest::SetUp();
-        DataNamesReset();
-        TrackName.folder = strdup("ravorireve");
-        ASSERT_EQ(TrackLoad(), 1);
+        RavorireveTest::SetUp();
         ObjectGridScratchCreate();
     }
     void TearDown() override
     {
         ObjectGridScratchFree();
-        TrackFree();
-        free(TrackName.folder);
-        free(TrackName.display);
-        TrackName = {};
-        ContactTest::TearDown();
+        RavorireveTest::TearDown();
     }
     static bool Named(const Statue* s, const char* name) { return s->shapeName && strstr(s->shapeName, name); }
     static float Distance(const Statue* a, const Statue* b)

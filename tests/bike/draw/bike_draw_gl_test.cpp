@@ -1,0 +1,320 @@
+// Bikes drawn with a GL context: the models each rider mode draws, the
+// programs chosen from the maps, the reflection pass, the tipped torso, the
+// GL state left behind, and a race that drawing does not change.
+#include "bike/bike_draw.h"
+#include "bike/bike_info.h"
+#include "common/game_values.h"
+#include "media/model.h"
+#include "media/scene_values.h"
+#include "media/shaders.h"
+#include "tests/bike/bike_fixture.h"
+#include "tests/media/gl/gl_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Drawn {
+    ModelPart* model;
+    bool translucent;
+};
+std::vector<Drawn> DrawnModels;
+
+void RecordRigid(ModelPart* m, const float*, const float*, const float*) { DrawnModels.push_back({m, false}); }
+void RecordRigidTranslucent(ModelPart* m, const float*, const float*, const float*)
+{
+    DrawnModels.push_back({m, true});
+}
+void RecordSkinned(ModelPart* m, const float*, const float*, const float*, const float*, const float*, const float*,
+                   int)
+{
+    DrawnModels.push_back({m, false});
+}
+void RecordSkinnedTranslucent(ModelPart* m, const float*, const float*, const float*, const float*, const float*,
+                              const float*, int)
+{
+    DrawnModels.push_back({m, true});
+}
+
+struct BikeDrawGl : PhysicsTest {
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        DrawnModels.clear();
+    }
+    void TearDown() override
+    {
+        BikeDrawHooksReset();
+        DebugLevel = 0;
+        PhysicsTest::TearDown();
+    }
+    static void Record()
+    {
+        BikeDrawHook.drawRigid = RecordRigid;
+        BikeDrawHook.drawTranslucentRigid = RecordRigidTranslucent;
+        BikeDrawHook.drawSkinned = RecordSkinned;
+        BikeDrawHook.drawTranslucentSkinned = RecordSkinnedTranslucent;
+    }
+    static std::vector<ModelPart*> Pass(bool translucent)
+    {
+        std::vector<ModelPart*> models;
+        for (const Drawn& d : DrawnModels)
+            if (d.translucent == translucent)
+                models.push_back(d.model);
+        return models;
+    }
+};
+
+const float Eye[3] = {10, 5, 10};
+
+TEST_F(BikeDrawGl, EachModeDrawsItsModels)
+{
+    OPEN_GL_OR_SKIP(gl);
+    BikeHolder holder = BikeMake();
+    Bike* b = holder.get();
+    ASSERT_NE(b->riderBodyModel, nullptr);
+    ASSERT_NE(b->helmetModel, nullptr);
+    ASSERT_NE(b->riderPlateModel, nullptr);
+    ModelPart* firstPerson = b->riderFirstPersonModel ? b->riderFirstPersonModel : b->riderBodyModel;
+    ModelPart *frame = b->frameModel, *forkUpper = b->forkUpperModel, *forkLower = b->forkLowerModel,
+              *swingarm = b->swingarmModel, *front = b->frontWheelModel, *rear = b->rearWheelModel,
+              *body = b->riderBodyModel, *helmet = b->helmetModel, *frontPlate = b->frontPlateModel,
+              *sidePlates = b->sidePlatesModel, *riderPlate = b->riderPlateModel;
+    struct Case {
+        int mode;
+        int crashTimer;
+        std::vector<ModelPart*> opaque;
+        std::vector<ModelPart*> reflected;  // those of them with translucent parts
+    };
+    const std::vector<ModelPart*> crashed = {frame, forkUpper, forkLower, swingarm, front, rear};
+    const Case cases[] = {
+        {RiderDrawFull, 0,
+         {frame, forkUpper, forkLower, swingarm, front, rear, body, helmet, frontPlate, sidePlates, riderPlate},
+         {frame, forkUpper, forkLower, swingarm, front, rear, body, helmet, frontPlate, sidePlates, riderPlate}},
+        {RiderDrawHidden, 0,
+         {frame, forkUpper, forkLower, front, frontPlate, sidePlates},
+         {frame, forkUpper, frontPlate, sidePlates}},
+        {RiderDrawHidden, 512,
+         {frame, forkUpper, forkLower, swingarm, front, rear, frontPlate, sidePlates},
+         {frame, forkUpper, forkLower, swingarm, front, rear, frontPlate, sidePlates}},
+        {RiderDrawFirstPerson, 0,
+         {frame, forkUpper, forkLower, front, firstPerson, frontPlate, sidePlates},
+         {frame, forkUpper, firstPerson, frontPlate, sidePlates}},
+        {RiderDrawFirstPerson, 300,
+         {frame, forkUpper, forkLower, swingarm, front, rear, firstPerson, frontPlate, sidePlates},
+         {frame, forkUpper, forkLower, swingarm, front, rear, firstPerson, frontPlate, sidePlates}},
+    };
+    int translucent = 0;
+    for (ModelPart* m : cases[0].reflected)
+        translucent += ModelIsTranslucent(m);
+    ASSERT_GT(translucent, 0) << "the generated bike reflects somewhere";
+    Record();
+    for (const Case& c : cases) {
+        DrawnModels.clear();
+        b->crashTimer = c.crashTimer;
+        BikeDraw(b, c.mode, Eye);
+        EXPECT_EQ(Pass(false), c.opaque) << "mode " << c.mode << " crash " << c.crashTimer;
+        std::vector<ModelPart*> reflected;
+        for (ModelPart* m : c.reflected)
+            if (ModelIsTranslucent(m))
+                reflected.push_back(m);
+        EXPECT_EQ(Pass(true), reflected) << "mode " << c.mode << " crash " << c.crashTimer;
+    }
+}
+
+TEST_F(BikeDrawGl, ModelsWithoutTranslucentPartsReflectNothing)
+{
+    OPEN_GL_OR_SKIP(gl);
+    BikeHolder holder = BikeMake();
+    Bike* b = holder.get();
+    ModelPart* opaque = nullptr;
+    for (ModelPart* m : {b->frameModel, b->forkUpperModel, b->forkLowerModel, b->swingarmModel, b->frontWheelModel,
+                         b->rearWheelModel, b->helmetModel, b->frontPlateModel, b->sidePlatesModel})
+        if (m && !ModelIsTranslucent(m))
+            opaque = m;
+    ASSERT_NE(opaque, nullptr) << "the generated bike has an opaque model";
+    for (ModelPart** m : {&b->frameModel, &b->forkUpperModel, &b->forkLowerModel, &b->swingarmModel,
+                          &b->frontWheelModel, &b->rearWheelModel, &b->helmetModel, &b->frontPlateModel,
+                          &b->sidePlatesModel, &b->riderBodyModel, &b->riderFirstPersonModel, &b->riderPlateModel})
+        *m = opaque;
+    Record();
+    BikeDraw(b, RiderDrawFull, Eye);
+    EXPECT_EQ(Pass(false).size(), 11u);
+    EXPECT_TRUE(Pass(true).empty());
+}
+
+TEST_F(BikeDrawGl, TheMapsChooseTheProgram)
+{
+    OPEN_GL_OR_SKIP(gl);
+    if (!ShaderProgramsInit())
+        GTEST_SKIP() << "no shader programs";
+    unsigned t[3];
+    glGenTextures(3, t);
+    auto bound = [](int unit) {
+        GlCaps.glActiveTextureARB(GL_TEXTURE0_ARB + (GLenum)unit);
+        GLint name = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+        bool on = glIsEnabled(GL_TEXTURE_2D);
+        GlCaps.glActiveTextureARB(GL_TEXTURE0_ARB);
+        return on ? (unsigned)name : 0u;
+    };
+    struct Case {
+        unsigned normal, specular;
+        ShaderProgram lit, env;
+        unsigned unit1, unit2;
+    };
+    const Case cases[] = {
+        {t[1], t[2], ShaderProgram::NormSpecLit, ShaderProgram::NormEnv, t[1], t[2]},
+        {t[1], 0, ShaderProgram::NormLit, ShaderProgram::NormEnv, t[1], 0},
+        {0, 0, ShaderProgram::Lit, ShaderProgram::Env, 0, 0},
+        {0, t[2], ShaderProgram::Lit, ShaderProgram::Env, 0, 0},  // a specular map alone is ignored
+    };
+    for (const Case& c : cases) {
+        PartTexturesBind(t[0], c.normal, c.specular);
+        EXPECT_EQ(ShaderPrograms.current, (int)c.lit) << c.normal << " " << c.specular;
+        EXPECT_EQ(bound(1), c.unit1);
+        EXPECT_EQ(bound(2), c.unit2);
+        GLint active = 0, diffuse = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &diffuse);
+        EXPECT_EQ(active, GL_TEXTURE0_ARB);
+        EXPECT_EQ((unsigned)diffuse, t[0]);
+        EnvPassBind(c.normal);
+        EXPECT_EQ(ShaderPrograms.current, (int)c.env);
+        EXPECT_EQ(bound(1), c.normal);
+    }
+    ShaderProgramUse(0);
+    glDeleteTextures(3, t);
+}
+
+TEST_F(BikeDrawGl, GlStateOnReturn)
+{
+    OPEN_GL_OR_SKIP(gl);
+    bool shaders = ShaderProgramsInit() != 0;
+    glGenTextures(1, &Lighting.skyEnvironment);
+    BikeHolder holder = BikeMake();
+    for (int level : {0, 2}) {
+        DebugLevel = level;
+        BikeDraw(holder.get(), RiderDrawFull, Eye);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+        GLint src = 0, dst = 0, texture = 0, active = 0;
+        glGetIntegerv(GL_BLEND_SRC, &src);
+        glGetIntegerv(GL_BLEND_DST, &dst);
+        glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        EXPECT_EQ(src, GL_ONE);
+        EXPECT_EQ(dst, GL_ONE);
+        EXPECT_EQ(active, GL_TEXTURE0_ARB);
+        EXPECT_EQ((unsigned)texture, Lighting.skyEnvironment);
+        EXPECT_EQ((bool)glIsEnabled(GL_BLEND), level == 0) << level;
+        EXPECT_EQ((bool)glIsEnabled(GL_TEXTURE_2D), level == 0) << level;
+        if (shaders) {
+            EXPECT_EQ(ShaderPrograms.current, 0);
+            for (int unit : {1, 2}) {
+                GlCaps.glActiveTextureARB(GL_TEXTURE0_ARB + (GLenum)unit);
+                glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+                EXPECT_EQ(texture, 0) << unit;
+                EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << unit;
+            }
+            GlCaps.glActiveTextureARB(GL_TEXTURE0_ARB);
+        }
+    }
+    glDeleteTextures(1, &Lighting.skyEnvironment);
+    Lighting.skyEnvironment = 0;
+}
+
+// The fork upper body moved so that the left grip lies apart from the
+// left shoulder along the rider's forward axis.
+void GripApart(Bike* bike, float apart)
+{
+    const BikeInfo& info = bike->parameters;
+    dVector3 shoulder, forward, grip;
+    dBodyGetRelPointPos(bike->bodies[RiderBody], 0, info.leftShoulder[1], info.leftShoulder[2], shoulder);
+    dBodyVectorToWorld(bike->bodies[RiderBody], 0, 0, -1, forward);
+    dBodyGetRelPointPos(bike->bodies[ForkUpperBody], 0, info.leftGrip[1], info.leftGrip[2], grip);
+    const dReal* p = dBodyGetPosition(bike->bodies[ForkUpperBody]);
+    dBodySetPosition(bike->bodies[ForkUpperBody], p[0] + shoulder[0] + apart * forward[0] - grip[0],
+                     p[1] + shoulder[1] + apart * forward[1] - grip[1],
+                     p[2] + shoulder[2] + apart * forward[2] - grip[2]);
+}
+
+TEST_F(BikeDrawGl, TorsoTipsBackAsTheShouldersNearTheGrips)
+{
+    BikeHolder holder = BikeMake();
+    Bike* b = holder.get();
+    BikeResetPose(b);
+    const BodyPlace body = BodyPlaceOf(b->bodies[RiderBody]);
+
+    GripApart(b, 1.25f);
+    BodyPlace place = body;
+    EXPECT_EQ(BikeTorsoTip(b, &place), 0.0f);
+    EXPECT_EQ(memcmp(&place, &body, sizeof place), 0);
+
+    GripApart(b, 0.25f);
+    place = body;
+    EXPECT_NEAR(BikeTorsoTip(b, &place), 1.0f, 1e-5f);
+    // The new up axis is the old up plus 0.375 of the old back, made unit;
+    // x stays, and the left hip does not move.
+    float up[3], x[3];
+    float length = 0;
+    for (int r = 0; r < 3; r++) {
+        up[r] = body.rotation[3 * r + 1] + 0.375f * body.rotation[3 * r + 2];
+        length += up[r] * up[r];
+        x[r] = body.rotation[3 * r];
+    }
+    for (int r = 0; r < 3; r++) {
+        EXPECT_NEAR(place.rotation[3 * r + 1], up[r] / std::sqrt(length), 1e-5f);
+        EXPECT_NEAR(place.rotation[3 * r], x[r], 1e-6f);
+    }
+    const float* hip = b->parameters.leftHip;
+    for (int r = 0; r < 3; r++) {
+        float before = body.position[r], after = place.position[r];
+        for (int c = 0; c < 3; c++) {
+            before += body.rotation[3 * r + c] * hip[c];
+            after += place.rotation[3 * r + c] * hip[c];
+        }
+        EXPECT_NEAR(after, before, 1e-5f);
+    }
+}
+
+// Every body's state after a falling, tumbling run of 1000 ticks.
+std::vector<dReal> RunTicks(bool draw, int* tipped)
+{
+    BikeHolder holder = BikeMake();
+    Bike* b = holder.get();
+    BikeResetPose(b);
+    dBodySetAngularVel(b->bodies[FrameBody], 0.3, 1.1, -0.7);
+    GripApart(b, 0.6f);  // pulled back by the joints, tipping the torso on the way
+    for (int tick = 0; tick < 1000; tick++) {
+        dWorldStep(PhysicsWorld, TickSeconds);
+        dJointGroupEmpty(ContactGroup);
+        if (draw) {
+            BodyPlace place = BodyPlaceOf(b->bodies[RiderBody]);
+            *tipped += BikeTorsoTip(b, &place) > 0;
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            BikeDraw(b, tick % 3, Eye);
+        }
+    }
+    std::vector<dReal> state;
+    for (dBodyID body : b->bodies)
+        for (const dReal* v : {dBodyGetPosition(body), dBodyGetRotation(body), dBodyGetLinearVel(body),
+                               dBodyGetAngularVel(body)})
+            state.insert(state.end(), v, v + 3);
+    return state;
+}
+
+TEST_F(BikeDrawGl, DrawingChangesNothing)
+{
+    OPEN_GL_OR_SKIP(gl);
+    int tipped = 0;
+    std::vector<dReal> plain = RunTicks(false, &tipped);
+    std::vector<dReal> drawn = RunTicks(true, &tipped);
+    EXPECT_GT(tipped, 0);
+    ASSERT_EQ(plain.size(), drawn.size());
+    EXPECT_EQ(memcmp(plain.data(), drawn.data(), plain.size() * sizeof(dReal)), 0);
+}
+
+} // namespace
