@@ -5,6 +5,7 @@
 #include "bike/bike.h"
 #include "bike/bike_info.h"
 #include "bike/ground_marker.h"
+#include "bike/rider_pose.h"
 #include "common/dyn_array.h"
 #include "common/game_values.h"
 #include "media/gl_caps.h"
@@ -18,14 +19,13 @@
 #include <algorithm>
 #include <cmath>
 
-BikeDrawHooks BikeDrawHook = {ModelDrawRigid, ModelDrawTranslucentRigid, ModelDraw, ModelDrawTranslucent,
-                              BikeDrawRigidPose, BikeDrawRigidHead};
-
-void BikeDrawHooksReset()
-{
-    BikeDrawHook = {ModelDrawRigid, ModelDrawTranslucentRigid, ModelDraw, ModelDrawTranslucent, BikeDrawRigidPose,
-                    BikeDrawRigidHead};
+namespace {
+constexpr BikeDrawHooks BikeDrawHooksReal = {ModelDrawRigid, ModelDrawTranslucentRigid, ModelDraw,
+                                             ModelDrawTranslucent, BikeDrawRiderPose,   RiderHeadAimFrom};
 }
+BikeDrawHooks BikeDrawHook = BikeDrawHooksReal;
+
+void BikeDrawHooksReset() { BikeDrawHook = BikeDrawHooksReal; }
 
 namespace {
 
@@ -150,19 +150,6 @@ void RacingLineMarkers(const Bike* bike)
 
 } // namespace
 
-BodyPlace BodyPlaceOf(dBodyID body)
-{
-    BodyPlace place;
-    const dReal* p = dBodyGetPosition(body);
-    const dReal* r = dBodyGetRotation(body);
-    for (int k = 0; k < 3; k++)
-        place.position[k] = (float)p[k];
-    for (int row = 0; row < 3; row++)
-        for (int c = 0; c < 3; c++)
-            place.rotation[3 * row + c] = (float)r[4 * row + c];
-    return place;
-}
-
 float BikeTorsoTip(const Bike* bike, BodyPlace* rider)
 {
     const BikeInfo& info = bike->parameters;
@@ -196,24 +183,15 @@ float BikeTorsoTip(const Bike* bike, BodyPlace* rider)
     return w;
 }
 
-void BikeDrawRigidPose(const Bike* bike, const BodyPlace& rider, BikeDrawBonesRecord* bones)
+void BikeDrawRiderPose(const Bike* bike, const BodyPlace& rider, BikeDrawBonesRecord* bones)
 {
+    RiderPose pose;
+    RiderPoseBuildFrom(bike, rider, &pose);
     for (int b = 0; b < BikeDrawBones; b++) {
-        const float* centre = bike->parameters.riderReferencePoints ? bike->parameters.riderReferencePoints[b]
-                                                                    : RiderReferencePoints[b];
-        for (int k = 0; k < 3; k++)
-            bones->centres[b][k] = centre[k];
-        PlacePoint(rider, centre, bones->translations[b]);
-        for (int row = 0; row < 3; row++)
-            for (int c = 0; c < 3; c++)
-                bones->rotations[b][3 * row + c] = rider.rotation[3 * c + row];
+        std::copy(pose.bones[b].centre, pose.bones[b].centre + 3, bones->centres[b]);
+        std::copy(pose.bones[b].translation, pose.bones[b].translation + 3, bones->translations[b]);
+        std::copy(pose.bones[b].rotation, pose.bones[b].rotation + 9, bones->rotations[b]);
     }
-}
-
-void BikeDrawRigidHead(const Bike* bike, const BodyPlace& rider, float position[3], float rotation[9])
-{
-    PlacePoint(rider, bike->parameters.neckPoint, position);
-    std::copy(rider.rotation, rider.rotation + 9, rotation);
 }
 
 void BodyGlTransform(dBodyID body, float position[3], float rotation[9])

@@ -4,6 +4,9 @@
 // markers. Main thread, GL context current, inside the scene's set-up.
 #pragma once
 
+#include "bike/body_place.h"
+#include "bike/rider_pose.h"
+
 #include <ode/ode.h>
 
 struct Bike;
@@ -15,14 +18,7 @@ enum RiderDrawMode : int {
     RiderDrawFirstPerson = 2,  // first person with the rider's own body
 };
 
-// A body's place as drawing sees it: position, and rotation row by row
-// whose columns are the body's axes in the world.
-struct BodyPlace {
-    float position[3];
-    float rotation[9];
-};
-
-constexpr int BikeDrawBones = 9;
+constexpr int BikeDrawBones = RiderBoneCount;
 // The rider's skinning bones: centres in model coordinates, translations
 // in the world, rotations whose row i is the world image of model axis i.
 struct BikeDrawBonesRecord {
@@ -48,10 +44,8 @@ struct BikeDrawHooks {
 extern BikeDrawHooks BikeDrawHook;
 void BikeDrawHooksReset();
 
-// The rider stiff on his body until the limbs are posed: every bone at its
-// reference point carried by the body; the head at the neck.
-void BikeDrawRigidPose(const Bike* bike, const BodyPlace& riderBody, BikeDrawBonesRecord* bones);
-void BikeDrawRigidHead(const Bike* bike, const BodyPlace& riderBody, float position[3], float rotation[9]);
+// The rider's limbs and torso posed from that place of his body.
+void BikeDrawRiderPose(const Bike* bike, const BodyPlace& riderBody, BikeDrawBonesRecord* bones);
 
 void BikeDraw(Bike* bike, int mode, const float eye[3]);
 
@@ -59,7 +53,6 @@ void BikeDraw(Bike* bike, int mode, const float eye[3]);
 // to 0.375 of its backward axis as the shoulders come within 1.25 ft of the
 // grips. Returns the weight (0 leaves the place as the body has it).
 float BikeTorsoTip(const Bike* bike, BodyPlace* riderBody);
-BodyPlace BodyPlaceOf(dBodyID body);
 
 // Pushes the modelview and multiplies it by the body's translation and
 // rotation; the caller pops it.

@@ -2,6 +2,7 @@
 #include "bike/rider_pose.h"
 
 #include "bike/bike.h"
+#include "bike/body_place.h"
 #include "bike/body_vector.h"
 #include "bike/rider_feet.h"
 
@@ -63,12 +64,15 @@ void LimbSolve(float out[3], const float root[3], float firstLength, const float
     ContactVecStore(middle, out);
 }
 
-void RiderHeadAim(const Bike* bike, float position[3], float rotation[9])
+namespace {
+
+// Each pose reads the rider body's place through Rider: the body itself, or
+// a copy of its place (BodyPlace) that drawing has tipped.
+template <typename Rider> void HeadAim(const Bike* bike, const Rider& rider, float position[3], float rotation[9])
 {
-    dBodyID rider = bike->bodies[RiderBody];
     ContactVecStore(BodyWorldPoint(rider, ContactVecAt(bike->parameters.neckPoint)), position);
     Vec y = BodyWorldAxis(rider, 0, 1, 0), z = BodyWorldAxis(rider, 0, 0, 1);
-    Vec v = ContactVecAt(dBodyGetLinearVel(rider));
+    Vec v = ContactVecAt(dBodyGetLinearVel(bike->bodies[RiderBody]));
     // Riding backwards does not turn the head round.
     if (ContactDot(v, z) >= 0.0f)
         v = v - z * ContactDot(v, z);
@@ -104,10 +108,10 @@ void RiderHeadAim(const Bike* bike, float position[3], float rotation[9])
     }
 }
 
-void RiderArmsPose(const Bike* bike, RiderPose* pose)
+template <typename Rider> void ArmsPose(const Bike* bike, const Rider& rider, RiderPose* pose)
 {
     const BikeInfo& info = bike->parameters;
-    dBodyID rider = bike->bodies[RiderBody], fork = bike->bodies[ForkUpperBody];
+    dBodyID fork = bike->bodies[ForkUpperBody];
     Vec ls = ContactVecAt(info.leftShoulder), rs = ContactVecAt(info.rightShoulder), lh = ContactVecAt(info.leftHip);
     Vec spine = BodyWorldAxis(rider, 0, ls.y - lh.y, ls.z - lh.z);
     Vec shoulderL = BodyWorldPoint(rider, ls), shoulderR = BodyWorldPoint(rider, rs);
@@ -139,10 +143,9 @@ void RiderArmsPose(const Bike* bike, RiderPose* pose)
     BoneSet(pose->bones[RiderRightUpperArm], shoulderR, x, ContactCross(z, x), z);
 }
 
-void RiderLegsPose(const Bike* bike, RiderPose* pose)
+template <typename Rider> void LegsPose(const Bike* bike, const Rider& rider, RiderPose* pose)
 {
     const BikeInfo& info = bike->parameters;
-    dBodyID rider = bike->bodies[RiderBody];
     Vec hl = ContactVecAt(info.leftHip), hr = ContactVecAt(info.rightHip);
     Vec hips[2] = {BodyWorldPoint(rider, hl), BodyWorldPoint(rider, hr)};
     Vec h = hips[1] - hips[0];
@@ -167,22 +170,38 @@ void RiderLegsPose(const Bike* bike, RiderPose* pose)
     }
 }
 
-void RiderTorsoPose(const Bike* bike, RiderPose* pose)
+template <typename Rider> void TorsoPose(const Bike* bike, const Rider& rider, RiderPose* pose)
 {
     const BikeInfo& info = bike->parameters;
-    dBodyID rider = bike->bodies[RiderBody];
     Vec middle = BodyWorldPoint(rider, {0, info.leftHip[1], info.leftHip[2]});
     Vec x = BodyWorldAxis(rider, 1, 0, 0);
     Vec s = Unit(BodyWorldPoint(rider, {0, info.leftShoulder[1], info.leftShoulder[2]}) - middle, BodyWorldAxis(rider, 0, 1, 0));
     BoneSet(pose->bones[RiderTorso], middle, x, s, ContactCross(x, s));
 }
 
-void RiderPoseBuild(const Bike* bike, RiderPose* pose)
+template <typename Rider> void PoseBuild(const Bike* bike, const Rider& rider, RiderPose* pose)
 {
-    RiderArmsPose(bike, pose);
-    RiderLegsPose(bike, pose);
-    RiderTorsoPose(bike, pose);
+    ArmsPose(bike, rider, pose);
+    LegsPose(bike, rider, pose);
+    TorsoPose(bike, rider, pose);
     for (int i = 0; i < RiderBoneCount; i++)
         for (int k = 0; k < 3; k++)
             pose->bones[i].centre[k] = bike->parameters.riderReferencePoints[i][k];
 }
+
+} // namespace
+
+void RiderHeadAim(const Bike* bike, float position[3], float rotation[9])
+{
+    HeadAim(bike, bike->bodies[RiderBody], position, rotation);
+}
+void RiderArmsPose(const Bike* bike, RiderPose* pose) { ArmsPose(bike, bike->bodies[RiderBody], pose); }
+void RiderLegsPose(const Bike* bike, RiderPose* pose) { LegsPose(bike, bike->bodies[RiderBody], pose); }
+void RiderTorsoPose(const Bike* bike, RiderPose* pose) { TorsoPose(bike, bike->bodies[RiderBody], pose); }
+void RiderPoseBuild(const Bike* bike, RiderPose* pose) { PoseBuild(bike, bike->bodies[RiderBody], pose); }
+
+void RiderHeadAimFrom(const Bike* bike, const BodyPlace& rider, float position[3], float rotation[9])
+{
+    HeadAim(bike, rider, position, rotation);
+}
+void RiderPoseBuildFrom(const Bike* bike, const BodyPlace& rider, RiderPose* pose) { PoseBuild(bike, rider, pose); }

@@ -6,6 +6,7 @@
 #pragma once
 
 struct Bike;
+struct BodyPlace;
 
 // One bone: a skinned vertex is carried from centre (rider model
 // coordinates) to translation (world) with rotation, whose row i is the
@@ -47,3 +48,7 @@ void RiderLegsPose(const Bike* bike, RiderPose* pose);
 void RiderTorsoPose(const Bike* bike, RiderPose* pose);
 // All nine bones with their centres.
 void RiderPoseBuild(const Bike* bike, RiderPose* pose);
+// The same from a place of the rider body's instead of the body's own:
+// drawing tips the torso on a copy, so the simulation never moves.
+void RiderHeadAimFrom(const Bike* bike, const BodyPlace& rider, float position[3], float rotation[9]);
+void RiderPoseBuildFrom(const Bike* bike, const BodyPlace& rider, RiderPose* pose);

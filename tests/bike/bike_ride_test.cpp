@@ -153,14 +153,7 @@ TEST_F(Ride, ScriptedRunsAreBitIdentical)
     Place(bike.get(), 1024, 2000);
     std::vector<double> first = ScriptedRun(bike.get(), [](Bike* b) { self->Tick(b); });
     EXPECT_NE(bike->crashTimer, 0);
-    bike.reset();
-    dJointGroupDestroy(ContactGroup);
-    dWorldDestroy(PhysicsWorld);
-    PhysicsWorld = dWorldCreate();
-    dWorldSetGravity(PhysicsWorld, 0, -32, 0);
-    ContactGroup = dJointGroupCreate(0);
-    RaceClock = {};
-    bike = BikeMake();
+    RunAgain();
     Place(bike.get(), 1024, 2000);
     std::vector<double> second = ScriptedRun(bike.get(), [](Bike* b) { self->Tick(b); });
     ASSERT_EQ(first.size(), second.size());

@@ -27,6 +27,18 @@ struct RidingTest : PhysicsTest {
         bike.reset();
         PhysicsTest::TearDown();
     }
+    // A new world, clock and bike, as at the start of a second run.
+    void RunAgain()
+    {
+        bike.reset();
+        dJointGroupDestroy(ContactGroup);
+        dWorldDestroy(PhysicsWorld);
+        PhysicsWorld = dWorldCreate();
+        dWorldSetGravity(PhysicsWorld, 0, -32, 0);
+        ContactGroup = dJointGroupCreate(0);
+        RaceClock = {};
+        bike = BikeMake();
+    }
     // Every body moving at v.
     void Move(float x, float y, float z)
     {

@@ -3,11 +3,13 @@
 // GL state left behind, and a race that drawing does not change.
 #include "bike/bike_draw.h"
 #include "bike/bike_info.h"
+#include "bike/rider_pose.h"
 #include "common/game_values.h"
 #include "media/model.h"
 #include "media/scene_values.h"
 #include "media/shaders.h"
 #include "tests/bike/bike_fixture.h"
+#include "tests/bike/riding_fixture.h"
 #include "tests/media/gl/gl_fixture.h"
 
 #include <cstring>
@@ -68,6 +70,27 @@ struct BikeDrawGl : PhysicsTest {
 };
 
 const float Eye[3] = {10, 5, 10};
+
+void ExpectNear3(const float* a, const float* b)
+{
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(a[k], b[k], 1e-4f) << k;
+}
+
+// The fork upper body moved so that the left grip lies apart from the
+// left shoulder along the rider's forward axis.
+void GripApart(Bike* bike, float apart)
+{
+    const BikeInfo& info = bike->parameters;
+    dVector3 shoulder, forward, grip;
+    dBodyGetRelPointPos(bike->bodies[RiderBody], 0, info.leftShoulder[1], info.leftShoulder[2], shoulder);
+    dBodyVectorToWorld(bike->bodies[RiderBody], 0, 0, -1, forward);
+    dBodyGetRelPointPos(bike->bodies[ForkUpperBody], 0, info.leftGrip[1], info.leftGrip[2], grip);
+    const dReal* p = dBodyGetPosition(bike->bodies[ForkUpperBody]);
+    dBodySetPosition(bike->bodies[ForkUpperBody], p[0] + shoulder[0] + apart * forward[0] - grip[0],
+                     p[1] + shoulder[1] + apart * forward[1] - grip[1],
+                     p[2] + shoulder[2] + apart * forward[2] - grip[2]);
+}
 
 TEST_F(BikeDrawGl, EachModeDrawsItsModels)
 {
@@ -226,21 +249,6 @@ TEST_F(BikeDrawGl, GlStateOnReturn)
     Lighting.skyEnvironment = 0;
 }
 
-// The fork upper body moved so that the left grip lies apart from the
-// left shoulder along the rider's forward axis.
-void GripApart(Bike* bike, float apart)
-{
-    const BikeInfo& info = bike->parameters;
-    dVector3 shoulder, forward, grip;
-    dBodyGetRelPointPos(bike->bodies[RiderBody], 0, info.leftShoulder[1], info.leftShoulder[2], shoulder);
-    dBodyVectorToWorld(bike->bodies[RiderBody], 0, 0, -1, forward);
-    dBodyGetRelPointPos(bike->bodies[ForkUpperBody], 0, info.leftGrip[1], info.leftGrip[2], grip);
-    const dReal* p = dBodyGetPosition(bike->bodies[ForkUpperBody]);
-    dBodySetPosition(bike->bodies[ForkUpperBody], p[0] + shoulder[0] + apart * forward[0] - grip[0],
-                     p[1] + shoulder[1] + apart * forward[1] - grip[1],
-                     p[2] + shoulder[2] + apart * forward[2] - grip[2]);
-}
-
 TEST_F(BikeDrawGl, TorsoTipsBackAsTheShouldersNearTheGrips)
 {
     BikeHolder holder = BikeMake();
@@ -280,17 +288,60 @@ TEST_F(BikeDrawGl, TorsoTipsBackAsTheShouldersNearTheGrips)
     }
 }
 
-// Every body's state after a falling, tumbling run of 1000 ticks.
-std::vector<dReal> RunTicks(bool draw, int* tipped)
+TEST_F(BikeDrawGl, RiderPosedFromAPlaceAsFromTheBody)
 {
     BikeHolder holder = BikeMake();
     Bike* b = holder.get();
     BikeResetPose(b);
-    dBodySetAngularVel(b->bodies[FrameBody], 0.3, 1.1, -0.7);
-    GripApart(b, 0.6f);  // pulled back by the joints, tipping the torso on the way
+    dMatrix3 turn;
+    dRFromAxisAndAngle(turn, 0.3, 1, 0.2, 0.7);
+    dBodySetRotation(b->bodies[RiderBody], turn);
+    dBodySetLinearVel(b->bodies[RiderBody], 3, 0.5, -20);
+    RiderPose fromBody, fromPlace;
+    RiderPoseBuild(b, &fromBody);
+    BodyPlace place = BodyPlaceOf(b->bodies[RiderBody]);
+    RiderPoseBuildFrom(b, place, &fromPlace);
+    for (int bone = 0; bone < RiderBoneCount; bone++)
+        for (int k = 0; k < 9; k++) {
+            EXPECT_NEAR(fromPlace.bones[bone].rotation[k], fromBody.bones[bone].rotation[k], 1e-4f) << bone;
+            if (k < 3) {
+                EXPECT_NEAR(fromPlace.bones[bone].translation[k], fromBody.bones[bone].translation[k], 1e-4f) << bone;
+            }
+        }
+    float head[3], headRotation[9], placeHead[3], placeRotation[9];
+    RiderHeadAim(b, head, headRotation);
+    RiderHeadAimFrom(b, place, placeHead, placeRotation);
+    for (int k = 0; k < 9; k++)
+        EXPECT_NEAR(placeRotation[k], headRotation[k], 1e-4f);
+    ExpectNear3(placeHead, head);
+
+    // A tipped place leans the torso bone back; the body stays.
+    GripApart(b, 0.25f);
+    const BodyPlace before = BodyPlaceOf(b->bodies[RiderBody]);
+    place = before;
+    ASSERT_GT(BikeTorsoTip(b, &place), 0.0f);
+    RiderPoseBuildFrom(b, place, &fromPlace);
+    RiderPoseBuild(b, &fromBody);
+    EXPECT_GT(std::fabs(fromPlace.bones[RiderTorso].rotation[5] - fromBody.bones[RiderTorso].rotation[5]), 0.05f);
+    const BodyPlace after = BodyPlaceOf(b->bodies[RiderBody]);
+    EXPECT_EQ(memcmp(&before, &after, sizeof before), 0);
+}
+
+// A ridden run on flat ground with a crash half-way: every body's state
+// after 1000 ticks, with or without a frame drawn after each tick.
+using DrawnRide = GroundRide;
+
+std::vector<dReal> RideTicks(DrawnRide* test, bool draw, int* tipped)
+{
+    Bike* b = test->bike.get();
+    test->Place(b, 1024, 1024);
     for (int tick = 0; tick < 1000; tick++) {
-        dWorldStep(PhysicsWorld, TickSeconds);
-        dJointGroupEmpty(ContactGroup);
+        BikeSetThrottle(b, tick < 500 ? 0.7f : 0.0f);
+        BikeSetClutch(b, 1);
+        BikeSetSteer(b, 0.3f * (float)std::sin(tick * 0.03));
+        if (tick == 600)
+            BikeThrowRider(b);
+        test->Tick(b);
         if (draw) {
             BodyPlace place = BodyPlaceOf(b->bodies[RiderBody]);
             *tipped += BikeTorsoTip(b, &place) > 0;
@@ -299,20 +350,23 @@ std::vector<dReal> RunTicks(bool draw, int* tipped)
         }
     }
     std::vector<dReal> state;
-    for (dBodyID body : b->bodies)
-        for (const dReal* v : {dBodyGetPosition(body), dBodyGetRotation(body), dBodyGetLinearVel(body),
-                               dBodyGetAngularVel(body)})
+    for (dBodyID body : b->bodies) {
+        for (const dReal* v : {dBodyGetPosition(body), dBodyGetLinearVel(body), dBodyGetAngularVel(body)})
             state.insert(state.end(), v, v + 3);
+        const dReal* q = dBodyGetQuaternion(body);
+        state.insert(state.end(), q, q + 4);
+    }
     return state;
 }
 
-TEST_F(BikeDrawGl, DrawingChangesNothing)
+TEST_F(DrawnRide, DrawingChangesNothing)
 {
     OPEN_GL_OR_SKIP(gl);
     int tipped = 0;
-    std::vector<dReal> plain = RunTicks(false, &tipped);
-    std::vector<dReal> drawn = RunTicks(true, &tipped);
-    EXPECT_GT(tipped, 0);
+    std::vector<dReal> plain = RideTicks(this, false, &tipped);
+    RunAgain();
+    std::vector<dReal> drawn = RideTicks(this, true, &tipped);
+    EXPECT_GT(tipped, 0) << "the torso was tipped on some frames";
     ASSERT_EQ(plain.size(), drawn.size());
     EXPECT_EQ(memcmp(plain.data(), drawn.data(), plain.size() * sizeof(dReal)), 0);
 }
