@@ -1,0 +1,29 @@
+// What the bikes' part of the race scene reads from the network and the
+// race loop. Defined by the game (game/rider_history_values.cpp); tests
+// link the same definitions and set the fields they need.
+#pragma once
+
+#include "track/race_values.h"
+
+#include <cstdint>
+
+struct Bike;
+
+constexpr int RiderHistoryLength = 128;
+constexpr int PackedRiderStateBytes = 39;
+
+// Per rider slot: the last states received, with their race ticks (-1 an
+// empty entry), the newest entry, the race tick of the slot's latest
+// update (0 for none) and its ping in ticks.
+struct RiderHistorySlot {
+    uint8_t frames[RiderHistoryLength][PackedRiderStateBytes];
+    int32_t ticks[RiderHistoryLength];
+    int32_t head;
+    uint32_t updateTick;
+    int32_t ping;
+};
+extern RiderHistorySlot RiderHistory[RaceSlotCount];
+
+// 1 when the bike has fallen too far behind its next gate to be racing,
+// and always once it has finished.
+int RiderOffCourse(const Bike* bike);
