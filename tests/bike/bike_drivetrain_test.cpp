@@ -175,15 +175,15 @@ TEST_F(Drivetrain, BrakesAntilockAndFrontRelease)
         b->rearWheel.contactDepth = c.rearDepth;
         b->rearWheel.contactPointVelocity[0] = c.rearSlide;
         BikeDrivetrainStep(b);
-        EXPECT_FLOAT_EQ(dJointGetHingeParam(b->joints[FrontAxleJoint], dParamFMax), c.front) << c.what;
-        EXPECT_FLOAT_EQ(dJointGetHingeParam(b->joints[RearAxleJoint], dParamFMax), c.rear) << c.what;
+        EXPECT_FLOAT_EQ((float)dJointGetHingeParam(b->joints[FrontAxleJoint], dParamFMax), c.front) << c.what;
+        EXPECT_FLOAT_EQ((float)dJointGetHingeParam(b->joints[RearAxleJoint], dParamFMax), c.rear) << c.what;
         EXPECT_EQ(dJointGetHingeParam(b->joints[FrontAxleJoint], dParamVel), 0) << c.what;
     }
     b->frontBrake = 0.5f;
     BikeSetFrontAntilock(b, 0);
     BikeSetStopWheelies(b, 0);
     BikeDrivetrainStep(b);
-    EXPECT_FLOAT_EQ(dJointGetHingeParam(b->joints[FrontAxleJoint], dParamFMax), 100);
+    EXPECT_FLOAT_EQ((float)dJointGetHingeParam(b->joints[FrontAxleJoint], dParamFMax), 100);
 }
 
 TEST_F(Drivetrain, EngineBrakingThroughTheClutchLeverAlone)
