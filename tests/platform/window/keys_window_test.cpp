@@ -33,7 +33,7 @@ TEST(VoskKeysTyped, EveryLetterAndDigitIsNamedAsTyped)
     ASSERT_EQ(RunXdotool(window, "key --delay 5 --window WINDOW" + keys), 0);
 
     // Each key gives a press, its character and a release.
-    auto presses = KeyPresses(TakeEvents(window, typed.size() * 3, 5000));
+    auto presses = KeyPresses(TakeEvents(window, typed.size() * 3));
     ASSERT_EQ(presses.size(), typed.size());
     for (size_t i = 0; i < typed.size(); ++i) {
         std::string name(1, typed[i]);

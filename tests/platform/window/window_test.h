@@ -27,8 +27,10 @@ struct SeenEvent {
     int microseconds;
 };
 
-// Takes events until `count` have arrived or the wait is over.
-inline std::vector<SeenEvent> TakeEvents(VoskWindow* window, size_t count, int waitMs = 2000)
+// Takes events until `count` have arrived or the wait is over. The default
+// wait is long: it ends as soon as the events are in, and a loaded machine
+// may take seconds to start xdotool and deliver its keys.
+inline std::vector<SeenEvent> TakeEvents(VoskWindow* window, size_t count, int waitMs = 10000)
 {
     std::vector<SeenEvent> seen;
     for (int tries = 0; tries < waitMs / 5 && seen.size() < count; ++tries) {
