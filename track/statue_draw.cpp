@@ -1,0 +1,176 @@
+#include "track/statue_draw.h"
+
+#include "track/scene_settings.h"
+#include "track/track_objects.h"
+
+#include "media/gl_caps.h"
+#include "media/model.h"
+#include "media/model_draw.h"
+#include "media/model_values.h"
+#include "media/scene_values.h"
+#include "media/shaders.h"
+
+#include <cmath>
+
+namespace {
+
+int Drawable(const Statue* s) { return s->model && s->texture; }
+
+float EyeDistance2(const Statue* s, const float eye[3])
+{
+    float dx = eye[0] - s->x, dy = eye[1] - s->y, dz = eye[2] - s->z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+void Unit(GLenum unit) { GlCaps.glActiveTextureARB(unit); }
+
+// Switches a map's unit on or off and binds the map there.
+void MapBind(GLenum unit, unsigned map)
+{
+    Unit(unit);
+    if (map)
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, map);
+    RenderStats.textureChanges++;
+    Unit(GL_TEXTURE0_ARB);
+}
+
+void MapUnbind(GLenum unit)
+{
+    Unit(unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    Unit(GL_TEXTURE0_ARB);
+}
+
+void OpaquePass(const float eye[3], int shaders)
+{
+    unsigned texture = 0, normalMap = 0, specularMap = 0;
+    for (int i = 0; i < Statues.count; ++i) {
+        Statue* s = StatueAt(i);
+        if (!Drawable(s))
+            continue;
+        if (s->texture != texture) {
+            glBindTexture(GL_TEXTURE_2D, s->texture);
+            texture = s->texture;
+            RenderStats.textureChanges++;
+        }
+        if (shaders && (s->normalMap != normalMap || s->specularMap != specularMap)) {
+            if (s->normalMap != normalMap)
+                MapBind(GL_TEXTURE1_ARB, s->normalMap);
+            if (s->specularMap != specularMap)
+                MapBind(GL_TEXTURE2_ARB, s->specularMap);
+            normalMap = s->normalMap;
+            specularMap = s->specularMap;
+            ShaderProgramUse((int)(specularMap  ? ShaderProgram::NormSpecLit
+                                   : normalMap ? ShaderProgram::NormLit
+                                               : ShaderProgram::Lit));
+        }
+        StatueDraw(s, eye, 0);
+    }
+    if (shaders && (normalMap || specularMap)) {
+        if (specularMap)
+            MapUnbind(GL_TEXTURE2_ARB);
+        MapUnbind(GL_TEXTURE1_ARB);
+    }
+}
+
+void TranslucentPass(const float eye[3], int shaders)
+{
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindTexture(GL_TEXTURE_2D, Lighting.skyEnvironment);
+    RenderStats.textureChanges++;
+    unsigned normalMap = 0;
+    for (int i = 0; i < Statues.count; ++i) {
+        Statue* s = StatueAt(i);
+        if (!Drawable(s) || !ModelIsTranslucent(s->model))
+            continue;
+        if (shaders && s->normalMap != normalMap) {
+            MapBind(GL_TEXTURE1_ARB, s->normalMap);
+            normalMap = s->normalMap;
+            ShaderProgramUse((int)(normalMap ? ShaderProgram::NormEnv : ShaderProgram::Env));
+        }
+        StatueDraw(s, eye, 1);
+    }
+    if (shaders && normalMap)
+        MapUnbind(GL_TEXTURE1_ARB);
+}
+
+}  // namespace
+
+int StatueBeyondDetail(double detail, float d2)
+{
+    if (detail > 10)
+        return 0;
+    double reach2 = 20 * detail * detail;
+    return (double)d2 > reach2 * reach2;
+}
+
+int StatueTurnsToViewer(const Statue* statue, float d2)
+{
+    float v = statue->faceViewer;
+    if (v == 0)
+        return 0;
+    return (v - ModelLodBias) * (v - ModelLodBias) < d2 * ModelLodScale * ModelLodScale;
+}
+
+void StatueFaceEye(Statue* statue, const float eye[3])
+{
+    float dx = eye[0] - statue->x, dz = eye[2] - statue->z;
+    float length = std::sqrt(dx * dx + dz * dz);
+    if (!(length > 0))
+        return;
+    dx /= length;
+    dz /= length;
+    // Columns right (dz, 0, -dx), up (0, 1, 0), backward (dx, 0, dz).
+    const float frame[9] = {dz, 0, dx, 0, 1, 0, -dx, 0, dz};
+    for (int i = 0; i < 9; ++i)
+        statue->frame[i] = frame[i];
+}
+
+void StatueDraw(Statue* statue, const float eye[3], int translucent)
+{
+    float d2 = EyeDistance2(statue, eye);
+    if (StatueBeyondDetail(SettingModelDetail, d2))
+        return;
+    glPushMatrix();
+    glTranslatef(statue->x, statue->y, statue->z);
+    if (StatueTurnsToViewer(statue, d2))
+        StatueFaceEye(statue, eye);
+    const float* f = statue->frame;
+    const GLfloat m[16] = {f[0], f[3], f[6], 0, f[1], f[4], f[7], 0, f[2], f[5], f[8], 0, 0, 0, 0, 1};
+    glMultMatrixf(m);
+    glColor4f(1, 1, 1, 1);
+    const float pos[3] = {statue->x, statue->y, statue->z};
+    if (translucent)
+        ModelDrawTranslucentRigid(statue->model, eye, pos, statue->frame);
+    else
+        ModelDrawRigid(statue->model, eye, pos, statue->frame);
+    glPopMatrix();
+}
+
+void StatuesDraw(const float eye[3])
+{
+    const GLfloat material[4] = {1, 1, 1, BikeAlpha};
+    glMaterialfv(GL_FRONT, GL_AMBIENT, material);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, material);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    int shaders = ModelShadersUsable() && GlCaps.glActiveTextureARB;
+    if (shaders)
+        ShaderProgramUse((int)ShaderProgram::Lit);
+    OpaquePass(eye, shaders);
+    if (shaders)
+        ShaderProgramUse((int)ShaderProgram::Env);
+    TranslucentPass(eye, shaders);
+    glDisable(GL_BLEND);
+    if (shaders)
+        ShaderProgramUse((int)ShaderProgram::FixedFunction);
+}
