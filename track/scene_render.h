@@ -5,11 +5,20 @@
 
 #include <cstdint>
 
+struct dxBody;
+
 // One frame of the scene, inside the platform's frame with a track loaded.
 // rotation's columns are right, up and backward; fieldOfView in degrees;
 // viewedSlot is the slot seen in its first-person form, -1 for none.
 // Leaves the modelview at identity and the depth function at GL_ALWAYS.
 void SceneRender(const float eye[3], const float rotation[9], float fieldOfView, int viewedSlot);
+
+// The rider's own view from a camera fixed to a physics body (the rider's):
+// raised and tipped by the "1st Person" settings, with the body's velocity
+// as the camera's. --print-orientation writes the pose to standard error.
+void BodyCameraRender(dxBody* body, int viewedSlot);
+// The camera point in body coordinates for a "1st Person Height" t, 0 to 1.
+void BodyCameraPoint(double t, float point[3]);
 
 // The figures' choices from the race's values.
 

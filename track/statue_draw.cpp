@@ -82,7 +82,6 @@ void TranslucentPass(const float eye[3], int shaders)
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_ONE, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, Lighting.skyEnvironment);
-    RenderStats.textureChanges++;
     unsigned normalMap = 0;
     for (int i = 0; i < Statues.count; ++i) {
         Statue* s = StatueAt(i);

@@ -1,3 +1,8 @@
 trelmo_test_folder(track DEPS trelmo_track trelmo_tools trelmo_test_support trelmo_test_gl)
 # The sky tests read the generated default sky.
 add_dependencies(track_tests trelmo_data)
+
+# The scene drawn under the test command's Xvfb, over the generated font.
+file(GLOB track_gl_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/track/gl/*.cpp)
+trelmo_test(track_gl_tests SOURCES ${track_gl_sources} DEPS trelmo_track trelmo_tools trelmo_test_support trelmo_test_gl)
+add_dependencies(track_gl_tests trelmo_data)
