@@ -19,7 +19,9 @@
 #include "media/scene_values.h"
 #include "media/shaders.h"
 #include "media/texture.h"
+#include "terrain/ground_texture.h"
 #include "terrain/terrain.h"
+#include "terrain/terrain_lod.h"
 
 #include <algorithm>
 
@@ -77,6 +79,7 @@ void SceneRender(const float eye[3], const float rotation[9], float fieldOfView,
     AnimationsUpdate(RaceClock.tick);
 
     CameraStore(eye, rotation);
+    GroundTexturesUpdate(ActiveTerrain);
     SetViewProjection((float)FrameWidth, (float)FrameHeight, fieldOfView);
     glLoadIdentity();
     SceneViewRotate(rotation);
@@ -89,6 +92,7 @@ void SceneRender(const float eye[3], const float rotation[9], float fieldOfView,
     if (fog)
         glEnable(GL_FOG);
     glTranslatef(-eye[0], -eye[1], -eye[2]);
+    TerrainDraw(ActiveTerrain);
 
     SceneLightSet();
     glDepthFunc(GL_LEQUAL);

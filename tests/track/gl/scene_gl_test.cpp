@@ -24,6 +24,7 @@
 
 #include "tests/support/scene_settings_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/track/gl/scene_window.h"
 
 #include <gtest/gtest.h>
 
@@ -60,49 +61,22 @@ Rgb PixelAt(int x, int y)
 }
 Rgb Centre() { return PixelAt(Width / 2, Height / 2); }
 
-// A window, the scene's values at rest, and a sky of five colours.
-struct SceneGl {
+// The scene's window with a sky of five colours.
+struct SceneGl : SceneWindow {
     TempDir dir;
-    VoskWindow* window = nullptr;
     bool Open()
     {
-        const char* display = getenv("DISPLAY");
-        if (!display || !*display)
+        if (!SceneWindow::Open("scene", Width, Height))
             return false;
-        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-        setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
-        DataNamesReset();
-        window = VoskGlOpen("scene", Width, Height, VoskOpenFixedSize | 32, 0, 24, 0, 0);
-        if (!window || !VoskGlBeginFrame(window))
-            return false;
-        GlCapsProbe();
-        ShaderProgramsInit();
-        FrameWidth = Width;
-        FrameHeight = Height;
-        TrackObjectsCreate();
         LightingResetDefaults();
         LightingApplyFog();  // the shaders fog by GL's density, 1 until set
         const unsigned char faces[5][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}};
         for (int f = 0; f < 5; ++f)
             Lighting.sky[f] = SolidTexture(faces[f][0], faces[f][1], faces[f][2]);
         Lighting.skyEnvironment = SolidTexture(0, 0, 0);
-        TerrainAllocate(ActiveTerrain, 2, 8.0f);
-        RaceClock = {};
-        Standings.count = 0;
-        CheapRendering = 0;
-        SceneSettingsFixture = {};
         return true;
     }
-    ~SceneGl()
-    {
-        TrackObjectsFree();
-        TerrainRelease(ActiveTerrain);
-        DynArrayFree(&LensFlares);
-        if (window) {
-            VoskGlEndFrame(window);
-            VoskGlClose(window);
-        }
-    }
+    ~SceneGl() { DynArrayFree(&LensFlares); }
     // A white quad model facing +z, half wide and twice half high, from y = 0.
     ModelPart* Quad(float half)
     {

@@ -1,0 +1,155 @@
+// The generated track "ravorireve" drawn whole by the scene renderer under
+// the test command's Xvfb: its sky and ground from the start gate and from
+// above the tabletop, and the sun's flare in view and behind a hill.
+// The frames are written beside the build as "scene_*.ppm" to look at.
+#include "track/camera.h"
+#include "track/lighting.h"
+#include "track/race_values.h"
+#include "track/scene_reads.h"
+#include "track/scene_render.h"
+#include "track/track_objects.h"
+
+#include "media/gl_caps.h"
+#include "media/scene_values.h"
+#include "media/shaders.h"
+#include "platform/vosk_window.h"
+#include "terrain/terrain.h"
+#include "terrain/terrain_files.h"
+#include "terrain/terrain_lod.h"
+#include "terrain/terrain_shade.h"
+
+#include "tests/support/generated_data.h"
+#include "tests/support/scene_settings_fixture.h"
+#include "tests/track/gl/scene_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 320, Height = 240;
+constexpr float Pi = 3.14159265f;
+
+struct Frame {
+    std::vector<unsigned char> rgb;
+    const unsigned char* At(int x, int y) const { return &rgb[(size_t)(y * Width + x) * 3]; }
+};
+
+Frame ReadFrame()
+{
+    Frame f;
+    f.rgb.resize((size_t)Width * Height * 3);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, f.rgb.data());
+    return f;
+}
+
+void WriteFrame(const Frame& f, const std::string& name)
+{
+    FILE* out = fopen((std::string(TRELMO_BINARY_DIR "/") + name + ".ppm").c_str(), "wb");
+    if (!out)
+        return;
+    fprintf(out, "P6\n%d %d\n255\n", Width, Height);
+    for (int y = Height - 1; y >= 0; --y)
+        fwrite(f.At(0, y), 3, Width, out);
+    fclose(out);
+}
+
+// Sky: bluish and bright. Ground: anything else.
+bool SkyLike(const unsigned char* p) { return p[2] >= p[0] && p[2] > 150; }
+
+struct TrackScene : SceneWindow {
+    bool Open() { return SceneWindow::Open("ravorireve", Width, Height); }
+    ~TrackScene() { TerrainFree(ActiveTerrain); }
+    // Frames until the ground textures have caught up with the eye.
+    Frame Render(const float eye[3], const float rotation[9])
+    {
+        for (int frame = 0; frame < 40; ++frame) {
+            SceneRender(eye, rotation, 90, -1);
+            TerrainRefresh(ActiveTerrain);
+        }
+        SceneRender(eye, rotation, 90, -1);
+        return ReadFrame();
+    }
+};
+
+#define OPEN_TRACK_OR_SKIP(scene)                                                                                      \
+    TrackScene scene;                                                                                                  \
+    if (!scene.Open())                                                                                                 \
+        GTEST_SKIP() << "no display or no GL context";                                                                 \
+    ASSERT_EQ(TerrainLoad(ActiveTerrain, "@ravorireve", 3), 1);                                                      \
+    LightingRead("@ravorireve/lighting");
+
+float Ground(float x, float z) { return (float)TerrainHeightAt(ActiveTerrain, x, z); }
+
+TEST(RavorireveGl, SkyAndGroundFromTheGateAndFromAbove)
+{
+    OPEN_TRACK_OR_SKIP(scene);
+    struct View {
+        const char* name;
+        float x, above, z, pitch, yaw;
+    } views[] = {{"scene_start_gate", 330, 6, 880, -0.12f, Pi},
+                 {"scene_above_tabletop", 500, 80, 420, -0.5f, Pi * 0.8f}};
+    for (const View& v : views) {
+        const float eye[3] = {v.x, Ground(v.x, v.z) + v.above, v.z};
+        float rotation[9];
+        CameraBasisFromAngles(rotation, v.pitch, v.yaw);
+        Frame f = scene.Render(eye, rotation);
+        WriteFrame(f, v.name);
+        int skyTop = 0, groundBottom = 0;
+        for (int x = 0; x < Width; ++x) {
+            skyTop += SkyLike(f.At(x, Height - 2));
+            groundBottom += !SkyLike(f.At(x, 2));
+        }
+        EXPECT_GT(skyTop, Width * 9 / 10) << v.name << ": sky along the top";
+        EXPECT_GT(groundBottom, Width * 9 / 10) << v.name << ": ground along the bottom";
+        EXPECT_GT(ActiveTerrain->groundPolygonCount, 500) << v.name;
+        // Grass and dirt both show in the lower half.
+        int grass = 0, dirt = 0;
+        for (int y = 0; y < Height / 2; ++y)
+            for (int x = 0; x < Width; ++x) {
+                const unsigned char* p = f.At(x, y);
+                grass += p[1] > p[0] + 20;
+                dirt += p[0] > p[1] && p[1] > p[2];
+            }
+        EXPECT_GT(grass, Width * Height / 200) << v.name;
+        EXPECT_GT(dirt, Width * Height / 200) << v.name;
+    }
+}
+
+// The yaw and pitch that look along a direction.
+void LookAlong(const float d[3], float rotation[9])
+{
+    float pitch = std::asin(d[1]), yaw = std::atan2(d[0], d[2]);
+    CameraBasisFromAngles(rotation, pitch, yaw);
+}
+
+TEST(RavorireveGl, SunFlareShowsInTheSkyAndHidesBehindAHill)
+{
+    OPEN_TRACK_OR_SKIP(scene);
+    ASSERT_GT(LensFlares.count, 0);
+    LensFlare* sun = (LensFlare*)DynArrayAt(&LensFlares, 0);
+    ASSERT_NE(sun->kind, 0);
+    float rotation[9];
+    LookAlong(Lighting.sunVector, rotation);
+    const float open[3] = {500, Ground(500, 500) + 40, 500};
+    Frame lit = scene.Render(open, rotation);
+    WriteFrame(lit, "scene_sun");
+    EXPECT_GT(sun->visibility, 0.9f) << "the sun in open sky";
+
+    // A hill raised 30 ft ahead towards the sun, 50 ft high, hides it.
+    const float* s = Lighting.sunVector;
+    float across = std::sqrt(s[0] * s[0] + s[2] * s[2]);
+    const float hidden[3] = {open[0], Ground(open[0], open[2]) + 2, open[2]};
+    TerrainDeform(ActiveTerrain, open[0] + 30 * s[0] / across, open[2] + 30 * s[2] / across, 40, 50);
+    Frame shaded = scene.Render(hidden, rotation);
+    WriteFrame(shaded, "scene_sun_hidden");
+    EXPECT_EQ(sun->visibility, 0) << "behind the hill";
+}
+
+}  // namespace
