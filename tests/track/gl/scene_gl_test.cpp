@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ode/ode.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -292,6 +294,52 @@ TEST(SceneGl, ProgressScreenShowsTitleMessageAndVersion)
         EXPECT_GT(grey, 5) << "the version line";
     }
     TitleTexture = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneGl, BodyCameraRidesTheBodyAndPrintsItsPoseToStandardError)
+{
+    OPEN_SCENE_OR_SKIP(scene);
+    dInitODE2(0);
+    dWorldID world = dWorldCreate();
+    dBodyID body = dBodyCreate(world);
+    dBodySetPosition(body, 10, 3, 20);
+    dBodySetLinearVel(body, 1, 2, 3);
+    SceneSettingsFixture.firstPersonHeight = 1;
+    SceneSettingsFixture.firstPersonAngle = 90;
+    PrintOrientation = 1;
+    RaceClock.tick = 256;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    BodyCameraRender(body, -1);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    PrintOrientation = 0;
+    EXPECT_EQ(out, "") << "standard output carries the video frames";
+    float t, p[3], x[3], z[3];
+    ASSERT_EQ(sscanf(err.c_str(), "t=%f p0=%f p1=%f p2=%f x0=%f x1=%f x2=%f z0=%f z1=%f z2=%f\n", &t, &p[0], &p[1],
+                     &p[2], &x[0], &x[1], &x[2], &z[0], &z[1], &z[2]),
+              10)
+        << err;
+    EXPECT_FLOAT_EQ(t, 2);
+    const float eye[3] = {10, 3 + 1.058383f, 20 - 1.1933695f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(p[i], eye[i], 1e-5f);
+        EXPECT_NEAR(SceneCamera.eye[i], eye[i], 1e-5f);
+        EXPECT_FLOAT_EQ(x[i], i == 0 ? 1.0f : 0.0f) << "the x axis before the turn";
+        EXPECT_FLOAT_EQ(z[i], i == 2 ? 1.0f : 0.0f) << "the z axis before the turn";
+        EXPECT_FLOAT_EQ(SceneCamera.velocity[i], (float)(i + 1));
+    }
+    // Turned a quarter about its right axis: up becomes minus backward and
+    // backward becomes up, so the camera looks straight down.
+    const float turned[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(SceneCamera.rotation[i], turned[i], 1e-6f) << i;
+    dWorldDestroy(world);
+    dCloseODE();
 }
 
 }  // namespace
