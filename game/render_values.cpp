@@ -1,4 +1,6 @@
-// What the scene renderer reads from the game loop; start-up fills them.
+// What the scene renderer reads from the game loop; the command line, the
+// start-up and the frame loop set them (game/run_options.h declares the
+// two switches for the options).
 #include "track/scene_reads.h"
 
 int FrameWidth = 640;

@@ -21,8 +21,6 @@ float ChaseCenter[3] = {0.0f, 2.52f, 0.52f};
 const char* ServerPassword;
 const char* PlayDemoName;
 
-int CheapRendering;
-int PrintOrientation;
 float ErodeStrength;
 int RoostFrequency = 1000;
 

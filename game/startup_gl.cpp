@@ -7,6 +7,7 @@
 #include "media/texture.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_window.h"
+#include "track/scene_reads.h"
 #include "ui/settings_store.h"
 
 #include <GL/gl.h>
@@ -61,5 +62,6 @@ int StartupFirstFrame(VoskWindow* window)
     HudTextures.shifter = TextureLoad("!@shifter.png");
     HudTextures.pitboard = TextureLoad("!@pitboard.png");
     HudTextures.title = TextureLoad("!@title.ppm");
+    TitleTexture = HudTextures.title;
     return VoskGlEndFrame(window) != 0;
 }

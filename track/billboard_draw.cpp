@@ -1,6 +1,7 @@
 #include "track/billboard_draw.h"
 
 #include "track/scene_settings.h"
+#include "track/track_load.h"
 #include "track/track_objects.h"
 
 #include "media/gl_caps.h"
@@ -85,7 +86,7 @@ int32_t* BillboardsSortedList(const float eye[3], const float backward[3], int* 
         if (!b->texture || !b->tint[3])
             continue;
         const float p[3] = {b->x, b->y, b->z};
-        b->drawKey = BillboardSortKey(p, eye, backward, i < BillboardRoostParticles ? Width(b) : 0.0f);
+        b->drawKey = BillboardSortKey(p, eye, backward, i < RoostBillboardCount ? Width(b) : 0.0f);
         if (b->drawKey < BillboardEyeKey)
             list[(*count)++] = i;
     }

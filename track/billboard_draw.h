@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-// The first billboards are the roost particles; their key adds their width.
-constexpr int BillboardRoostParticles = 2000;
 // Keys count 1/1024 ft along the view's backward axis from the eye, offset
 // so that the eye's own key is this.
 constexpr int32_t BillboardEyeKey = 16777216;
@@ -16,9 +14,10 @@ constexpr int32_t BillboardEyeKey = 16777216;
 // Kept at 0 or more for billboards beyond 16,000 ft in front of the eye.
 int32_t BillboardSortKey(const float p[3], const float eye[3], const float backward[3], float width);
 
-// Keys every drawable billboard (a texture and a non-zero tint alpha) and
-// lists those in front of the eye, farthest first, in BillboardSides; the
-// list ends with -1. Returns the list and its length in *count.
+// Keys every drawable billboard (a texture and a non-zero tint alpha; the
+// roost particles, the first RoostBillboardCount, with their width added)
+// and lists those in front of the eye, farthest first, in BillboardSides;
+// the list ends with -1. Returns the list and its length in *count.
 int32_t* BillboardsSortedList(const float eye[3], const float backward[3], int* count);
 // Stable least-significant-byte-first sort of billboard indices by their
 // drawKey, ascending; scratch holds count entries. The result is in list.

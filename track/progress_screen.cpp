@@ -1,10 +1,13 @@
 #include "track/progress_screen.h"
 
 #include "track/scene_reads.h"
+#include "track/scene_settings.h"
 
+#include "common/game_values.h"
 #include "game/view_projection.h"
 #include "media/font.h"
 #include "platform/vosk_base.h"
+#include "platform/vosk_window.h"
 #include "ui/overlay.h"
 
 #include <GL/gl.h>
@@ -56,4 +59,13 @@ void ProgressScreen(const char* message)
     glTranslatef(x, -y, -1);
     glScalef(y / 16, y / 16, y / 16);
     TextDrawRightShadowed(0.75f, 0.75f, 0.75f, 1, 0, GameVersionText);
+}
+
+void ProgressScreenShow(const char* message)
+{
+    if (!MainWindow || !VoskGlBeginFrame(MainWindow))
+        return;
+    SetViewProjection((float)FrameWidth, (float)FrameHeight, (float)SettingFieldOfView);
+    ProgressScreen(message);
+    VoskGlEndFrame(MainWindow);
 }

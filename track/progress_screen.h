@@ -5,3 +5,6 @@
 
 // An empty message draws no text and logs nothing.
 void ProgressScreen(const char* message);
+// A frame of its own on MainWindow, when one can be begun: the projection
+// for the frame's size and "Field Of View", the screen, the swap.
+void ProgressScreenShow(const char* message);

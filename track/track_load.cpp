@@ -3,6 +3,7 @@
 #include "track/bike_calls.h"
 #include "track/lighting.h"
 #include "track/object_grid.h"
+#include "track/progress_screen.h"
 #include "track/scene_settings.h"
 #include "track/timing_gates.h"
 #include "track/track_files.h"
@@ -103,7 +104,7 @@ int TrackLoad()
     Ripemd160Init(&digest);
     TrackObjectsCreate();
     ObjectGridCreate();
-    // The progress screen is drawn here once the scene renderer has one.
+    ProgressScreenShow("Loading track...");
     for (const char* name : {"terrain.hf", "terrain.png", "texturelist", "tilemap", "tileinfo"})
         DigestTrackFile(&digest, folder, name);
     if (DebugLevel >= 1)

@@ -2,7 +2,8 @@
 # with its data-identity digest taken from TRELMO_TEST_DATA_DIGEST, so a
 # fixture archive made by a test can stand in for the generated data.
 add_executable(trelmo_fixture_game ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fixture_main.cpp)
-target_link_libraries(trelmo_fixture_game PRIVATE trelmo_game trelmo_game_values trelmo_ui_values trelmo_ui_overlay)
+target_link_libraries(trelmo_fixture_game PRIVATE trelmo_game trelmo_game_values trelmo_track_values trelmo_ui_values
+  trelmo_track_collide trelmo_ui_overlay)
 
 trelmo_test(e2e_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/e2e/startup_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/settings_test.cpp

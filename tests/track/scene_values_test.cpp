@@ -2,6 +2,7 @@
 // their sort and grouping, the figures' choices, the flare's tests, the
 // statues' detail cut and turn, and the view's half extents.
 #include "track/billboard_draw.h"
+#include "track/track_load.h"
 #include "track/camera.h"
 #include "track/lens_flare.h"
 #include "track/lighting.h"
@@ -74,7 +75,7 @@ struct BillboardScene : TrackFixture {
     // Track billboards after the roost particles' places, which stay empty.
     void ReserveRoost()
     {
-        for (int i = 0; i < BillboardRoostParticles; ++i)
+        for (int i = 0; i < RoostBillboardCount; ++i)
             Add(0, 0, 0);
     }
     std::vector<int> Sorted(const float eye[3], const float backward[3])

@@ -1,22 +1,28 @@
 // The generated track "ravorireve" drawn whole by the scene renderer under
 // the test command's Xvfb: its sky and ground from the start gate and from
-// above the tabletop, and the sun's flare in view and behind a hill.
+// above the tabletop, the sun's flare in view and behind a hill, and the
+// progress screen track load shows.
 // The frames are written beside the build as "scene_*.ppm" to look at.
 #include "track/camera.h"
 #include "track/lighting.h"
 #include "track/race_values.h"
 #include "track/scene_reads.h"
 #include "track/scene_render.h"
+#include "track/track_load.h"
 #include "track/track_objects.h"
 
+#include "common/game_values.h"
+#include "media/font.h"
 #include "media/gl_caps.h"
 #include "media/scene_values.h"
 #include "media/shaders.h"
+#include "media/texture.h"
 #include "platform/vosk_window.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
 #include "terrain/terrain_lod.h"
 #include "terrain/terrain_shade.h"
+#include "terrain/terrain_values.h"
 
 #include "tests/support/generated_data.h"
 #include "tests/support/scene_settings_fixture.h"
@@ -24,8 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -150,6 +158,47 @@ TEST(RavorireveGl, SunFlareShowsInTheSkyAndHidesBehindAHill)
     Frame shaded = scene.Render(hidden, rotation);
     WriteFrame(shaded, "scene_sun_hidden");
     EXPECT_EQ(sun->visibility, 0) << "behind the hill";
+}
+
+}  // namespace
+
+namespace {
+
+int TextQuads = 0;
+void CountTextQuads(int quads) { TextQuads += quads; }
+
+// The frame track load draws is swapped away at once; what it held is the
+// progress screen's, drawn here over a frame of its own (the screen itself
+// is read back in the scene's tests).
+TEST(RavorireveGl, TrackLoadShowsItsProgress)
+{
+    TrackScene scene;
+    if (!scene.Open())
+        GTEST_SKIP() << "no display or no GL context";
+    FontsLoad();
+    VoskGlEndFrame(scene.window);
+    MainWindow = scene.window;
+    TrackName.folder = strdup("ravorireve");
+    TextDrawSetBatchHook(CountTextQuads);
+    ASSERT_EQ(TrackLoad(), 1);
+    TextDrawSetBatchHook(nullptr);
+    MainWindow = nullptr;
+    ASSERT_NE(VoskGlBeginFrame(scene.window), nullptr);
+    // "Loading track..." and the version line with its shadow.
+    std::string version = GameVersionText;
+    size_t blanks = (size_t)std::count(version.begin(), version.end(), ' ');
+    int glyphs = (int)strlen("Loadingtrack...") + 2 * (int)(version.size() - blanks);
+    EXPECT_EQ(TextQuads, glyphs);
+    TrackFree();
+
+    // Without a window there is no frame to draw in.
+    TextQuads = 0;
+    TrackName.folder = strdup("ravorireve");
+    TextDrawSetBatchHook(CountTextQuads);
+    ASSERT_EQ(TrackLoad(), 1);
+    TextDrawSetBatchHook(nullptr);
+    EXPECT_EQ(TextQuads, 0);
+    TrackFree();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // billboards in depth order, the lens flare's read-backs, and the progress
 // screen. Pixels are checked where the drawing is unambiguous.
 #include "track/billboard_draw.h"
+#include "track/track_load.h"
 #include "track/camera.h"
 #include "track/lighting.h"
 #include "track/progress_screen.h"
@@ -155,7 +156,7 @@ TEST(SceneGl, StatuesAndBillboardsInDepthOrder)
     ModelPart* quad = scene.Quad(5);
     ASSERT_NE(quad, nullptr);
     scene.Statue(quad, 0, 0, -30, SolidTexture(255, 255, 255));
-    for (int i = 0; i < BillboardRoostParticles; ++i) {
+    for (int i = 0; i < RoostBillboardCount; ++i) {
         Billboard none{};
         BillboardAppend(&none);
     }
