@@ -1,8 +1,10 @@
-// The generated track "ravorireve" drawn whole by the scene renderer under
-// the test command's Xvfb: its sky and ground from the start gate and from
-// above the tabletop, the sun's flare in view and behind a hill, and the
-// progress screen track load shows.
+// The generated track "ravorireve" loaded and drawn whole by the scene
+// renderer under the test command's Xvfb: its sky, ground, statues,
+// billboards and flaggers from the start gate and from above the tabletop,
+// the sun's flare in view and behind a hill, and the progress screen track
+// load shows.
 // The frames are written beside the build as "scene_*.ppm" to look at.
+#include "track/billboard_draw.h"
 #include "track/camera.h"
 #include "track/lighting.h"
 #include "track/race_values.h"
@@ -25,6 +27,7 @@
 #include "terrain/terrain_values.h"
 
 #include "tests/support/generated_data.h"
+#include "tools/ravorireve_layout.h"
 #include "tests/support/scene_settings_fixture.h"
 #include "tests/track/gl/scene_window.h"
 
@@ -73,7 +76,7 @@ bool SkyLike(const unsigned char* p) { return p[2] >= p[0] && p[2] > 150; }
 
 struct TrackScene : SceneWindow {
     bool Open() { return SceneWindow::Open("ravorireve", Width, Height); }
-    ~TrackScene() { TerrainFree(ActiveTerrain); }
+    ~TrackScene() { TrackFree(); }
     // Frames until the ground textures have caught up with the eye.
     Frame Render(const float eye[3], const float rotation[9])
     {
@@ -86,22 +89,28 @@ struct TrackScene : SceneWindow {
     }
 };
 
-#define OPEN_TRACK_OR_SKIP(scene)                                                                                      \
+// The whole track through TrackLoad, or only its ground and light.
+#define OPEN_TRACK_OR_SKIP(scene, whole)                                                                               \
     TrackScene scene;                                                                                                  \
     if (!scene.Open())                                                                                                 \
         GTEST_SKIP() << "no display or no GL context";                                                                 \
-    ASSERT_EQ(TerrainLoad(ActiveTerrain, "@ravorireve", 3), 1);                                                      \
-    LightingRead("@ravorireve/lighting");
+    if (whole) {                                                                                                       \
+        TrackName.folder = strdup("ravorireve");                                                                       \
+        ASSERT_EQ(TrackLoad(), 1);                                                                                     \
+    } else {                                                                                                           \
+        ASSERT_EQ(TerrainLoad(ActiveTerrain, "@ravorireve", 3), 1);                                                  \
+        LightingRead("@ravorireve/lighting");                                                                          \
+    }
 
 float Ground(float x, float z) { return (float)TerrainHeightAt(ActiveTerrain, x, z); }
 
-TEST(RavorireveGl, SkyAndGroundFromTheGateAndFromAbove)
+TEST(RavorireveGl, SkyGroundStatuesBillboardsAndFlaggersFromTheGateAndFromAbove)
 {
-    OPEN_TRACK_OR_SKIP(scene);
+    OPEN_TRACK_OR_SKIP(scene, 1);
     struct View {
         const char* name;
         float x, above, z, pitch, yaw;
-    } views[] = {{"scene_start_gate", 330, 6, 880, -0.12f, Pi},
+    } views[] = {{"scene_start_gate", RavorireveStartGate.x, 6, RavorireveStartGate.z + 20, -0.12f, Pi},
                  {"scene_above_tabletop", 500, 80, 420, -0.5f, Pi * 0.8f}};
     for (const View& v : views) {
         const float eye[3] = {v.x, Ground(v.x, v.z) + v.above, v.z};
@@ -109,6 +118,12 @@ TEST(RavorireveGl, SkyAndGroundFromTheGateAndFromAbove)
         CameraBasisFromAngles(rotation, v.pitch, v.yaw);
         Frame f = scene.Render(eye, rotation);
         WriteFrame(f, v.name);
+        if (v.x == RavorireveStartGate.x) {
+            const Billboard* starter = BillboardAt(StartFlagger.billboard);
+            ASSERT_NE(starter, nullptr);
+            EXPECT_LT(starter->drawKey, BillboardEyeKey) << "the starter in front of the gate";
+            EXPECT_EQ(starter->texture, StartFlagger.poses[0]);
+        }
         int skyTop = 0, groundBottom = 0;
         for (int x = 0; x < Width; ++x) {
             skyTop += SkyLike(f.At(x, Height - 2));
@@ -117,6 +132,8 @@ TEST(RavorireveGl, SkyAndGroundFromTheGateAndFromAbove)
         EXPECT_GT(skyTop, Width * 9 / 10) << v.name << ": sky along the top";
         EXPECT_GT(groundBottom, Width * 9 / 10) << v.name << ": ground along the bottom";
         EXPECT_GT(ActiveTerrain->groundPolygonCount, 500) << v.name;
+        EXPECT_GT(RenderStats.billboardsDrawn, 20) << v.name << ": banners, trees and flaggers";
+        EXPECT_GT(RenderStats.models.triangles, 100) << v.name << ": statues";
         // Grass and dirt both show in the lower half.
         int grass = 0, dirt = 0;
         for (int y = 0; y < Height / 2; ++y)
@@ -139,7 +156,7 @@ void LookAlong(const float d[3], float rotation[9])
 
 TEST(RavorireveGl, SunFlareShowsInTheSkyAndHidesBehindAHill)
 {
-    OPEN_TRACK_OR_SKIP(scene);
+    OPEN_TRACK_OR_SKIP(scene, 0);
     ASSERT_GT(LensFlares.count, 0);
     LensFlare* sun = (LensFlare*)DynArrayAt(&LensFlares, 0);
     ASSERT_NE(sun->kind, 0);
