@@ -9,10 +9,13 @@
 #include "common/game_values.h"
 #include "game/control_map.h"
 #include "game/demo_list.h"
+#include "game/frame_loop.h"
+#include "game/frame_time.h"
 #include "game/points_series.h"
 #include "game/race_state.h"
 #include "game/render_tunings.h"
 #include "game/run_options.h"
+#include "game/shutdown.h"
 #include "game/startup_gl.h"
 #include "game/track_list.h"
 #include "media/pixel_spans.h"
@@ -104,24 +107,6 @@ void PhysicsCreate()
     ContactGroup = dJointGroupCreate(0);
 }
 
-// Until the loops and shutdown exist, start-up's end is the run's end.
-void RunEnd()
-{
-    ConfigWrite();
-    if (PhysicsWorld) {
-        dJointGroupDestroy(ContactGroup);
-        dWorldDestroy(PhysicsWorld);
-        dCloseODE();
-        PhysicsWorld = nullptr;
-    }
-    ObjectGridScratchFree();
-    if (AudioCaptureFile)
-        DataFileClose(AudioCaptureFile);
-    if (MainAudio)
-        VoskAudioClose(MainAudio);
-    VoskGlClose(MainWindow);
-}
-
 } // namespace
 
 VoskAxisHandle* CursorAxes[2];
@@ -161,10 +146,8 @@ int GameMain(int argc, char** argv)
     if (!MainWindow)
         return 1;
     MainAudio = AudioOpen(MainWindow);
-    if (!StartupFirstFrame(MainWindow)) {
-        RunEnd();
-        return 1;
-    }
+    if (!StartupFirstFrame(MainWindow))
+        return Shutdown(1);
     InputResolve(MainWindow);
     ObjectGridScratchCreate();
     PhysicsCreate();
@@ -174,7 +157,7 @@ int GameMain(int argc, char** argv)
     MenuScreen = ConnectAddress ? -1 : 0;
     ViewMode = 0;
     ViewedSlot = 0;
-
-    RunEnd();
-    return 0;
+    SimTime = TargetTime = 0;
+    FramePreviousStamp = FrameClock.now();
+    return FrameLoop();
 }

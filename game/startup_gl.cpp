@@ -1,5 +1,6 @@
 #include "game/startup_gl.h"
 
+#include "game/frame_time.h"
 #include "game/run_options.h"
 #include "media/font.h"
 #include "media/gl_caps.h"
@@ -51,7 +52,7 @@ int StartupFirstFrame(VoskWindow* window)
         frame = VoskGlBeginFrame(window);
         if (frame)
             break;
-        VoskSleepFor(0, FirstFrameRetryMicroseconds);
+        FrameClock.sleep(0, FirstFrameRetryMicroseconds);
     }
     if (!frame)
         return 0;

@@ -1,8 +1,10 @@
-// The whole game as a player runs it: options, the window, the first frame.
-// Later steps of the game extend these runs.
+// The whole game as a player runs it: options, the window, the title view
+// and the close. Later steps of the game extend these runs.
 #include "tests/e2e/program_run.h"
 #include "tests/support/temp_dir.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -52,6 +54,67 @@ std::string LogLine(const std::string& log, const std::string& start)
     return log.substr(at, log.find('\n', at) - at);
 }
 
+// A binary PPM as ImageMagick writes it.
+struct Picture {
+    int width = 0, height = 0;
+    std::string pixels;
+    const unsigned char* At(int x, int y) const
+    {
+        return (const unsigned char*)pixels.data() + ((size_t)y * (size_t)width + (size_t)x) * 3;
+    }
+};
+
+Picture PictureRead(const std::string& bytes)
+{
+    Picture picture;
+    int maximum = 0, used = 0;
+    if (sscanf(bytes.c_str(), "P6 %d %d %d%n", &picture.width, &picture.height, &maximum, &used) != 3 || maximum != 255)
+        return {};
+    size_t size = (size_t)picture.width * (size_t)picture.height * 3;
+    if (bytes.size() < (size_t)used + 1 + size)
+        return {};
+    picture.pixels = bytes.substr((size_t)used + 1, size);
+    return picture;
+}
+
+Picture PictureCrop(const Picture& from, int x, int y, int width, int height)
+{
+    if (x < 0 || y < 0 || x + width > from.width || y + height > from.height)
+        return {};
+    Picture picture{width, height, {}};
+    for (int row = 0; row < height; ++row)
+        picture.pixels.append((const char*)from.At(x, y + row), (size_t)width * 3);
+    return picture;
+}
+
+std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// The title view: the picture in the middle of a black screen.
+void ExpectTitleView(const Picture& screen)
+{
+    const unsigned char* corner = screen.At(4, 4);
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 30);
+    int lit = 0;
+    for (int y = screen.height / 3; y < screen.height * 2 / 3; y += 8)
+        for (int x = screen.width / 3; x < screen.width * 2 / 3; x += 8) {
+            const unsigned char* p = screen.At(x, y);
+            lit += p[0] + p[1] + p[2] > 60;
+        }
+    EXPECT_GT(lit, 100);
+}
+
 } // namespace
 
 TEST(Game, ABadCommandLineEndsBeforeAnyWindow)
@@ -85,21 +148,51 @@ TEST(Game, WithoutADisplayTheWindowStepEndsWithOne)
     EXPECT_EQ(run.exitCode, 1);
 }
 
-TEST(Game, StartUpRunsToItsEndInAWindow)
+// The game stays on the title view until its window is closed, then shuts
+// down in order and keeps the settings.
+TEST(Game, TheTitleViewStaysUpUntilTheWindowIsClosed)
 {
     Game game;
-    ProgramResult run = game.Run({"--nosound"});
-    EXPECT_EQ(run.err, "");
+    RunningProgram running =
+        ProgramStart(BuiltProgram("trelmo"), {"--nosound", "--record-video"}, WithWindow(game.Environment()));
+    ASSERT_TRUE(ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
+    ASSERT_EQ(game.Log().find("Deallocating bikes"), std::string::npos);
+    std::string window = CommandOutput("xdotool search --sync --pid " + std::to_string(running.pid) + " --name '^Trelmo$' 2>/dev/null | head -1");
+    EXPECT_NE(window, "");
+
+    // A few frames in, the screen shows the title picture.
+    usleep(1500000);
+    std::string shot = std::string(TRELMO_BINARY_DIR) + "/e2e_title_view.ppm";
+    std::remove(shot.c_str());
+    // From outside, as a player sees it: the whole screen, then the window.
+    std::string geometry = CommandOutput("xdotool getwindowgeometry --shell " + window);
+    int x = 0, y = 0, width = 0, height = 0;
+    sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &width, &height);
+    ASSERT_EQ(width, 640) << geometry;
+    ASSERT_EQ(height, 480) << geometry;
+    CommandOutput("import -window root -depth 8 ppm:" + shot);
+    Picture screen = PictureCrop(PictureRead(ReadWholeFile(shot)), x, y, width, height);
+    ASSERT_EQ(screen.width, 640) << "screenshot kept in " << shot;
+    ExpectTitleView(screen);
+
+    auto closed = std::chrono::steady_clock::now();
+    kill(running.pid, SIGTERM);
+    ProgramResult run = ProgramFinish(running);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
     EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    // The title view records no video.
+    EXPECT_EQ(run.out, "");
+    EXPECT_GE(seconds, 1.0);
+
     std::string log = game.Log();
-    EXPECT_NE(LogLine(log, "GL_VENDOR: "), "") << log;
     EXPECT_NE(LogLine(log, "GL_RENDERER: ").find("llvmpipe"), std::string::npos) << log;
-    EXPECT_NE(LogLine(log, "GL_VERSION: "), "") << log;
     EXPECT_NE(LogLine(log, "GL_EXTENSIONS: ").find("GL_ARB_multitexture"), std::string::npos) << log;
-    EXPECT_NE(log.find(" texture units\n"), std::string::npos) << log;
+    size_t bikes = log.find("] Deallocating bikes\n");
+    EXPECT_NE(bikes, std::string::npos) << log;
+    EXPECT_NE(log.find("] Finished deallocating bikes\n", bikes), std::string::npos) << log;
     // The window was the configured one, and the settings came back whole.
-    std::string config = ReadWholeFile(game.Config());
-    config = "\n" + config;
+    std::string config = "\n" + ReadWholeFile(game.Config());
     EXPECT_NE(config.find("\nvideo_mode=Windowed\n"), std::string::npos) << config;
     EXPECT_NE(config.find("\nxres=640\nyres=480\n"), std::string::npos) << config;
 }

@@ -5,9 +5,13 @@
 #include "common/ripemd160.h"
 #include "tests/support/temp_dir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <memory>
+#include <csignal>
+#include <unistd.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -21,11 +25,20 @@ struct ProgramResult {
 
 inline std::string BuiltProgram(const char* name) { return std::string(TRELMO_BINARY_DIR) + "/bin/" + name; }
 
-inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                                const std::map<std::string, std::string>& environment)
+// A program started in the background; its output goes to files until
+// ProgramFinish collects it.
+struct RunningProgram {
+    pid_t pid = -1;
+    std::unique_ptr<TempDir> outputs = std::make_unique<TempDir>();
+    std::string Out() const { return *outputs / "stdout"; }
+    std::string Err() const { return *outputs / "stderr"; }
+};
+
+inline RunningProgram ProgramStart(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::map<std::string, std::string>& environment)
 {
-    TempDir outputs;
-    std::string out = outputs / "stdout", err = outputs / "stderr";
+    RunningProgram running;
+    std::string out = running.Out(), err = running.Err();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -54,19 +67,79 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-
-    pid_t child;
-    ProgramResult result = {-1, {}, {}};
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (WIFEXITED(status))
-            result.exitCode = WEXITSTATUS(status);
-    }
+    if (posix_spawn(&running.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        running.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadWholeFile(out);
-    result.err = ReadWholeFile(err);
+    return running;
+}
+
+// 1 once the file holds the text, 0 when the program ended first or the
+// time ran out.
+inline int ProgramAwaitText(const RunningProgram& running, const std::string& file, const std::string& text,
+                            int seconds = 120)
+{
+    for (int waited = 0; waited < seconds * 50; ++waited) {
+        if (ReadWholeFile(file).find(text) != std::string::npos)
+            return 1;
+        siginfo_t info{};
+        if (waitid(P_PID, (id_t)running.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == running.pid)
+            return 0;
+        usleep(20000);
+    }
+    return 0;
+}
+
+// Waits for the end (killed after the time runs out) and collects it.
+inline ProgramResult ProgramFinish(RunningProgram& running, int seconds = 120)
+{
+    ProgramResult result = {-1, {}, {}};
+    if (running.pid > 0) {
+        int status = 0;
+        pid_t ended = 0;
+        for (int waited = 0; waited < seconds * 50 && ended == 0; ++waited) {
+            ended = waitpid(running.pid, &status, WNOHANG);
+            if (ended == 0)
+                usleep(20000);
+        }
+        if (ended == 0) {
+            kill(running.pid, SIGKILL);
+            waitpid(running.pid, &status, 0);
+        } else if (WIFEXITED(status)) {
+            result.exitCode = WEXITSTATUS(status);
+        }
+    }
+    result.out = ReadWholeFile(running.Out());
+    result.err = ReadWholeFile(running.Err());
     return result;
+}
+
+// Runs a program to its end.
+inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::map<std::string, std::string>& environment)
+{
+    RunningProgram running = ProgramStart(program, arguments, environment);
+    return ProgramFinish(running);
+}
+
+// The game runs until it is closed: once its log holds the text, it gets
+// the close request a player's window close would give (SIGTERM).
+inline ProgramResult RunGameUntil(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::map<std::string, std::string>& environment, const std::string& log,
+                                  const std::string& text)
+{
+    // A log of an earlier run must not close this one at once.
+    std::remove(log.c_str());
+    RunningProgram running = ProgramStart(program, arguments, environment);
+    if (ProgramAwaitText(running, log, text))
+        kill(running.pid, SIGTERM);
+    return ProgramFinish(running);
+}
+
+// Closed once its first frame is drawn: the log's GL lines come with it.
+inline ProgramResult RunGameToClose(const std::string& program, const std::vector<std::string>& arguments,
+                                    const std::map<std::string, std::string>& environment, const std::string& log)
+{
+    return RunGameUntil(program, arguments, environment, log, "GL_EXTENSIONS: ");
 }
 
 // Runs that open a window skip the leak check at exit, as the GL test

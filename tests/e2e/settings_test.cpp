@@ -27,7 +27,8 @@ struct OneTrackGame {
     std::string Config() const { return data / "Trelmo/config"; }
     void Run() const
     {
-        ProgramResult run = RunProgram(BuiltProgram("trelmo_fixture_game"), {}, WithWindow(environment));
+        ProgramResult run = RunGameToClose(BuiltProgram("trelmo_fixture_game"), {}, WithWindow(environment),
+                                           data / "Trelmo/lastlog.txt");
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.exitCode, 0);
     }

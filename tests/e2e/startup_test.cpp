@@ -24,8 +24,9 @@ void ExpectLogStarted(const std::string& log, const std::string& path)
 TEST(Startup, GeneratedDataIsFoundBesideTheProgram)
 {
     TempDir data;
-    ProgramResult run = RunProgram(BuiltProgram("trelmo"), {}, WithWindow({{"XDG_DATA_HOME", data.path.string()}}));
     std::string log = data / "Trelmo/lastlog.txt";
+    ProgramResult run =
+        RunGameToClose(BuiltProgram("trelmo"), {}, WithWindow({{"XDG_DATA_HOME", data.path.string()}}), log);
     ExpectLogStarted(ReadWholeFile(log), log);
     // The generated data holds its tracks.
     EXPECT_EQ(run.err, "");
@@ -35,8 +36,8 @@ TEST(Startup, GeneratedDataIsFoundBesideTheProgram)
 TEST(Startup, PerUserFolderFallsBackToHome)
 {
     TempDir home;
-    ProgramResult run = RunProgram(BuiltProgram("trelmo"), {}, WithWindow({{"HOME", home.path.string()}}));
     std::string log = home / ".local/share/Trelmo/lastlog.txt";
+    ProgramResult run = RunGameToClose(BuiltProgram("trelmo"), {}, WithWindow({{"HOME", home.path.string()}}), log);
     ExpectLogStarted(ReadWholeFile(log), log);
     EXPECT_EQ(run.exitCode, 0);
 }
@@ -88,7 +89,8 @@ TEST(Startup, FixtureArchiveWithATrackStandsIn)
     std::map<std::string, std::string> environment = {{"XDG_DATA_HOME", data.path.string()},
                                                       {"ZQ_HOME", home.path.string()},
                                                       {"TRELMO_TEST_DATA_DIGEST", IdentityOf(archive)}};
-    ProgramResult run = RunProgram(BuiltProgram("trelmo_fixture_game"), {}, WithWindow(environment));
+    ProgramResult run =
+        RunGameToClose(BuiltProgram("trelmo_fixture_game"), {}, WithWindow(environment), data / "Trelmo/lastlog.txt");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exitCode, 0);
 
@@ -105,7 +107,8 @@ TEST(Startup, LooseTrackInThePerUserFolderIsListed)
     TempDir data;
     std::filesystem::create_directories(data / "Trelmo/mytrack");
     WriteWholeFile(data / "Trelmo/mytrack/terrain.hf.gz", "not read yet");
-    ProgramResult run = RunProgram(BuiltProgram("trelmo"), {}, WithWindow({{"XDG_DATA_HOME", data.path.string()}}));
+    ProgramResult run = RunGameToClose(BuiltProgram("trelmo"), {}, WithWindow({{"XDG_DATA_HOME", data.path.string()}}),
+                                       data / "Trelmo/lastlog.txt");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exitCode, 0);
 }

@@ -1,0 +1,14 @@
+// The game's outer loop: one pass draws a frame, measures the real time it
+// took and runs the ticks that catch the simulation up with it.
+#pragma once
+
+// The engine sounds' level for this frame: 0 paused or in the editor, 1
+// with no menu, under a menu 0 over the local rider and 0.25 otherwise.
+float EngineSoundLevel();
+
+// The view-mode rules before a frame is drawn.
+void ViewModeCorrect();
+
+// Runs until a quit request or a failed swap, then shuts down; returns the
+// exit code.
+int FrameLoop();

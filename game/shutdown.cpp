@@ -1,0 +1,82 @@
+#include "game/shutdown.h"
+
+#include "bike/bike.h"
+#include "bike/game_values.h"
+#include "common/data_file.h"
+#include "common/game_values.h"
+#include "common/udp.h"
+#include "game/control_map.h"
+#include "game/frame_time.h"
+#include "game/game_main.h"
+#include "platform/vosk_audio.h"
+#include "platform/vosk_base.h"
+#include "platform/vosk_input.h"
+#include "platform/vosk_window.h"
+#include "track/object_grid_collide.h"
+#include "track/race_values.h"
+#include "track/track_load.h"
+#include "ui/config_file.h"
+#include "ui/settings_store.h"
+
+namespace {
+
+void AxisClose(VoskAxisHandle** axis)
+{
+    VoskAxisClose(*axis);
+    *axis = nullptr;
+}
+
+void BikesFree()
+{
+    VoskLog("Deallocating bikes\n");
+    for (RaceSlot& slot : RaceSlots) {
+        if (slot.bike)
+            BikeDestroy(slot.bike);
+        slot.bike = nullptr;
+    }
+    Standings.count = 0;
+    VoskLog("Finished deallocating bikes\n");
+}
+
+void AxesClose()
+{
+    AxisClose(&CursorAxes[0]);
+    AxisClose(&CursorAxes[1]);
+    for (KeyBindingId single : {BindPause, BindStep, BindRewind, BindSkip, BindNextBike, BindPreviousBike, BindChat,
+                                BindScreenshot})
+        AxisClose(&SettingsStore.bindings[single].axis);
+    for (ControlMapEntry* row = ControlMapWorking; row->binding; ++row)
+        AxisClose(&row->binding->axis);
+}
+
+} // namespace
+
+int Shutdown(int exitCode)
+{
+    if (ContactGroup)
+        dJointGroupDestroy(ContactGroup);
+    ContactGroup = nullptr;
+    BikesFree();
+    TrackFree();
+    if (PhysicsWorld) {
+        dWorldDestroy(PhysicsWorld);
+        dCloseODE();
+    }
+    PhysicsWorld = nullptr;
+    ObjectGridScratchFree();
+    AxesClose();
+    if (MainAudio)
+        VoskAudioClose(MainAudio);
+    MainAudio = nullptr;
+    if (AudioCaptureFile)
+        DataFileClose(AudioCaptureFile);
+    AudioCaptureFile = nullptr;
+    if (MainWindow)
+        VoskGlClose(MainWindow);
+    MainWindow = nullptr;
+    ConfigWrite();
+    VoskLogClose();
+    UdpShutdown();
+    FrameClock.sleep(1, 0);
+    return exitCode;
+}

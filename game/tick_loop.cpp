@@ -1,0 +1,166 @@
+#include "game/tick_loop.h"
+
+#include "bike/bike_setup.h"
+#include "bike/game_values.h"
+#include "common/game_values.h"
+#include "game/frame_time.h"
+#include "game/race_state.h"
+#include "platform/vosk_base.h"
+#include "terrain/terrain_values.h"
+#include "ui/menu_state.h"
+#include "ui/settings_store.h"
+
+#include <algorithm>
+#include <cmath>
+
+float ControlChannel[ControlChannelCount];
+int Paused;
+int MouseButtonHeld;
+StickyDabRecord StickyDabState;
+
+namespace {
+
+int EventsFromWindow(VoskInputCode* code, int* pressed) { return VoskGetEvent(MainWindow, code, pressed); }
+
+int EventsFromWindowBefore(VoskInputCode* code, int* pressed, int seconds, int microseconds)
+{
+    return VoskGetEventBefore(MainWindow, code, pressed, seconds, microseconds);
+}
+
+// The lever's travel that disengages the clutch fully is 7/8.
+constexpr double ClutchLeverScale = 8.0 / 7.0;
+constexpr double ClutchEngagePerSecond = 4.0;
+
+int IsKey(KeyBindingId id, VoskInputCode code)
+{
+    const KeyBinding& binding = SettingsStore.bindings[id];
+    return binding.keyName && binding.keyCode == code;
+}
+
+Bike* ViewedBike() { return RaceSlots[ViewedSlot].bike; }
+int ViewedLocal() { return RaceSlots[ViewedSlot].controller == SlotLocal; }
+
+// Re-reads the viewed slot: with no track loaded only the title is left.
+void ViewCheck()
+{
+    if (!TrackName.folder)
+        ViewMode = 5;
+}
+
+void AxisRowsRead()
+{
+    for (ControlMapEntry* row = ControlMapWorking; row->binding; ++row)
+        if (row->binding->axis)
+            row->value =
+                ControlAxisValue(VoskAxisRead(row->binding->axis), row->binding->rangeLow, row->binding->rangeHigh);
+}
+
+void EventsTake(double now, double deadline)
+{
+    VoskInputCode code;
+    int pressed;
+    for (;;) {
+        int got;
+        if (deadline >= now) {
+            got = TickEvents.get(&code, &pressed);
+        } else {
+            double whole = std::floor(deadline);
+            got = TickEvents.getBefore(&code, &pressed, (int)whole, (int)((deadline - whole) * 1e6));
+        }
+        if (!got)
+            return;
+        TickEventHandle(code, pressed);
+    }
+}
+
+void TickRun(double now)
+{
+    SimTime += TickSeconds;
+    double deadline = now - (TargetTime - SimTime);
+    std::fill(ControlChannel, ControlChannel + ControlChannelCount, 0.0f);
+    EventsTake(now, deadline);
+    AxisRowsRead();
+    ControlChannelsSum();
+
+    if (MenuScreen != -1 && ViewedLocal() && !ConnectAddress)
+        return;
+    if (MenuScreen == -1 && ViewMode != 5 && ViewedLocal() && ViewedBike())
+        TickDriveLocal(ViewedBike());
+    if (ConnectAddress)
+        Paused = 0;
+    ViewCheck();
+}
+
+} // namespace
+
+TickEventSourceRecord TickEvents = {EventsFromWindow, EventsFromWindowBefore};
+
+float ControlAxisValue(int32_t raw, float low, float high)
+{
+    float position = (float)raw / 32768.0f;
+    if (high == low)
+        return position >= high ? 1.0f : 0.0f;
+    return std::clamp((position - low) / (high - low), 0.0f, 1.0f);
+}
+
+void TickEventHandle(VoskInputCode code, int pressed)
+{
+    // The close request ends the game whatever would take the press next.
+    if (code == VoskCodeClose) {
+        if (pressed)
+            QuitRequested = 1;
+        return;
+    }
+    for (ControlMapEntry* row = ControlMapWorking; row->binding; ++row)
+        if (row->binding->keyName && row->binding->keyCode == code)
+            row->value = pressed ? 1.0f : 0.0f;
+    if (code == MenuKeys.cursorLeft)
+        MouseButtonHeld = pressed;
+    if (MenuScreen != -1)
+        return;
+    if (ViewMode == 5)
+        return;
+    if (pressed && IsKey(BindPause, code) && !ConnectAddress)
+        Paused = !Paused;
+}
+
+void ControlChannelsSum()
+{
+    for (const ControlMapEntry* row = ControlMapWorking; row->binding; ++row)
+        ControlChannel[row->channel] += row->sign * row->value;
+}
+
+void TickDriveLocal(Bike* bike)
+{
+    const BikeSetupRecords& setup = SettingsStore.setup;
+    float steer = ControlChannel[ChannelSteer];
+    BikeSetSteer(bike, setup.reverseSteering.index ? -steer : steer);
+    BikeSetFrontBrake(bike, ControlChannel[ChannelFrontBrake]);
+    BikeSetRearBrake(bike, ControlChannel[ChannelRearBrake]);
+    BikeSetThrottle(bike, ControlChannel[ChannelThrottle]);
+    float sitDab = ControlChannel[ChannelSitDab];
+    if (setup.stickyDab.index) {
+        if (StickyDabState.previous < 0.5f && sitDab >= 0.5f)
+            StickyDabState.latched = !StickyDabState.latched;
+        StickyDabState.previous = sitDab;
+        BikeSetSitDab(bike, StickyDabState.latched ? 1.0f : 0.0f);
+    } else {
+        BikeSetSitDab(bike, sitDab);
+    }
+    BikeSetBackUp(bike, ControlChannel[ChannelBackUp]);
+    BikeSetLean(bike, ControlChannel[ChannelLean]);
+    double clutch = BikeGetClutch(bike);
+    double target = std::clamp(1.0 - ControlChannel[ChannelClutch] * ClutchLeverScale, 0.0, 1.0);
+    if (target <= clutch)
+        BikeSetClutch(bike, (float)target);
+    else
+        BikeSetClutch(bike, (float)(clutch + ClutchEngagePerSecond * TickSeconds));
+    float shift = ControlChannel[ChannelShift];
+    BikeShiftGear(bike, shift > 0.5f ? 1 : shift < -0.5f ? -1 : 0);
+}
+
+void TickLoop(double now)
+{
+    while (SimTime < TargetTime)
+        TickRun(now);
+}
