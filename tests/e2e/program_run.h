@@ -30,6 +30,16 @@ inline std::string BuiltProgram(const char* name) { return std::string(TRELMO_BI
 struct RunningProgram {
     pid_t pid = -1;
     std::unique_ptr<TempDir> outputs = std::make_unique<TempDir>();
+    RunningProgram() = default;
+    RunningProgram(RunningProgram&& other) noexcept : pid(other.pid), outputs(std::move(other.outputs)) { other.pid = -1; }
+    // A test that stopped half way leaves no game running.
+    ~RunningProgram()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
     std::string Out() const { return *outputs / "stdout"; }
     std::string Err() const { return *outputs / "stderr"; }
 };
@@ -107,6 +117,7 @@ inline ProgramResult ProgramFinish(RunningProgram& running, int seconds = 120)
         } else if (WIFEXITED(status)) {
             result.exitCode = WEXITSTATUS(status);
         }
+        running.pid = -1;
     }
     result.out = ReadWholeFile(running.Out());
     result.err = ReadWholeFile(running.Err());

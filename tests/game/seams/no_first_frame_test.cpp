@@ -1,0 +1,58 @@
+// GameMain in this process with a window that never gives a frame: the
+// platform's begin-frame call is replaced at link time and the sleeps are
+// only counted.
+#include "bike/game_values.h"
+#include "common/data_names.h"
+#include "game/frame_time.h"
+#include "game/game_main.h"
+#include "platform/vosk_window.h"
+#include "tests/support/temp_dir.h"
+
+#include "data_identity.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+int FrameCalls;
+std::vector<std::pair<int, int>> Sleeps;
+
+void SleepCounted(int seconds, int microseconds) { Sleeps.emplace_back(seconds, microseconds); }
+
+} // namespace
+
+extern "C" VoskFrame* __wrap__Z16VoskGlBeginFrameP10VoskWindow(VoskWindow*)
+{
+    ++FrameCalls;
+    return nullptr;
+}
+
+TEST(GameMain, AStartUpWithoutAFrameShutsDownWhatItMadeAndEndsWithOne)
+{
+    TempDir data;
+    setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+    setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
+    DataIdentityDigest = TrelmoDataIdentity;
+    FrameClock.sleep = SleepCounted;
+    char program[] = "trelmo", nosound[] = "--nosound";
+    char* argv[] = {program, nosound, nullptr};
+
+    EXPECT_EQ(GameMain(2, argv), 1);
+    EXPECT_EQ(FrameCalls, 162);
+    ASSERT_EQ(Sleeps.size(), 163u);
+    EXPECT_EQ(Sleeps.front(), std::make_pair(0, 62500));
+    // The closing pause comes last.
+    EXPECT_EQ(Sleeps.back(), std::make_pair(1, 0));
+    // Nothing after the first frame was made, and nothing of it freed.
+    EXPECT_EQ(PhysicsWorld, nullptr);
+    std::string log = ReadWholeFile(data / "Trelmo/lastlog.txt");
+    size_t bikes = log.find("] Deallocating bikes\n");
+    EXPECT_NE(bikes, std::string::npos) << log;
+    EXPECT_NE(log.find("] Finished deallocating bikes\n", bikes), std::string::npos) << log;
+    EXPECT_EQ(log.find("GL_VENDOR"), std::string::npos) << log;
+    EXPECT_NE(("\n" + ReadWholeFile(data / "Trelmo/config")).find("\nxres="), std::string::npos);
+}
