@@ -3,6 +3,9 @@
 int32_t Lineup[RaceSlotCount];
 int ViewMode;
 int ViewedSlot;
+float StartSpot[3];
+int32_t FalseStartPenalty;
+TimeTrialState TimeTrial;
 
 void RaceStateReset(int demoNamed)
 {

@@ -26,3 +26,18 @@ extern int ViewedSlot;
 // Every slot empty (controller 1), the standings empty, the lineup empty
 // but for one robot when no demo was named.
 void RaceStateReset(int demoNamed);
+
+// Online the local rider is held where race start stood him while he
+// moves before the gate drop: his frame position then, and the ticks he is
+// still held for (0 none).
+extern float StartSpot[3];
+extern int32_t FalseStartPenalty;
+
+// Set while a time trial runs (race start without a lineup); laps in
+// ticks, 0 for none yet.
+struct TimeTrialState {
+    int32_t active;
+    int32_t bestLap;
+    int32_t lastLap;
+};
+extern TimeTrialState TimeTrial;
