@@ -1,28 +1,62 @@
 #include "game/frame_draw.h"
 
+#include "bike/bike_setup.h"
 #include "common/game_values.h"
+#include "game/race_state.h"
 #include "game/run_options.h"
 #include "game/tick_loop.h"
-#include "game/race_state.h"
 #include "game/video_frame.h"
+#include "game/view_projection.h"
+#include "media/font.h"
 #include "platform/vosk_window.h"
+#include "track/progress_screen.h"
+#include "track/scene_reads.h"
+#include "track/scene_render.h"
+#include "ui/overlay.h"
 #include "ui/settings_store.h"
-#include "ui/video_modes.h"
 
 #include <GL/gl.h>
 
 #include <cstdio>
 
+namespace {
+
+constexpr int PausedRows = 30;
+
+void ViewDraw()
+{
+    Bike* bike = RaceSlots[ViewedSlot].bike;
+    if (ViewMode == 0 && bike)
+        BodyCameraRender(BikeRiderBody(bike), ViewedSlot);
+    else if (ViewMode == 5)
+        ProgressScreen("");
+}
+
+void PausedDraw()
+{
+    OverlayBeginScaled(PausedRows);
+    glTranslatef(0, -1, 0);
+    TextDrawCentredShadowed(1, 1, 1, 1, 0, (float)PausedRows * ScreenHalfWidth / ScreenHalfHeight, "Paused");
+    OverlayEnd();
+}
+
+} // namespace
+
 int FrameDraw(VoskFrame* frame)
 {
+    FrameWidth = frame->width;
+    FrameHeight = frame->height;
+    // "@config" keeps a resized window's size.
     if (SettingsStore.videoMode.index == 1) {
         SettingsStore.xres = frame->width;
         SettingsStore.yres = frame->height;
     }
-    glViewport(0, 0, frame->width, frame->height);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SetViewProjection((float)FrameWidth, (float)FrameHeight, (float)SettingsStore.fov.value);
+    ViewDraw();
     if (RunOptions.recordVideo && !Paused && ViewMode != 5)
-        VideoFrameWrite(stdout, frame->width, frame->height);
+        VideoFrameWrite(stdout, FrameWidth, FrameHeight);
+    if (Paused && !RunOptions.hiddenPause)
+        PausedDraw();
     if (RunOptions.glfinish)
         glFinish();
     return VoskGlEndFrame(MainWindow) != 0;

@@ -88,6 +88,20 @@ Picture PictureCrop(const Picture& from, int x, int y, int width, int height)
     return picture;
 }
 
+// The title view: the picture in the middle of a black screen.
+void ExpectTitleView(const Picture& screen)
+{
+    const unsigned char* corner = screen.At(4, 4);
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 30);
+    int lit = 0;
+    for (int y = screen.height / 3; y < screen.height * 2 / 3; y += 8)
+        for (int x = screen.width / 3; x < screen.width * 2 / 3; x += 8) {
+            const unsigned char* p = screen.At(x, y);
+            lit += p[0] + p[1] + p[2] > 60;
+        }
+    EXPECT_GT(lit, 100);
+}
+
 std::string CommandOutput(const std::string& command)
 {
     std::string out;
@@ -166,9 +180,12 @@ TEST(Game, TheTitleViewStaysUpUntilTheWindowIsClosed)
     usleep(1500000);
     std::string shot = std::string(TRELMO_BINARY_DIR) + "/e2e_title_view.ppm";
     std::remove(shot.c_str());
+    // Other games of the suite may share the display: this one on top.
+    CommandOutput("xdotool windowraise " + window);
     CommandOutput("import -window root -depth 8 ppm:" + shot);
     Picture screen = PictureCrop(PictureRead(ReadWholeFile(shot)), x, y, width, height);
     ASSERT_EQ(screen.width, 640) << "screenshot kept in " << shot;
+    ExpectTitleView(screen);
 
     auto closed = std::chrono::steady_clock::now();
     kill(running.pid, SIGTERM);
