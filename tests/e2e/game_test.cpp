@@ -167,7 +167,10 @@ TEST(Game, TheTitleViewStaysUpUntilTheWindowIsClosed)
         std::istringstream ids(found);
         while (ids >> window) {
             std::string geometry = CommandOutput("xdotool getwindowgeometry --shell " + window + " 2>/dev/null");
-            if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &width, &height) == 4)
+            // Without a window manager the pid may be unknown to X, so a game of
+            // another test can match too: the configured size tells them apart.
+            if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &width, &height) == 4 &&
+                width == 640 && height == 480)
                 break;
             width = 0;
         }
