@@ -143,7 +143,7 @@ TEST(Config, WhatIsWrittenReadsBackTheSame)
     EXPECT_EQ(second, expected);
 }
 
-// The whole file as the Part orders it, from the initial store.
+// The whole file in its fixed order, from the initial store.
 TEST(Config, WrittenInOrderWithTheConfiguredTrackBeforeAnyList)
 {
     SettingsFolders folders;
