@@ -1,7 +1,10 @@
 // What track code asks of a bike: the object grid every tick, track load
-// once. Defined by the bike simulation (bike/bike_collide.cpp,
-// bike/bike_controls.cpp, bike/roost_pool.cpp).
+// once, the scene every frame. Defined by the bike simulation
+// (bike/bike_collide.cpp, bike/bike_controls.cpp, bike/roost_pool.cpp,
+// bike/bike_scene.cpp).
 #pragma once
+
+#include "track/race_values.h"
 
 #include <ode/ode.h>
 
@@ -18,3 +21,9 @@ int BikeCollideObject(Bike* bike, ShapeSet* set, dBodyID body, float x, float y,
 // Track load's roost billboards: particle i of the roost pool draws with
 // billboard first + i (bike/roost_pool.cpp).
 void RoostPoolTakeBillboards(int first);
+
+// The scene's bike steps (bike/bike_scene.h): the alerts ahead of fallen
+// riders, every slot's opacity, and the opaque (faded 0) and faded passes.
+void BikeSceneAlerts();
+void BikeSceneOpacities(float opacity[RaceSlotCount]);
+void BikeScenePass(const float opacity[RaceSlotCount], const float eye[3], int viewedSlot, int faded);

@@ -4,6 +4,7 @@
 // and the flare over the finished frame.
 #include "track/scene_render.h"
 
+#include "track/bike_calls.h"
 #include "track/billboard_draw.h"
 #include "track/lens_flare.h"
 #include "track/lighting.h"
@@ -69,12 +70,12 @@ void RacingLinesDraw(const float eye[3])
 
 void SceneRender(const float eye[3], const float rotation[9], float fieldOfView, int viewedSlot)
 {
-    (void)viewedSlot;
     RenderStats = {};
     int shaderChangesBefore = ShaderPrograms.changes;
 
     SceneRaceView race = {RaceClock.tick, RaceClock.startSequenceTick, RaceClock.laps, RaceClock.halfwayLap,
                           Standings.count > 0 ? Standings.rows[0].gatesPassed : -1};
+    BikeSceneAlerts();
     SceneFiguresUpdate(&race);
     AnimationsUpdate(RaceClock.tick);
 
@@ -98,9 +99,13 @@ void SceneRender(const float eye[3], const float rotation[9], float fieldOfView,
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, 0.75f);
+    float opacity[RaceSlotCount];
+    BikeSceneOpacities(opacity);
+    BikeScenePass(opacity, eye, viewedSlot, 0);
     StatuesDraw(eye);
     glDisable(GL_ALPHA_TEST);
     BillboardsDraw(eye, rotation);
+    BikeScenePass(opacity, eye, viewedSlot, 1);
     if (shaders)
         ShaderProgramUse((int)ShaderProgram::FixedFunction);
     if (DebugLevel == 2)
