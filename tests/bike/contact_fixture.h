@@ -6,7 +6,7 @@
 #include "bike/bike.h"
 #include "bike/game_values.h"
 #include "terrain/terrain.h"
-#include "tests/support/temp_dir.h"
+#include "tests/bike/bike_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,11 @@
 #include <initializer_list>
 #include <memory>
 
-struct ContactTest : ::testing::Test {
+struct ContactTest : PhysicsTest {
     Terrain* terrain = ActiveTerrain;
-    TempDir user;
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-        PhysicsLibraryInit();
-        PhysicsWorld = dWorldCreate();
-        dWorldSetGravity(PhysicsWorld, 0, -32, 0);
-        ContactGroup = dJointGroupCreate(0);
+        PhysicsTest::SetUp();
         // 33 x 33 samples 2 ft apart: a flat field of 64 ft, one tile kind.
         ASSERT_EQ(TerrainAllocate(terrain, 4, 2.0f), 1);
         terrain->frictionValues[0][0] = 1.0f;
@@ -36,9 +30,7 @@ struct ContactTest : ::testing::Test {
     void TearDown() override
     {
         TerrainRelease(terrain);
-        dJointGroupDestroy(ContactGroup);
-        dWorldDestroy(PhysicsWorld);
-        dCloseODE();
+        PhysicsTest::TearDown();
     }
     template <typename F> void Shape(F height)
     {

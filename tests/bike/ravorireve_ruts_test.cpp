@@ -6,6 +6,7 @@
 #include "common/data_names.h"
 #include "terrain/terrain_values.h"
 #include "tests/bike/riding_fixture.h"
+#include "tests/bike/track_fixture.h"
 #include "track/track_load.h"
 
 #include <cstdlib>
@@ -18,16 +19,11 @@ struct RavorireveRuts : GroundRide {
     void SetUp() override
     {
         GroundRide::SetUp();
-        DataNamesReset();
-        TrackName.folder = strdup("ravorireve");
-        ASSERT_EQ(TrackLoad(), 1);
+        ASSERT_EQ(RavorireveLoad(), 1);
     }
     void TearDown() override
     {
-        TrackFree();
-        free(TrackName.folder);
-        free(TrackName.display);
-        TrackName = {};
+        RavorireveFree();
         GroundRide::TearDown();
     }
 };

@@ -11,20 +11,31 @@
 #include <cstdlib>
 #include <cstring>
 
+// The generated track loaded as race start loads it, and freed again.
+inline int RavorireveLoad()
+{
+    DataNamesReset();
+    TrackName.folder = strdup("ravorireve");
+    return TrackLoad();
+}
+
+inline void RavorireveFree()
+{
+    TrackFree();
+    free(TrackName.folder);
+    free(TrackName.display);
+    TrackName = {};
+}
+
 struct RavorireveTest : ContactTest {
     void SetUp() override
     {
         ContactTest::SetUp();
-        DataNamesReset();
-        TrackName.folder = strdup("ravorireve");
-        ASSERT_EQ(TrackLoad(), 1);
+        ASSERT_EQ(RavorireveLoad(), 1);
     }
     void TearDown() override
     {
-        TrackFree();
-        free(TrackName.folder);
-        free(TrackName.display);
-        TrackName = {};
+        RavorireveFree();
         ContactTest::TearDown();
     }
 };
