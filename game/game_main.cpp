@@ -12,6 +12,7 @@
 #include "game/frame_loop.h"
 #include "game/frame_time.h"
 #include "game/points_series.h"
+#include "game/race_start.h"
 #include "game/race_state.h"
 #include "game/render_tunings.h"
 #include "game/run_options.h"
@@ -42,6 +43,8 @@ namespace {
 // The audio capture: raw 8-bit stereo, one block of 690 frames per tick.
 constexpr int CaptureRate = 88320;
 constexpr int CaptureBlockFrames = 690;
+// The race a track on the command line starts runs as good as for ever.
+constexpr int StartupRaceLaps = 1000;
 
 // The settings as the player left them: what start-up sets first, then
 // "@config" over it.
@@ -152,11 +155,16 @@ int GameMain(int argc, char** argv)
     ObjectGridScratchCreate();
     PhysicsCreate();
     RaceStateReset(PlayDemoName != nullptr);
+    ViewedSlot = 0;
+    // A track asked for on the command line races at once.
+    if (RunOptions.track) {
+        TrackName = {};
+        RaceStart(Lineup, PlayDemoName != nullptr, 0, 0, StartupRaceLaps, SettingsStore.robotSkill.index);
+    }
 
     PlayDemoName = nullptr;
     MenuScreen = ConnectAddress ? -1 : 0;
     ViewMode = 0;
-    ViewedSlot = 0;
     SimTime = TargetTime = 0;
     FramePreviousStamp = FrameClock.now();
     return FrameLoop();

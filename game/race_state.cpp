@@ -1,11 +1,15 @@
 #include "game/race_state.h"
 
+#include "bike/bike.h"
+#include "platform/vosk_base.h"
+
 int32_t Lineup[RaceSlotCount];
 int ViewMode;
 int ViewedSlot;
 float StartSpot[3];
 int32_t FalseStartPenalty;
 TimeTrialState TimeTrial;
+int TrackForceReload;
 
 void RaceStateReset(int demoNamed)
 {
@@ -17,4 +21,24 @@ void RaceStateReset(int demoNamed)
     Standings.count = 0;
     if (!demoNamed)
         Lineup[0] = LineupRobot;
+}
+
+void RaceSlotFree(int slot)
+{
+    RaceSlot& held = RaceSlots[slot];
+    // The slot's engine voice goes with its bike (VoskSoundFree), once the
+    // slots carry their voices.
+    if (held.bike)
+        BikeDestroy(held.bike);
+    held.bike = nullptr;
+    held.controller = SlotRemote;
+}
+
+void RaceSlotsFreeAll()
+{
+    VoskLog("Deallocating bikes\n");
+    for (int slot = 0; slot < RaceSlotCount; ++slot)
+        RaceSlotFree(slot);
+    Standings.count = 0;
+    VoskLog("Finished deallocating bikes\n");
 }

@@ -27,6 +27,16 @@ extern int ViewedSlot;
 // but for one robot when no demo was named.
 void RaceStateReset(int demoNamed);
 
+// The slot's bike destroyed and the slot empty (controller 1).
+void RaceSlotFree(int slot);
+// Every slot freed and the standings emptied, inside the log lines race
+// start and shutdown frame it with.
+void RaceSlotsFreeAll();
+
+// Set by the "forcereload" console command: the next race start loads its
+// track again even when it is the loaded one.
+extern int TrackForceReload;
+
 // Online the local rider is held where race start stood him while he
 // moves before the gate drop: his frame position then, and the ticks he is
 // still held for (0 none).

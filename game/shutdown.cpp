@@ -1,6 +1,5 @@
 #include "game/shutdown.h"
 
-#include "bike/bike.h"
 #include "bike/game_values.h"
 #include "common/data_file.h"
 #include "common/game_values.h"
@@ -8,12 +7,12 @@
 #include "game/control_map.h"
 #include "game/frame_time.h"
 #include "game/game_main.h"
+#include "game/race_state.h"
 #include "platform/vosk_audio.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_input.h"
 #include "platform/vosk_window.h"
 #include "track/object_grid_collide.h"
-#include "track/race_values.h"
 #include "track/track_load.h"
 #include "ui/config_file.h"
 #include "ui/settings_store.h"
@@ -24,18 +23,6 @@ void AxisClose(VoskAxisHandle** axis)
 {
     VoskAxisClose(*axis);
     *axis = nullptr;
-}
-
-void BikesFree()
-{
-    VoskLog("Deallocating bikes\n");
-    for (RaceSlot& slot : RaceSlots) {
-        if (slot.bike)
-            BikeDestroy(slot.bike);
-        slot.bike = nullptr;
-    }
-    Standings.count = 0;
-    VoskLog("Finished deallocating bikes\n");
 }
 
 void AxesClose()
@@ -56,7 +43,7 @@ int Shutdown(int exitCode)
     if (ContactGroup)
         dJointGroupDestroy(ContactGroup);
     ContactGroup = nullptr;
-    BikesFree();
+    RaceSlotsFreeAll();
     TrackFree();
     if (PhysicsWorld) {
         dWorldDestroy(PhysicsWorld);

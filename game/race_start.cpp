@@ -1,0 +1,260 @@
+#include "game/race_start.h"
+
+#include "bike/bike.h"
+#include "bike/bike_setup.h"
+#include "bike/game_values.h"
+#include "bike/roost.h"
+#include "common/console.h"
+#include "common/memory.h"
+#include "game/points_series.h"
+#include "game/race_leave.h"
+#include "game/race_lineup.h"
+#include "game/race_outcome.h"
+#include "game/race_results.h"
+#include "game/race_state.h"
+#include "game/robot_roster.h"
+#include "game/run_options.h"
+#include "game/track_list.h"
+#include "media/model.h"
+#include "media/texture.h"
+#include "terrain/terrain.h"
+#include "terrain/terrain_values.h"
+#include "track/bike_calls.h"
+#include "track/progress_screen.h"
+#include "track/timing_gates.h"
+#include "track/track_load.h"
+#include "ui/bike_names.h"
+#include "ui/bike_setup.h"
+#include "ui/settings_store.h"
+#include "ui/skin_catalogue.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t ReadyTicks = 640;            // 5 s: the pre-start sequence
+constexpr int32_t TimeTrialStartTick = 38400;  // 300 s: the gate long down
+constexpr float PlaceLiftStep = 0.25f;
+// Nothing on a track stands this far over its highest ground.
+constexpr float PlaceLiftHeadroom = 20.0f;
+
+// Who rides a slot, before the bike exists.
+struct SlotRider {
+    int32_t controller;
+    const char* number;
+    const char* model;
+    const char* gear;
+    const char* helmet;
+    const char* graphics;
+    const char* wheels;
+    int roster;  // the robot's roster entry, -1 for none
+};
+
+const char* SkinPath(const SkinList& list, const MenuChoice& choice)
+{
+    if (choice.index < 0 || (size_t)choice.index >= list.paths.size())
+        return nullptr;
+    return list.paths[(size_t)choice.index];
+}
+
+// The local rider offline, as the bike setup and the skin choices have him.
+SlotRider LocalRider()
+{
+    const BikeSetupRecords& setup = SettingsStore.setup;
+    int model = std::clamp(setup.bike.index, 0, BikeModelCount - 1);
+    return {SlotLocal,
+            setup.number.buffer ? setup.number.buffer : "",
+            BikeModelOptions[model],
+            SkinPath(SkinCatalogue.ridingGear, setup.riderTexture),
+            SkinPath(SkinCatalogue.helmet, setup.headTexture),
+            SkinPath(SkinCatalogue.bikeGraphics, setup.bikeTexture),
+            SkinPath(SkinCatalogue.wheels, setup.wheelTexture),
+            -1};
+}
+
+// Step 19.2: the rider of lineup value v; controller remote and no model
+// for a slot that stays empty. A numbered robot keeps the number asked for.
+SlotRider RiderOf(int32_t value, int32_t order[RobotRosterCount], int robots, char number[16])
+{
+    SlotRider none = {SlotRemote, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1};
+    if (value == LineupHuman)
+        return LocalRider();
+    // Network riders come from the server's descriptions and recorded ones
+    // from the demo header; neither is there offline without a demo.
+    if (value < LineupRobot || value == LineupNetwork)
+        return none;
+    int entry = RaceRobotPick(order, robots, value);
+    if (entry < 0)
+        return none;
+    const RobotRider& robot = RobotRoster[entry];
+    const char* shown = robot.number;
+    if (value >= LineupRobotNumbered) {
+        snprintf(number, 16, "%d", value - LineupRobotNumbered);
+        shown = number;
+    }
+    return {SlotRobot, shown, robot.model, robot.gear, robot.helmet, robot.graphics, robot.wheels, entry};
+}
+
+// Step 19 for one slot; 1 when a robot used up its roster entry.
+int SlotFill(int slot, int32_t value, int32_t order[RobotRosterCount], int robots)
+{
+    const Terrain* terrain = ActiveTerrain;
+    RaceStartPose pose = RaceStartPlace(slot, terrain->extent);
+    char number[16];
+    SlotRider rider = RiderOf(value, order, robots, number);
+    if (!rider.model)
+        return 0;
+    Bike* bike = BikeCreate(BikeLegacyName(rider.model), slot, rider.number, rider.gear, rider.helmet,
+                            rider.graphics, rider.wheels);
+    if (!bike)
+        return 0;
+    RaceSlots[slot] = {bike, rider.controller};
+    // Step 19.4, the slot's engine sound: EngineSoundLoad for the slot's
+    // voice and this bike, wired with the engine voices.
+    RaceBikePlace(bike, pose.x, pose.z, pose.heading);
+    if (rider.controller == SlotLocal) {
+        const dReal* frame = dBodyGetPosition(bike->bodies[FrameBody]);
+        for (int k = 0; k < 3; ++k)
+            StartSpot[k] = (float)frame[k];
+        FalseStartPenalty = 0;
+    }
+    if (rider.controller == SlotRemote)
+        BikeDisable(bike);
+    else
+        BikeEnable(bike);
+    if (rider.controller != SlotRobot)
+        return 0;
+    AutoPilotSetPersonality(bike, RunOptions.practice ? "tester" : RobotRoster[rider.roster].personality);
+    return 1;
+}
+
+// Step 12: the wanted track loaded unless it already is. 0 when it fails.
+int TrackEnsure(const char* wanted)
+{
+    int loaded = TrackName.folder != nullptr;
+    if (loaded && !TrackForceReload && strcmp(TrackName.folder, wanted) == 0)
+        return 1;
+    TrackForceReload = 0;
+    if (loaded)
+        TrackFree();
+    TextureTable.generation++;
+    ModelCache.generation++;
+    TextureTable.byteCounter = 0;
+    char* folder = MustStrdup(wanted);
+    free(TrackName.folder);
+    free(TrackName.display);
+    TrackName = {folder, nullptr};
+    return TrackLoad();
+}
+
+// Step 11 offline: the "Track" choice's entry of the track list.
+const char* TrackChosen()
+{
+    int index = SettingsStore.trackChoice.index;
+    if (index < 0 || index >= TrackList.count)
+        return nullptr;
+    return TrackList.folders[index];
+}
+
+} // namespace
+
+int RaceBikePlace(Bike* bike, float x, float z, float heading)
+{
+    const Terrain* terrain = ActiveTerrain;
+    float last = (float)(terrain->samplesPerSide - 1);
+    int ix = (int)std::clamp(x / terrain->spacing, 0.0f, last);
+    int iz = (int)std::clamp(z / terrain->spacing, 0.0f, last);
+    float y = terrain->heights[(size_t)iz * (size_t)terrain->samplesPerSide + (size_t)ix];
+    float top = terrain->maxHeight + PlaceLiftHeadroom;
+    for (;;) {
+        BikeResetPose(bike);
+        BikeRotate(bike, 0, 1, 0, heading);
+        BikeTranslate(bike, x, y, z);
+        if (!BikeTerrainContacts(bike))
+            return 1;
+        // A bike that stays stuck (a shape wider than any lift, damaged
+        // ground) stands at the top rather than lifting for ever.
+        if (y >= top)
+            return 0;
+        y = std::min(y + PlaceLiftStep, top);
+    }
+}
+
+const char* RaceTrackAccept(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < TrackList.count; ++i)
+        if (strcmp(TrackList.folders[i], name) == 0)
+            return TrackList.folders[i];
+    return nullptr;
+}
+
+void RaceStart(const int32_t* lineup, [[maybe_unused]] int playDemo, [[maybe_unused]] int recordDemo,
+               int32_t timeLimitTicks, int32_t laps, [[maybe_unused]] int skill)
+{
+    SeriesRecordEvent();
+    ProgressScreenShow("Resetting...");
+    int32_t order[RobotRosterCount];
+    RobotOrderShuffle((uint32_t)RaceClock.tick, order);
+    ProgressScreenShow("Remembering lines...");
+    // Here the racing lines of the last race are saved and cleared, and the
+    // demos played back and recorded are closed.
+    ProgressScreenShow("Cleaning up...");
+    RaceSlotsFreeAll();
+
+    RaceClock.tick = 0;
+    RaceLength = {timeLimitTicks, laps};
+    RaceClock.startSequenceTick = ReadyTicks;
+    RaceClock.startTick = RobotDropTickDraw();
+    TimeTrial.active = lineup == nullptr;
+
+    // A demo played back names its own track (the demo opens here), the
+    // server its track for the online lineup; both pass RaceTrackAccept.
+    const char* wanted = TrackChosen();
+    if (!wanted || !TrackEnsure(wanted))
+        return;
+
+    int32_t working[RaceSlotCount] = {};
+    if (lineup) {
+        std::copy(lineup, lineup + RaceSlotCount, working);
+    } else {
+        TimeTrial.bestLap = TimeTrial.lastLap = 0;
+        working[0] = LineupHuman;
+        RaceClock.tick = TimeTrialStartTick;
+    }
+    RaceLineupResolve(working, 0, &ViewedSlot);
+    // Here the racing lines of the skill are loaded, pruned and analysed.
+    ProgressScreenShow("Analyzing lines...");
+    ProgressScreenShow("Loading bikes...");
+
+    int robots = 0;
+    for (int slot = 0; slot < RaceSlotCount; ++slot)
+        robots += SlotFill(slot, working[slot], order, robots);
+    // Here a demo asked for starts recording.
+    RoostPoolReset();
+    // Here every line slot's lastPicked goes back to -1000000.
+    ConsolePrintf("%d MB texture memory used\n", TextureTable.byteCounter >> 20);
+    TexturesPurge();
+    ModelPurge();
+
+    RaceLengthSet(RaceLength.timeLimitTicks, RaceLength.extraLaps);
+    for (int place = 0; place < StartingGate.count; ++place)
+        StartingGate.places[place].slat = 1.0f;
+    if (TimeTrial.active)
+        RaceLeave();
+    // Here the first frames of the demos recorded and played back.
+
+    ResultsFinal = 0;
+    UpdateRaceResults();
+    if (!RaceSlots[ViewedSlot].bike && Standings.count > 0)
+        ViewedSlot = Standings.rows[0].slot;
+    dJointGroupEmpty(ContactGroup);
+    Bike* viewed = RaceSlots[ViewedSlot].bike;
+    if (viewed && RaceSlots[ViewedSlot].controller == SlotLocal)
+        BikeApplySetup(viewed);
+    // Here the free camera goes 5 ft over the viewed bike's frame.
+}

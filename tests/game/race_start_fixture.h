@@ -1,0 +1,61 @@
+// Races started as the game starts them, without a window, over the bike
+// tests' physics world: the build's data and track list, and everything a
+// race start made freed again.
+#pragma once
+
+#include "common/console.h"
+#include "common/data_names.h"
+#include "game/race_start.h"
+#include "game/race_state.h"
+#include "game/track_list.h"
+#include "terrain/terrain.h"
+#include "terrain/terrain_values.h"
+#include "tests/bike/bike_fixture.h"
+#include "track/track_load.h"
+#include "ui/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+struct RaceStartTest : PhysicsTest {
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        DataNamesReset();
+        ASSERT_GT(TrackListBuild(), 0);
+        TrackChoiceFill();
+        RaceStateReset(0);
+        RaceClock = {};
+        TrackName = {};
+    }
+    void TearDown() override
+    {
+        RaceSlotsFreeAll();
+        if (TrackName.folder)
+            TrackFree();
+        free(TrackName.folder);
+        free(TrackName.display);
+        TrackName = {};
+        DataNamesReset();
+        PhysicsTest::TearDown();
+    }
+    // The "Track" choice on a listed folder.
+    static bool TrackChoose(const char* folder)
+    {
+        TrackChoiceSelect(folder);
+        int index = SettingsStore.trackChoice.index;
+        return index >= 0 && index < TrackList.count && strcmp(TrackList.folders[index], folder) == 0;
+    }
+    static std::string ConsoleText()
+    {
+        std::string text;
+        for (const auto& line : ConsoleRing.lines)
+            if (line[0])
+                text += std::string(line) + "\n";
+        return text;
+    }
+    static bool ConsoleHas(const char* part) { return ConsoleText().find(part) != std::string::npos; }
+};
