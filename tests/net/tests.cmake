@@ -1,0 +1,1 @@
+trelmo_test_folder(net DEPS trelmo_net trelmo_test_support)
