@@ -1,0 +1,302 @@
+// The line store's sections, its "ct03" files, pruning and the pick of the
+// line to give up.
+#include "robots/line_memory.h"
+
+#include "common/data_file.h"
+#include "common/game_values.h"
+#include "common/memory.h"
+#include "game/run_options.h"
+#include "platform/vosk_base.h"
+#include "terrain/terrain_values.h"
+#include "track/timing_gates.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+int LineLoadedSkill = -1;
+const char* const LineSkillFileNames[LineSkillCount] = {"lines_novice", "lines_amateur", "lines_expert"};
+
+namespace {
+
+constexpr int32_t LineSumMax = 100000000;
+constexpr int32_t LineRunsMax = 65535;
+
+int LineSectionCount() { return LineMemoryExists() ? TimingSectionCount() : 0; }
+
+int LineSlotUsedCount(const LineSlot* slots)
+{
+    int used = 0;
+    for (int i = 0; i < LineSlotsPerSection; ++i)
+        used += slots[i].count > 0;
+    return used;
+}
+
+// Halves runs and failures (sums per run kept) until they fit, then caps.
+void LineSlotNormalise(LineSlot* slot)
+{
+    int32_t* nonNegative[] = {&slot->learnTime, &slot->learnTime2, &slot->runs,    &slot->bestTime,
+                              &slot->bestTime2, &slot->sumTime,    &slot->sumTime2, &slot->failures};
+    // Negative statistics (a runs of 1 with failures -1) would divide by zero.
+    for (int32_t* value : nonNegative)
+        *value = std::max(*value, 0);
+    for (int pass = 0; pass < 17; ++pass) {
+        if (slot->sumTime2 <= LineSumMax && slot->runs <= LineRunsMax && slot->failures <= LineRunsMax)
+            break;
+        int32_t half = slot->runs / 2;
+        if (half != 0) {
+            slot->sumTime = slot->sumTime / slot->runs * half;
+            slot->sumTime2 = slot->sumTime2 / slot->runs * half;
+            slot->runs = half;
+        }
+        slot->failures /= 2;
+    }
+    slot->sumTime = std::min(slot->sumTime, LineSumMax);
+    slot->sumTime2 = std::min(slot->sumTime2, LineSumMax);
+    slot->runs = std::min(slot->runs, LineRunsMax);
+    slot->failures = std::min(slot->failures, LineRunsMax);
+}
+
+int LinePointRead(DataFile* file, LinePoint* p)
+{
+    return DataFileScanf(file, " [ %f %f %f ] %f %f ", &p->x, &p->y, &p->z, &p->speed, &p->lean) == 5;
+}
+
+int SegmentPairCross(const LinePoint& a, const LinePoint& b, const LinePoint& c, const LinePoint& d)
+{
+    return SegmentsCross(&a.x, &b.x, &c.x, &d.x) && SegmentsCross(&c.x, &d.x, &a.x, &b.x);
+}
+
+bool LinesCross(const LineSlot& a, const LineSlot& b)
+{
+    for (int m = 0; m + 1 < a.count; ++m)
+        for (int k = 0; k + 1 < b.count; ++k)
+            if (SegmentPairCross(a.points[m], a.points[m + 1], b.points[k], b.points[k + 1]))
+                return true;
+    return false;
+}
+
+// The slot that crosses the most others, by the tie rules; -1 when none
+// crosses any.
+int LineMostCrossing(const LineSlot* slots)
+{
+    int crossings[LineSlotsPerSection] = {};
+    for (int i = 0; i < LineSlotsPerSection; ++i)
+        for (int j = 0; j < LineSlotsPerSection; ++j)
+            if (j != i && slots[i].count >= 2 && slots[j].count >= 2 && LinesCross(slots[i], slots[j]))
+                crossings[i]++;
+    int pick = -1;
+    for (int i = 0; i < LineSlotsPerSection; ++i) {
+        if (crossings[i] == 0)
+            continue;
+        if (pick < 0 || crossings[i] > crossings[pick]) {
+            pick = i;
+            continue;
+        }
+        if (crossings[i] < crossings[pick])
+            continue;
+        const LineSlot &a = slots[i], &p = slots[pick];
+        bool better = (a.runs > 0 && p.runs <= 0) ||
+                      (a.runs > 0 && p.runs > 0 && a.sumTime2 / a.runs < p.sumTime2 / p.runs) ||
+                      (a.runs <= 0 && p.runs <= 0 && a.learnTime2 < p.learnTime2);
+        if (better)
+            pick = i;
+    }
+    return pick;
+}
+
+void LineSlotWrite(DataFile* stream, const LineSlot& s)
+{
+    DataFilePrintf(stream, "%d %d %d %d %d %d %d %d %d\n", s.count, s.learnTime, s.learnTime2, s.runs, s.bestTime,
+                   s.bestTime2, s.sumTime, s.sumTime2, s.failures);
+    for (int k = 0; k < s.count; ++k) {
+        const LinePoint& p = s.points[k];
+        DataFilePrintf(stream, "[%f %f %f] %f %f\n", (double)p.x, (double)p.y, (double)p.z, (double)p.speed,
+                       (double)p.lean);
+    }
+}
+
+std::string LineFileName(const char* name) { return std::string("@") + TrackName.folder + "/" + name; }
+
+} // namespace
+
+int LineMemoryExists()
+{
+    return TimingGates.lines.slots && TimingGates.firstLapGates > 0 && TimingGates.normalLapGates > 0;
+}
+
+LineSlot* LineSectionSlots(int section)
+{
+    if (section < 0 || section >= LineSectionCount())
+        return nullptr;
+    return TimingGates.lines.slots + (size_t)section * LineSlotsPerSection;
+}
+
+int LineSectionIndex(int r)
+{
+    int first = TimingGates.firstLapGates, normal = TimingGates.normalLapGates;
+    if (r < first || normal <= 0)
+        return r;
+    return first + (r - first) % normal;
+}
+
+int SegmentsCross(const float a[3], const float b[3], const float c[3], const float d[3])
+{
+    float ex = b[0] - a[0], ez = b[2] - a[2];
+    float sideC = ex * (c[2] - a[2]) - ez * (c[0] - a[0]);
+    float sideD = ex * (d[2] - b[2]) - ez * (d[0] - b[0]);
+    return (sideC >= 0) != (sideD >= 0);
+}
+
+int LineSlotRead(DataFile* file, LineSlot* slot)
+{
+    LineSlot in{};
+    int fields = DataFileScanf(file, " %d %d %d %d %d %d %d %d %d ", &in.count, &in.learnTime, &in.learnTime2,
+                               &in.runs, &in.bestTime, &in.bestTime2, &in.sumTime, &in.sumTime2, &in.failures);
+    // A count past the bound would allocate without limit: taken as damage.
+    if (fields != 9 || in.count < 0 || in.count > LineMaxCount)
+        return 0;
+    if (!slot) {
+        LinePoint scratch;
+        for (int k = 0; k < in.count; ++k)
+            if (!LinePointRead(file, &scratch))
+                return 0;
+        return 1;
+    }
+    LinePoint* points = in.count > 0 ? (LinePoint*)MustMalloc(sizeof(LinePoint) * (size_t)in.count) : nullptr;
+    for (int k = 0; k < in.count; ++k)
+        if (!LinePointRead(file, &points[k])) {
+            // The slot keeps what it had: nothing, as the store is read empty.
+            free(points);
+            return 0;
+        }
+    free(slot->points);
+    in.points = points;
+    in.lastPicked = slot->lastPicked;
+    in.id = ++TimingGates.lines.idCounter;
+    LineSlotNormalise(&in);
+    *slot = in;
+    return 1;
+}
+
+void RacingLinesWrite(const char* name)
+{
+    int sections = LineSectionCount();
+    if (!RunOptions.learn || sections == 0 || !TrackName.folder)
+        return;
+    DataFile* stream = DataFileCreateReplacing(LineFileName(name).c_str());
+    if (!stream)
+        return;
+    DataFilePrintf(stream, "ct03 %d\n", sections);
+    for (int s = 0; s < sections; ++s) {
+        const LineSlot* slots = LineSectionSlots(s);
+        DataFilePrintf(stream, "%d\n", LineSlotUsedCount(slots));
+        for (int i = 0; i < LineSlotsPerSection; ++i)
+            if (slots[i].count > 0)
+                LineSlotWrite(stream, slots[i]);
+    }
+    DataFileCommit(stream);
+}
+
+void LineMemorySave()
+{
+    if (LineLoadedSkill >= 0 && LineLoadedSkill < LineSkillCount)
+        RacingLinesWrite(LineSkillFileNames[LineLoadedSkill]);
+}
+
+void LineMemoryClear()
+{
+    int sections = LineSectionCount();
+    for (int i = 0; i < sections * LineSlotsPerSection; ++i)
+        LineSlotReset(&TimingGates.lines.slots[i]);
+}
+
+void LineMemoryLoad(int skill)
+{
+    int sections = LineSectionCount();
+    if (sections == 0 || skill < 0 || skill >= LineSkillCount || !TrackName.folder)
+        return;
+    LineLoadedSkill = skill;
+    DataFileHolder file(DataFileOpen(LineFileName(LineSkillFileNames[skill]).c_str(), "rb"));
+    if (!file)
+        return;
+    int count = 0;
+    if (DataFileScanf(file.get(), "ct03 %d ", &count) != 1 || count != sections)
+        return;
+    for (int s = 0; s < sections; ++s) {
+        int n = 0;
+        if (DataFileScanf(file.get(), " %d ", &n) != 1 || n < 0 || n > LineMaxCount)
+            return;
+        LineSlot* slots = LineSectionSlots(s);
+        for (int i = 0; i < n; ++i)
+            if (!LineSlotRead(file.get(), i < LineSlotsPerSection ? &slots[i] : nullptr))
+                return;
+        if (DebugLevel != 0)
+            VoskLog("%d: %d\n", s, n);
+    }
+}
+
+void LineMemoryPrune()
+{
+    for (int s = 0; s < (LineMemoryExists() ? TimingGates.firstLapGates : 0); ++s) {
+        LineSlot* slots = LineSectionSlots(s);
+        for (int n = LineSlotUsedCount(slots); n > 43; n -= 2) {
+            int crossing = LineMostCrossing(slots);
+            if (crossing >= 0)
+                LineSlotReset(&slots[crossing]);
+            int worst = LineSlotPickWorst(s);
+            if (worst >= 0)
+                LineSlotReset(&slots[worst]);
+        }
+    }
+}
+
+int LineSlotExpectedTime(const LineSlot* slot)
+{
+    int64_t expected;
+    if (slot->runs >= 1)
+        expected = (int64_t)slot->sumTime2 / slot->runs +
+                   (int64_t)slot->failures * LineFailurePenalty / ((int64_t)slot->runs + slot->failures);
+    else
+        expected = 5 * (int64_t)slot->learnTime2 / 4 + (slot->failures > 0 ? LineFailurePenalty : 0);
+    return (int)std::clamp<int64_t>(expected, INT32_MIN, INT32_MAX);
+}
+
+int LineSlotPickWorst(int section)
+{
+    const LineSlot* slots = LineSectionSlots(section);
+    if (!slots)
+        return -1;
+    int64_t expected[LineSlotsPerSection];
+    int good = 0;
+    for (int i = 0; i < LineSlotsPerSection; ++i) {
+        const LineSlot& a = slots[i];
+        expected[i] = LineSlotExpectedTime(&a);
+        good += a.runs > a.failures;
+        if (a.count <= 0)
+            continue;
+        bool shared = false;
+        for (int j = 0; j < LineSlotsPerSection && !shared; ++j) {
+            const LineSlot& b = slots[j];
+            if (j == i || b.count <= 0)
+                continue;
+            float dx = b.points[0].x - a.points[0].x, dy = b.points[0].y - a.points[0].y,
+                  dz = b.points[0].z - a.points[0].z;
+            shared = dx * dx + dy * dy + dz * dz < 4.0f;
+        }
+        // A line whose start no other line shares is kept longer.
+        if (!shared)
+            expected[i] = 3 * expected[i] / 4;
+    }
+    int worst = -1;
+    for (int i = 0; i < LineSlotsPerSection; ++i) {
+        const LineSlot& a = slots[i];
+        if (a.count <= 0 || !(good > 22 || a.runs <= a.failures))
+            continue;
+        if (worst < 0 || expected[i] > expected[worst])
+            worst = i;
+    }
+    return worst;
+}

@@ -1,0 +1,76 @@
+// The operations over the racing-line store (track/line_memory.h holds its
+// layout; TimingGatesRead makes and empties it): section numbering, the
+// "lines_*" files of the track folder, pruning, expected times and the pick
+// of the line to give up; then the line analysis that chains compatible
+// lines into the cheapest laps. Every operation does nothing when the
+// loaded track has no store. Times are in ticks.
+#pragma once
+
+#include "track/line_memory.h"
+
+#include <cstdint>
+
+struct DataFile;
+
+constexpr int LineSkillExplore = 3;       // the "tester" personality's level
+constexpr int32_t LineCostImpossible = 100000000;
+constexpr int LineNoPredecessor = 45;     // a back pointer with no line behind it
+constexpr int LineMaxCount = 100000;      // slot and point counts read from a file
+constexpr int LineFailurePenalty = 640;   // 5 s of ticks
+
+// -1 until a file has been requested, else the skill whose file is loaded;
+// kept across races and track loads.
+extern int LineLoadedSkill;
+// "lines_novice", "lines_amateur", "lines_expert".
+extern const char* const LineSkillFileNames[LineSkillCount];
+
+// 1 when the loaded track has a store (N > 0).
+int LineMemoryExists();
+// The 45 slots of a section, or null outside 0 .. N - 1 or without a store.
+LineSlot* LineSectionSlots(int section);
+// The section that follows r real gates passed: r on the first lap, then
+// round the normal lap.
+int LineSectionIndex(int r);
+
+// 1 when c and d lie on different sides of the line through a and b in
+// x/z (exactly on it counts as the positive side). Points are x, y, z;
+// &LinePoint::x will do.
+int SegmentsCross(const float a[3], const float b[3], const float c[3], const float d[3]);
+
+// One slot from the open file; a null slot reads and drops it. 0 when the
+// file stops converting (or gives a count below 0 or above LineMaxCount):
+// the caller stops reading there.
+int LineSlotRead(DataFile* file, LineSlot* slot);
+// Writes the store to "@" + track folder + "/" + name, only with --learn,
+// through a temporary file renamed over the old one.
+void RacingLinesWrite(const char* name);
+// RacingLinesWrite of the loaded skill's file, when one was loaded.
+void LineMemorySave();
+// Every slot of every section emptied.
+void LineMemoryClear();
+// Reads the file of skill 0..2 into the (empty) store.
+void LineMemoryLoad(int skill);
+// Thins the first lap's sections that hold more than 43 lines.
+void LineMemoryPrune();
+int LineSlotExpectedTime(const LineSlot* slot);
+// The used slot of the section to give up first, or -1.
+int LineSlotPickWorst(int section);
+
+// Line analysis.
+// Centre in x/z of the circle through three points (y is a's); nearly
+// straight points give a far point 1e6 along ab's normal.
+void CircleCentreXZ(const float a[3], const float b[3], const float c[3], float out[3]);
+// 255 when line j of the next section may follow line i, else 0.
+uint8_t LineFollows(const LineSlot* i, const LineSlot* j);
+int LineSlotCost(const LineSlot* slot, int skill);
+using LineChainTable = int32_t[LineSlotsPerSection][LineSlotsPerSection];
+// Chains sections start .. start + count - 1 (numbers past N - 1 wrap as
+// LineSectionIndex does); back holds count - 1 layers of 45 x 45 bytes.
+void LineChainSolve(uint8_t* back, LineChainTable table, int start, int count, int skill);
+// The id of slot i of a section when it has 5 runs or more, else 0; 0 for
+// a back pointer of 45.
+int LineChoiceId(int section, int i);
+// out[0 .. N - 1]: the line ids of the cheapest first lap and normal lap.
+void LineAnalyzeLap(int32_t* out, int skill);
+// Every skill's choice into the store's chosenIds.
+void LineAnalyzeAll();
