@@ -1,0 +1,107 @@
+// Demo recording: the header written once when the file opens, then one
+// frame set per race tick, and the rename the namedemo command asks for.
+#include "game/demo.h"
+
+#include "bike/bike.h"
+#include "bike/bike_scene_reads.h"
+#include "bike/bike_setup.h"
+#include "bike/bike_state.h"
+#include "bike/game_values.h"
+#include "common/data_file.h"
+#include "game/net_connection.h"
+#include "game/race_outcome.h"
+#include "game/rider_history.h"
+#include "terrain/terrain_values.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* Text(const char* text) { return text ? text : ""; }
+
+void WriteRiderLines(DataFile* file, const Bike* bike)
+{
+    DataFilePrintf(file, "%s|%s|%s|%s|%s\n%s\n", Text(BikeModelName(bike)), Text(BikeGearTextureName(bike)),
+                   Text(BikeGraphicsTextureName(bike)), Text(BikeWheelsTextureName(bike)),
+                   Text(BikeHelmetTextureName(bike)), Text(BikeNumber(bike)));
+}
+
+}  // namespace
+
+void DemoRecordOpen()
+{
+    if (DemoState.recording) {
+        DataFileClose(DemoState.recording);
+        DemoState.recording = nullptr;
+    }
+    std::string name = DemoRecordingName();
+    DataFile* file = DataFileOpen(name.c_str(), "wb");
+    if (!file)
+        return;
+    DemoState.recording = file;
+    DemoState.recordedCount = 0;
+    for (int slot = 0; slot < RaceSlotCount; slot++)
+        if (DemoRecordsSlot(slot))
+            DemoState.recordedSlots[DemoState.recordedCount++] = slot;
+    DataFilePrintf(file, "ZQ05 %d %d %d %d\n", DemoState.recordedCount, RaceLength.timeLimitTicks,
+                   RaceLength.extraLaps, RaceClock.startTick);
+    DataFilePrintf(file, "%s\n", Text(TrackName.folder));
+    for (int i = 0; i < DemoState.recordedCount; i++)
+        WriteRiderLines(file, RaceSlots[DemoState.recordedSlots[i]].bike);
+}
+
+void DemoRecordClose()
+{
+    if (DemoState.recording) {
+        DataFileClose(DemoState.recording);
+        if (DemoState.pendingName[0]) {
+            std::string target = std::string(DemoDirectory) + DemoState.pendingName;
+            // Never over an existing demo: the recording then keeps its name.
+            DataFileRename(DemoDefaultName, target.c_str());
+            DemoState.pendingName[0] = 0;
+        }
+    }
+    DemoState.recording = nullptr;
+}
+
+void DemoRecordTick()
+{
+    if (!DemoState.recording)
+        return;
+    if (NetConnection.socket >= 0) {
+        DemoRecordFrame();
+        return;
+    }
+    uint8_t frame[BikeStateBytes];
+    for (int i = 0; i < DemoState.recordedCount; i++) {
+        const Bike* bike = RaceSlots[DemoState.recordedSlots[i]].bike;
+        if (bike)
+            BikeStatePack(bike, frame);
+        else
+            memset(frame, 0, sizeof frame);
+        DataFileWrite(DemoState.recording, frame, BikeStateBytes);
+    }
+    DataFileFlush(DemoState.recording);
+}
+
+void DemoRecordFrame()
+{
+    if (!DemoState.recording)
+        return;
+    int32_t T = RaceClock.tick - 127;
+    if (T < 0)
+        return;
+    uint8_t frame[BikeStateBytes];
+    for (int i = 0; i < DemoState.recordedCount; i++) {
+        int slot = DemoState.recordedSlots[i];
+        RiderHistoryStateAt(slot, frame, T);
+        double silent = (double)((int64_t)RaceClock.tick - (int64_t)RiderHistory[slot].updateTick) * TickSeconds;
+        if (slot != NetConnection.ownSlot && silent >= 1.0) {
+            memset(frame, 0, 9);
+            frame[37] = frame[38] = 0;
+        }
+        DataFileWrite(DemoState.recording, frame, BikeStateBytes);
+    }
+    DataFileFlush(DemoState.recording);
+}
