@@ -1,0 +1,259 @@
+#include "game/race_tick.h"
+
+#include "bike/bike.h"
+#include "bike/bike_collide.h"
+#include "bike/bike_scene_reads.h"
+#include "bike/bike_setup.h"
+#include "bike/bike_step.h"
+#include "bike/game_values.h"
+#include "bike/roost.h"
+#include "bike/ruts.h"
+#include "common/console.h"
+#include "common/heap_sort.h"
+#include "game/net_connection.h"
+#include "game/race_results.h"
+#include "game/race_state.h"
+#include "game/run_options.h"
+#include "terrain/terrain.h"
+#include "track/object_grid_collide.h"
+#include "track/timing_gates.h"
+#include "track/track_objects.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int ExtrapolateTicksMax = 64;        // a remote rider is carried on no further
+constexpr double FalseStartMoveSquared = 9.0;  // 3 ft from the start spot
+constexpr double FalseStartSeconds = 15.0;
+constexpr double SlatSeconds = 10.0;           // the slats move until this long after the drop
+constexpr double SlatFallPerSecond = 8.0;      // closed to flat in 1/8 s
+constexpr float SlatClosedAngle = 0.5890486f;  // 3 pi / 16
+constexpr int32_t ResultsEveryTicks = 511;     // online the order is refreshed when tick & 511 is 511
+
+bool Online() { return NetConnection.socket != -1; }
+bool WarmUp() { return NetConnection.ownRacePlace == NetWarmUpPlace; }
+
+Bike* OwnBike()
+{
+    int own = NetConnection.ownSlot;
+    return own >= 0 && own < RaceSlotCount ? RaceSlots[own].bike : nullptr;
+}
+
+bool Remote(int slot) { return RaceSlots[slot].bike && RaceSlots[slot].controller == SlotRemote; }
+
+// Signed, and modular like the server's counter: an update stamped ahead
+// of our tick is fresh, not four billion ticks old.
+int32_t TicksSinceUpdate(int slot) { return (int32_t)((uint32_t)RaceClock.tick - RiderHistory[slot].updateTick); }
+
+// Step 1: remote riders carried on from their latest state.
+void RemoteRidersPose()
+{
+    for (int slot = 0; slot < RaceSlotCount; ++slot) {
+        if (!Remote(slot))
+            continue;
+        // Warm-up riders are shown from their history 127 ticks back once
+        // the rider history can give a state at a tick.
+        if (WarmUp())
+            continue;
+        int32_t n = TicksSinceUpdate(slot);
+        if (n > 0)
+            BikeExtrapolate(RaceSlots[slot].bike, std::min(n, ExtrapolateTicksMax));
+    }
+}
+
+// Step 3 offline: every simulated bike against the ground, the statues and
+// every other, the fastest first in each pair.
+void ContactsOffline()
+{
+    Bike* list[RaceSlotCount];
+    int n = 0;
+    for (RaceSlot& slot : RaceSlots) {
+        if (!slot.bike || slot.controller == SlotRemote)
+            continue;
+        list[n++] = slot.bike;
+        ObjectGridCollideRider(slot.bike);
+    }
+    HeapSort(list, n, (int)sizeof list[0], CompareRiderSpeed);
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b)
+            BikeCollideBike(list[a], list[b], 0);
+}
+
+// Step 3 online: only the own bike is tested, against the remote riders
+// heard from in the last second, leaving out an off-course one unless the
+// own rider is off course too. Without an own bike there is nothing to
+// touch.
+void ContactsOnline()
+{
+    Bike* own = OwnBike();
+    if (!own)
+        return;
+    ObjectGridCollideRider(own);
+    if (WarmUp())
+        return;
+    int ownOff = RiderOffCourse(own);
+    Bike* list[RaceSlotCount];
+    int n = 0;
+    for (int slot = 0; slot < RaceSlotCount; ++slot) {
+        if (!Remote(slot) || slot == NetConnection.ownSlot || (double)TicksSinceUpdate(slot) * TickSeconds >= 1.0)
+            continue;
+        if (ownOff || !RiderOffCourse(RaceSlots[slot].bike))
+            list[n++] = RaceSlots[slot].bike;
+    }
+    HeapSort(list, n, (int)sizeof list[0], CompareRiderSpeed);
+    for (int i = 0; i < n; ++i)
+        BikeCollideBike(own, list[i], 1);
+}
+
+// Step 4.
+void RoostEmit()
+{
+    int order[RaceSlotCount];
+    int n = RaceRoostOrder(RaceClock.tick, order);
+    for (int k = 0; k < n; ++k)
+        BikeRoost(RaceSlots[order[k]].bike, RaceSlots[order[k]].controller != SlotRemote);
+}
+
+// Step 5: contacts push remote riders this step, but they move on as the
+// server last said.
+void WorldStep(bool online)
+{
+    if (online)
+        for (int slot = 0; slot < RaceSlotCount; ++slot)
+            if (Remote(slot))
+                BikeVelocitiesSave(RaceSlots[slot].bike);
+    dWorldStep(PhysicsWorld, TickSeconds);
+    dJointGroupEmpty(ContactGroup);
+    if (online)
+        for (int slot = 0; slot < RaceSlotCount; ++slot)
+            if (Remote(slot))
+                BikeVelocitiesRestore(RaceSlots[slot].bike);
+}
+
+// Step 7, one slot.
+void RiderStep(int slot, bool online)
+{
+    Bike* bike = RaceSlots[slot].bike;
+    int32_t controller = RaceSlots[slot].controller;
+    // Robots are driven here once the auto pilot is built.
+    if (online && controller == SlotRemote)
+        BikeDisable(bike);
+    if (online && controller == SlotLocal)
+        RaceFalseStartRule(bike);
+    BikeStep(bike, controller != SlotRemote);
+    // Gate crossings are counted here (offline, or the local rider) once
+    // the gate handling is built.
+}
+
+float FrameSpeed(const Bike* bike)
+{
+    const dReal* v = dBodyGetLinearVel(bike->bodies[FrameBody]);
+    float x = (float)v[0], y = (float)v[1], z = (float)v[2];
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+} // namespace
+
+int CompareRiderSpeed(const void* a, const void* b)
+{
+    float sa = FrameSpeed(*(Bike* const*)a);
+    float sb = FrameSpeed(*(Bike* const*)b);
+    if (sa < sb)
+        return 1;
+    if (sb < sa)
+        return -1;
+    return 0;
+}
+
+int RaceRoostOrder(int32_t tick, int order[RaceSlotCount])
+{
+    int occupied[RaceSlotCount];
+    int n = 0;
+    for (int slot = 0; slot < RaceSlotCount; ++slot)
+        if (RaceSlots[slot].bike)
+            occupied[n++] = slot;
+    for (int k = 0; k < n; ++k) {
+        int64_t position = ((int64_t)tick + k) % n;
+        order[k] = occupied[position < 0 ? position + n : position];
+    }
+    return n;
+}
+
+void RaceFalseStartRule(Bike* bike)
+{
+    if (FalseStartPenalty > 0) {
+        FalseStartPenalty--;
+        BikeSetFrontBrake(bike, 1.0f);
+        BikeSetRearBrake(bike, 1.0f);
+        BikeSetBackUp(bike, 0.0f);
+        BikeSetClutch(bike, 0.0f);
+        BikeSetThrottle(bike, 0.0f);
+        BikeSetSitDab(bike, 1.0f);
+        return;
+    }
+    if (RaceClock.tick > RaceClock.startTick)
+        return;
+    const dReal* p = dBodyGetPosition(bike->bodies[FrameBody]);
+    double d = 0.0;
+    for (int i = 0; i < 3; ++i)
+        d += (p[i] - StartSpot[i]) * (p[i] - StartSpot[i]);
+    if (d < FalseStartMoveSquared)
+        return;
+    FalseStartPenalty = (int32_t)(FalseStartSeconds / TickSeconds) + (RaceClock.startTick - RaceClock.tick);
+    ConsolePrint("15 second false start penalty");
+}
+
+void StartGateSlatsUpdate()
+{
+    if ((double)RaceClock.tick * TickSeconds > (double)RaceClock.startTick * TickSeconds + SlatSeconds)
+        return;
+    for (int p = 0; p < StartingGate.count && p < StartPlaceMax; ++p) {
+        StartPlace& place = StartingGate.places[p];
+        Statue* statue = StatueAt(place.statue);
+        if (!statue || !(place.slat > 0.0f))
+            continue;
+        // A slat a bike leans on stays put while it does.
+        if (RaceClock.tick > RaceClock.startTick && statue->lastHitTick != RaceClock.tick)
+            place.slat = (float)std::max(0.0, place.slat - SlatFallPerSecond * TickSeconds);
+        float theta = place.slat * SlatClosedAngle;
+        float c = std::cos(theta), s = std::sin(theta);
+        const float tilt[9] = {1, 0, 0, 0, c, s, 0, -s, c};
+        float aligned[9];
+        TerrainAlignedFrame(aligned, statue->x, statue->z, statue->heading);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                statue->frame[i * 3 + j] = aligned[i * 3] * tilt[j] + aligned[i * 3 + 1] * tilt[3 + j] +
+                                           aligned[i * 3 + 2] * tilt[6 + j];
+    }
+}
+
+void RaceTick()
+{
+    bool online = Online();
+    if (online)
+        RemoteRidersPose();
+    // A time trial notes the current laps of slots 0 and 1 here once its
+    // lap handling is built.
+    if (online)
+        ContactsOnline();
+    else
+        ContactsOffline();
+    RoostEmit();
+    WorldStep(online);
+    if (ErodeStrength > 0.0f)
+        for (RaceSlot& slot : RaceSlots)
+            if (slot.bike && slot.controller != SlotRemote)
+                BikeRuts(slot.bike);
+    for (int slot = 0; slot < RaceSlotCount; ++slot)
+        if (RaceSlots[slot].bike)
+            RiderStep(slot, online);
+    RoostUpdate();
+    StartGateSlatsUpdate();
+    RaceClock.tick++;
+    if (online && (RaceClock.tick & ResultsEveryTicks) == ResultsEveryTicks)
+        UpdateRaceResults();
+    // Demo recording and playback, and the time trial's lap change, follow
+    // here once they are built.
+}
