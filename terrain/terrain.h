@@ -155,6 +155,10 @@ void TerrainRelease(Terrain* terrain);
 // Ground height at world (x, z): the plane of the cell triangle under the
 // point; border samples extend outward. 0 on an unloaded terrain.
 double TerrainHeightAt(const Terrain* terrain, float x, float z);
+// Weighted mean height round (x, z): weight 1 within r, falling to 0 one
+// spacing further out; border samples extend outward. Keeps cameras above
+// the ground.
+float TerrainDiscAverage(const Terrain* terrain, float x, float z, float r);
 // Upward normal of the same triangle, not normalised: y is spacing squared.
 void TerrainNormal(const Terrain* terrain, float x, float z, float out[3]);
 // Row-major 3 x 3 frame whose columns are right, up and back for an object
