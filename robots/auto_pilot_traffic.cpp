@@ -1,0 +1,100 @@
+// Traffic: the boxes riders claim ahead of them and the speed a robot
+// keeps behind another rider.
+#include "robots/auto_pilot.h"
+#include "robots/auto_pilot_parts.h"
+
+#include "robots/line_memory.h"
+
+#include <cmath>
+
+void AutoPilotVelocityAxes(const Bike* bike, float axes[3][3])
+{
+    const dReal* v = dBodyGetLinearVel(bike->bodies[FrameBody]);
+    double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    float u[3] = {0.0f, 0.0f, 1.0f};
+    if (length > 0.0)
+        for (int k = 0; k < 3; k++)
+            u[k] = (float)(-v[k] / length);
+    float rows[3][3] = {{u[2], 0.0f, -u[0]}, {0.0f, 1.0f, 0.0f}, {u[0], u[1], u[2]}};
+    for (int r = 0; r < 3; r++)
+        for (int k = 0; k < 3; k++)
+            axes[r][k] = rows[r][k];
+}
+
+void QuadCorners(float out[4][3], const float centre[3], const float axes[3][3], float e1, float e2, float e3,
+                 float e4)
+{
+    const float steps[4][2] = {{e1, e2}, {e1, e4}, {e3, e4}, {e3, e2}};
+    for (int c = 0; c < 4; c++)
+        for (int k = 0; k < 3; k++)
+            out[c][k] = centre[k] + axes[0][k] * steps[c][0] + axes[2][k] * steps[c][1];
+}
+
+void AutoPilotTrafficBox(const Bike* bike, float out[4][3])
+{
+    float axes[3][3], centre[3];
+    AutoPilotVelocityAxes(bike, axes);
+    AutoPilotFramePosition(bike, centre);
+    QuadCorners(out, centre, axes, -2.0f, -(4.0f + AutoPilotFrameSpeed(bike)), 2.0f, 4.0f);
+}
+
+int AutoPilotBoxesMeet(const float a[4][3], const float b[4][3])
+{
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) {
+            const float *a0 = a[i], *a1 = a[(i + 1) % 4], *b0 = b[j], *b1 = b[(j + 1) % 4];
+            if (SegmentsCross(a0, a1, b0, b1) && SegmentsCross(b0, b1, a0, a1))
+                return 1;
+        }
+    return 0;
+}
+
+float AutoPilotFollowSpeed(Bike* bike, float r, const float axes[3][3], float speed, float target,
+                           const Bike* other)
+{
+    // Traffic matters most in the first corners; early and late in a long
+    // race robots keep closer.
+    float elapsed = AutoPilotSeconds(RaceClock.tick - RaceClock.startTick);
+    elapsed = elapsed < 100.0f ? elapsed : 100.0f;
+    float crowd = AutoPilotUnit((elapsed - 3.0f) / 2.0f) * AutoPilotUnit((120.0f - elapsed) / 100.0f);
+    float reach = 12.0f + 8.0f * crowd;
+
+    float frame[3], there[3];
+    AutoPilotFramePosition(bike, frame);
+    AutoPilotFramePosition(other, there);
+    float d[3], v[3];
+    const dReal* velocity = dBodyGetLinearVel(other->bodies[FrameBody]);
+    for (int k = 0; k < 3; k++) {
+        d[k] = there[k] - (frame[k] + axes[0][k] * r);
+        v[k] = (float)velocity[k];
+    }
+    // The other's speed around the robot's turn: across the line from the
+    // turn's centre to it.
+    float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    float along = dd > 0.0f ? (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / dd : 0.0f;
+    float across[3];
+    for (int k = 0; k < 3; k++)
+        across[k] = v[k] - d[k] * along;
+    float s = 0.0f;
+    if (across[0] * axes[2][0] + across[1] * axes[2][1] + across[2] * axes[2][2] < 0.0f)
+        s = std::sqrt(across[0] * across[0] + across[1] * across[1] + across[2] * across[2]);
+    float gap[3] = {there[0] - frame[0], there[1] - frame[1], there[2] - frame[2]};
+    float distance = std::sqrt(gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2]);
+    if (distance >= reach) {
+        if (s < target) {
+            // Shedding the difference at 5 ft/s^2: how far past the other
+            // the robot would run.
+            float e = (speed - s) / 5.0f;
+            float overrun = (speed * e - 2.5f * e * e) - (s * e + distance);
+            if (overrun > -reach) {
+                float share = AutoPilotUnit((overrun + reach) / 3.0f);
+                target += (s - target) * share;
+                for (int32_t& id : bike->pickedIds)
+                    id = 0;
+            }
+        }
+        return target;
+    }
+    float behind = (1.0f - 0.25f * crowd) * s;
+    return behind <= target ? behind : target;
+}
