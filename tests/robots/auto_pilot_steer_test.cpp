@@ -213,3 +213,23 @@ TEST_F(SteerLaw, ThrottleMovesAThirtySecondAtATime)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SteerLaw, NoBrakingBeforeATakeOff)
+{
+    Bike* b = bike.get();
+    At(1700 * TickSeconds + 20.0);
+    // The path asks for 10 ft/s at 30: brakes, unless a jump is close.
+    for (bool jump : {false, true}) {
+        Ride(30, 0);
+        LinePoint* path = (LinePoint*)b->path.data;
+        for (int k = 0; k < b->path.count; k++)
+            path[k].speed = jump && k >= 3 && k <= 6 ? -10.0f : 10.0f;
+        AutoPilotSteer(b);
+        EXPECT_EQ(b->frontBrake, jump ? 0.0f : 1.0f) << jump;
+        EXPECT_TRUE(ControlsFinite(b));
+    }
+}
+
+} // namespace
