@@ -156,4 +156,41 @@ TEST_F(Pick, StartSectionWeightsLieBetweenPointEightAndOne)
     EXPECT_FLOAT_EQ(w[0], 1.0f);
 }
 
+TEST_F(Pick, WeightsFromTheChainsAndTheRaceStartAnalysis)
+{
+    // Two lines side by side in every section, each followed only by its
+    // own kind; the expert's chains on the left cost half of those on the
+    // right.
+    int32_t right = 0;
+    for (int s = 0; s < Sections; s++) {
+        LineSlot& a = Learn(s, 0, 100, 100, 20);
+        LineSlot& b = Learn(s, 1, 110, 100, 20);
+        a.runs = b.runs = 1;
+        a.sumTime = a.sumTime2 = 1000;
+        b.sumTime = b.sumTime2 = 2000;
+        if (s == 2)
+            right = b.id;
+    }
+    chosen[2 * Sections + 2] = right;  // the race-start analysis chose the right-hand line
+    struct Case {
+        double seconds;
+        float left, right;
+    } cases[] = {{30, 1, 0.5f}, {40, 1, 0.5f}, {50, 1, 0.75f}, {60, 1, 1}, {90, 1, 1}};
+    for (const Case& c : cases) {
+        At(c.seconds);
+        float w[LineSlotsPerSection];
+        AutoPilotLineWeights(2, 2, w);
+        EXPECT_FLOAT_EQ(w[0], c.left) << c.seconds;
+        EXPECT_FLOAT_EQ(w[1], c.right) << c.seconds;
+        EXPECT_LT(w[2], 1e-3f) << c.seconds;  // an empty slot leads nowhere
+    }
+    // No choice (id 0) favours nothing, empty slots least of all.
+    chosen[2 * Sections + 2] = 0;
+    At(90);
+    float w[LineSlotsPerSection];
+    AutoPilotLineWeights(2, 2, w);
+    EXPECT_FLOAT_EQ(w[1], 0.5f);
+    EXPECT_LT(w[2], 1e-3f);
+}
+
 } // namespace
