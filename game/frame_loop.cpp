@@ -1,11 +1,15 @@
 #include "game/frame_loop.h"
 
+#include "bike/bike_laps.h"
+#include "bike/game_values.h"
 #include "common/console.h"
 #include "common/game_values.h"
 #include "game/frame_draw.h"
 #include "game/frame_time.h"
 #include "game/game_main.h"
+#include "game/race_start.h"
 #include "game/race_state.h"
+#include "game/run_options.h"
 #include "game/shutdown.h"
 #include "game/tick_loop.h"
 #include "platform/vosk_audio.h"
@@ -15,6 +19,9 @@
 #include "terrain/terrain_lod.h"
 #include "terrain/terrain_values.h"
 #include "ui/menu_state.h"
+#include "ui/settings_store.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +47,23 @@ float EngineSoundLevel()
     if (MenuScreen == -1)
         return 1.0f;
     return RaceSlots[ViewedSlot].controller == SlotLocal ? 0.0f : 0.25f;
+}
+
+void FrameWarpRestart()
+{
+    // A race of no laps would restart every frame, and a track without
+    // gates or a field without riders has no leader to wait for.
+    if (!RunOptions.warp || ViewMode == 5 || RaceClock.laps <= 0 || Standings.count <= 0)
+        return;
+    int32_t slot = Standings.rows[0].slot;
+    if (slot < 0 || slot >= RaceSlotCount || !RaceSlots[slot].bike)
+        return;
+    if (BikeCurrentLap(RaceSlots[slot].bike) < RaceClock.laps)
+        return;
+    std::rotate(Lineup, Lineup + RaceSlotCount - 1, Lineup + RaceSlotCount);
+    const SettingsStoreRecord& s = SettingsStore;
+    RaceStart(Lineup, 0, s.recordDemo.index, (int32_t)(s.minutes.value * 60.0 / TickSeconds), (int32_t)s.laps.value,
+              s.robotSkill.index);
 }
 
 void ViewModeCorrect()
@@ -70,6 +94,7 @@ int FrameLoop()
         MouseX = AxisOrZero(CursorAxes[0]);
         MouseY = AxisOrZero(CursorAxes[1]);
         TickLoop(now);
+        FrameWarpRestart();
         if (ViewMode == 5)
             continue;
         TerrainRefresh(ActiveTerrain);

@@ -9,6 +9,10 @@ float EngineSoundLevel();
 // The view-mode rules before a frame is drawn.
 void ViewModeCorrect();
 
+// With --warp, the next race once the leader has ridden the race's laps:
+// the lineup turned on by one gate, the menus' race settings.
+void FrameWarpRestart();
+
 // Runs until a quit request or a failed swap, then shuts down; returns the
 // exit code.
 int FrameLoop();

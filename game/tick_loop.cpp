@@ -4,6 +4,7 @@
 #include "bike/game_values.h"
 #include "common/game_values.h"
 #include "game/frame_time.h"
+#include "game/race_leave.h"
 #include "game/race_state.h"
 #include "platform/vosk_base.h"
 #include "terrain/terrain_values.h"
@@ -73,6 +74,16 @@ void EventsTake(double now, double deadline)
     }
 }
 
+// Step 11: backing up ends a time trial attempt when the player chose so;
+// the bike is driven while the slot is still his.
+void TickLocalRider()
+{
+    if (TimeTrial.active && ControlChannel[ChannelBackUp] > 0.5f && SettingsStore.timeTrialAbort.index != 0)
+        RaceLeave();
+    if (ViewedLocal() && ViewedBike())
+        TickDriveLocal(ViewedBike());
+}
+
 void TickRun(double now)
 {
     SimTime += TickSeconds;
@@ -84,8 +95,8 @@ void TickRun(double now)
 
     if (MenuScreen != -1 && ViewedLocal() && !ConnectAddress)
         return;
-    if (MenuScreen == -1 && ViewMode != 5 && ViewedLocal() && ViewedBike())
-        TickDriveLocal(ViewedBike());
+    if (MenuScreen == -1 && ViewMode != 5 && ViewedLocal())
+        TickLocalRider();
     if (ConnectAddress)
         Paused = 0;
     ViewCheck();

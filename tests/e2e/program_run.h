@@ -5,6 +5,7 @@
 #include "common/ripemd160.h"
 #include "tests/support/temp_dir.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -30,11 +31,19 @@ inline std::string BuiltProgram(const char* name) { return std::string(TRELMO_BI
 struct RunningProgram {
     pid_t pid = -1;
     std::unique_ptr<TempDir> outputs = std::make_unique<TempDir>();
+    int outPipe = -1;  // the read end of standard output, when piped
     RunningProgram() = default;
-    RunningProgram(RunningProgram&& other) noexcept : pid(other.pid), outputs(std::move(other.outputs)) { other.pid = -1; }
+    RunningProgram(RunningProgram&& other) noexcept
+        : pid(other.pid), outputs(std::move(other.outputs)), outPipe(other.outPipe)
+    {
+        other.pid = -1;
+        other.outPipe = -1;
+    }
     // A test that stopped half way leaves no game running.
     ~RunningProgram()
     {
+        if (outPipe >= 0)
+            close(outPipe);
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -44,15 +53,23 @@ struct RunningProgram {
     std::string Err() const { return *outputs / "stderr"; }
 };
 
+// With pipedOut, standard output is a pipe the test reads from outPipe
+// (and must drain, or the program blocks on its writes).
 inline RunningProgram ProgramStart(const std::string& program, const std::vector<std::string>& arguments,
-                                   const std::map<std::string, std::string>& environment)
+                                   const std::map<std::string, std::string>& environment, bool pipedOut = false)
 {
     RunningProgram running;
     std::string out = running.Out(), err = running.Err();
+    int ends[2] = {-1, -1};
+    if (pipedOut && pipe2(ends, O_CLOEXEC) != 0)
+        return running;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (pipedOut)
+        posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
     std::map<std::string, std::string> variables = {{"VOSK_OPTIONS", "[messagebox:no]"}, {"SDL_AUDIODRIVER", "dummy"}};
@@ -80,6 +97,10 @@ inline RunningProgram ProgramStart(const std::string& program, const std::vector
     if (posix_spawn(&running.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
         running.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    if (pipedOut) {
+        close(ends[1]);
+        running.outPipe = ends[0];
+    }
     return running;
 }
 
@@ -97,6 +118,34 @@ inline int ProgramAwaitText(const RunningProgram& running, const std::string& fi
         usleep(20000);
     }
     return 0;
+}
+
+// Reads exactly size bytes from the piped output; 0 when it ends first.
+inline int ProgramReadOut(const RunningProgram& running, char* into, size_t size)
+{
+    while (size > 0) {
+        ssize_t got = read(running.outPipe, into, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return 0;
+        into += got;
+        size -= (size_t)got;
+    }
+    return 1;
+}
+
+// Reads and drops the piped output up to its end.
+inline void ProgramDrainOut(const RunningProgram& running)
+{
+    char buffer[65536];
+    while (true) {
+        ssize_t got = read(running.outPipe, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+    }
 }
 
 // Waits for the end (killed after the time runs out) and collects it.

@@ -27,6 +27,7 @@ struct RaceStartTest : PhysicsTest {
         DataNamesReset();
         ASSERT_GT(TrackListBuild(), 0);
         TrackChoiceFill();
+        // The lineup as start-up leaves it: one robot.
         RaceStateReset(0);
         RaceClock = {};
         TrackName = {};

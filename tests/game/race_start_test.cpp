@@ -50,7 +50,6 @@ int Riders()
 TEST_F(RaceStartTest, TheStartUpRaceSeatsEntry48AndRepeatsFromTheSameTick)
 {
     ASSERT_TRUE(TrackChoose("ravorireve"));
-    RaceStateReset(0);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         RaceClock.tick = 0;
@@ -213,7 +212,6 @@ TEST_F(RaceStartTest, OnlyListedTracksAreAccepted)
 TEST_F(RaceStartTest, ATrackThatDoesNotLoadLeavesTheTitle)
 {
     ASSERT_TRUE(TrackChoose("ravorireve"));
-    RaceStateReset(0);
     RaceStart(Lineup, 0, 0, 0, 3, 0);
     ASSERT_EQ(Riders(), 1);
     static char missing[] = "nosuchtrack";
@@ -230,7 +228,6 @@ TEST_F(RaceStartTest, ATrackThatDoesNotLoadLeavesTheTitle)
 TEST_F(RaceStartTest, TheLiftStopsOverTheHighestSample)
 {
     ASSERT_TRUE(TrackChoose("testflat"));
-    RaceStateReset(0);
     RaceStart(Lineup, 0, 0, 0, 3, 0);
     Bike* bike = RaceSlots[0].bike;
     ASSERT_NE(bike, nullptr);
