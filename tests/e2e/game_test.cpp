@@ -1,5 +1,6 @@
-// The whole game as a player runs it: options, the window, the title view
-// and the close. Later steps of the game extend these runs.
+// The whole game as a player runs it: options, the window, the title view,
+// a race started from the command line, and the close. Later steps of the
+// game extend these runs.
 #include "tests/e2e/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -100,6 +101,24 @@ void ExpectTitleView(const Picture& screen)
             lit += p[0] + p[1] + p[2] > 60;
         }
     EXPECT_GT(lit, 100);
+}
+
+// The rider's view of the race: sky over the horizon (bluer than it is
+// red), lit ground under it, nothing of the title's black screen.
+void ExpectRaceView(const Picture& screen)
+{
+    long sky[3] = {}, lit = 0, samples = 0;
+    for (int x = 0; x < screen.width; x += 8) {
+        for (int y = 0; y < screen.height / 4; y += 8)
+            for (int k = 0; k < 3; ++k)
+                sky[k] += screen.At(x, y)[k];
+        for (int y = screen.height / 2; y < screen.height * 3 / 4; y += 8, ++samples) {
+            const unsigned char* p = screen.At(x, y);
+            lit += p[0] + p[1] + p[2] > 90;
+        }
+    }
+    EXPECT_GT(sky[2], sky[0] + sky[0] / 5);
+    EXPECT_GT(lit, samples * 9 / 10);
 }
 
 std::string CommandOutput(const std::string& command)
@@ -227,4 +246,55 @@ TEST(Game, TheAudioCaptureFileIsOpenedAsGiven)
     run = game.Run({"--record-audio=" + capture + "/under.raw"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(capture));
+}
+
+// --track races at once, here with the main menu open over a robot (so
+// nothing freezes): the race scene streams out as video frames, the frames
+// change as the race runs, and a close ends it in order.
+TEST(Game, ATrackOnTheCommandLineRacesAtOnceAndRecordsItsFrames)
+{
+    Game game;
+    std::string logName = game.data / "Trelmo/lastlog.txt";
+    RunningProgram running = ProgramStart(BuiltProgram("trelmo"),
+                                          {"--track", "ravorireve", "--nosound", "--lock-fps", "32", "--record-video"},
+                                          WithWindow(game.Environment()), true);
+    ASSERT_GE(running.outPipe, 0);
+    const std::string header = "P6\n640 480\n255\n";
+    constexpr size_t FrameBytes = 640 * 480 * 3;
+    constexpr int Frames = 200;
+    std::string frame(header.size() + FrameBytes, '\0'), first, kept;
+    int changed = 0;
+    for (int n = 0; n < Frames; ++n) {
+        ASSERT_TRUE(ProgramReadOut(running, frame.data(), frame.size())) << "frame " << n;
+        ASSERT_EQ(frame.compare(0, header.size(), header), 0) << "frame " << n;
+        if (n == 0)
+            first = frame;
+        changed += n > 0 && frame != first;
+        if (n == Frames / 2)
+            kept = frame;
+    }
+    kill(running.pid, SIGTERM);
+    ProgramDrainOut(running);
+    ProgramResult run = ProgramFinish(running);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_GT(changed, Frames / 2);
+
+    // The race scene, not the title: the picture is kept for a look.
+    std::string shot = std::string(TRELMO_BINARY_DIR) + "/e2e_race_frame.ppm";
+    WriteWholeFile(shot, kept);
+    Picture picture = PictureRead(kept);
+    ASSERT_EQ(picture.width, 640);
+    ExpectRaceView(picture);
+
+    // Race start frees the slots and reports the textures; the close frees
+    // the race's bikes again.
+    std::string log = game.Log();
+    size_t start = log.find("] Deallocating bikes\n");
+    ASSERT_NE(start, std::string::npos) << log;
+    size_t textures = log.find(" MB texture memory used", start);
+    ASSERT_NE(textures, std::string::npos) << log;
+    size_t freed = log.find("] Deallocating bikes\n", textures);
+    ASSERT_NE(freed, std::string::npos) << log;
+    EXPECT_NE(log.find("] Finished deallocating bikes\n", freed), std::string::npos) << log;
 }
