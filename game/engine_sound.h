@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/sound_table.h"
+#include "track/race_values.h"
 
 #include <cstdint>
 
@@ -113,3 +114,16 @@ EngineSoundPlacement EngineSoundPlace(const EngineSoundInputs& source, const Sce
 // SceneCamera. slot is not used.
 void EngineSoundUpdate(Bike* bike, EngineSound* sound, int slot, float masterGain);
 void EngineSoundUpdateWith(EngineSound* sound, const EngineSoundInputs& inputs, float masterGain);
+
+// Every rider slot's engine sound for the whole run (some 21 MB, so static
+// storage); every voice none until its slot is loaded.
+extern EngineSound EngineSounds[RaceSlotCount];
+// The slot's old voice freed, then its record loaded for the slot's bike;
+// nothing for an empty slot.
+void EngineSoundSlotLoad(int slot);
+// The slot's voice freed and set to none; its bike goes with it.
+void EngineSoundSlotFree(int slot);
+// Once a frame, with an audio handle: every slot with a bike and a voice
+// at the frame's engine sound level times "Volume" / 10, then the mixer
+// polled.
+void EngineSoundsFrame();

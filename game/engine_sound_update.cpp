@@ -4,6 +4,7 @@
 #include "game/engine_sound.h"
 
 #include "bike/bike.h"
+#include "bike/bike_drivetrain.h"
 #include "bike/bike_setup.h"
 #include "media/scene_values.h"
 #include "platform/vosk_audio.h"
@@ -226,13 +227,8 @@ void EngineSoundUpdateWith(EngineSound* sound, const EngineSoundInputs& inputs, 
 EngineSoundInputs EngineSoundInputsOf(const Bike* bike)
 {
     EngineSoundInputs inputs{};
-    // Until the drivetrain's own read-outs exist: crankshaft rpm, and the
-    // torque of the two curves mixed by the throttle.
-    inputs.rpm = (float)(9.549296585513721 * (double)bike->engineSpeed);
-    const BikeInfo& info = bike->parameters;
-    float closed = BikeCurveLookup(info.EngineTorqueClosed, inputs.rpm);
-    float open = BikeCurveLookup(info.EngineTorqueOpen, inputs.rpm);
-    inputs.torque = closed + (open - closed) * BikeGetThrottle(bike);
+    inputs.rpm = BikeEngineRpm(bike);
+    inputs.torque = BikeEngineTorque(bike);
     dBodyID frame = BikeFrameBody(bike);
     const dReal* position = dBodyGetPosition(frame);
     const dReal* velocity = dBodyGetLinearVel(frame);

@@ -6,6 +6,7 @@
 #include "bike/roost.h"
 #include "common/console.h"
 #include "common/memory.h"
+#include "game/engine_sound.h"
 #include "game/points_series.h"
 #include "game/race_leave.h"
 #include "game/race_lineup.h"
@@ -112,8 +113,7 @@ int SlotFill(int slot, int32_t value, int32_t order[RobotRosterCount], int robot
     if (!bike)
         return 0;
     RaceSlots[slot] = {bike, rider.controller};
-    // Step 19.4, the slot's engine sound: EngineSoundLoad for the slot's
-    // voice and this bike, wired with the engine voices.
+    EngineSoundSlotLoad(slot);
     RaceBikePlace(bike, pose.x, pose.z, pose.heading);
     if (rider.controller == SlotLocal) {
         const dReal* frame = dBodyGetPosition(bike->bodies[FrameBody]);

@@ -1,6 +1,7 @@
 #include "game/race_state.h"
 
 #include "bike/bike.h"
+#include "game/engine_sound.h"
 #include "platform/vosk_base.h"
 
 int32_t Lineup[RaceSlotCount];
@@ -26,8 +27,7 @@ void RaceStateReset(int demoNamed)
 void RaceSlotFree(int slot)
 {
     RaceSlot& held = RaceSlots[slot];
-    // The slot's engine voice goes with its bike (VoskSoundFree), once the
-    // slots carry their voices.
+    EngineSoundSlotFree(slot);
     if (held.bike)
         BikeDestroy(held.bike);
     held.bike = nullptr;

@@ -5,6 +5,7 @@
 #include "common/game_values.h"
 #include "common/udp.h"
 #include "game/control_map.h"
+#include "game/sound_table.h"
 #include "game/frame_time.h"
 #include "game/game_main.h"
 #include "game/race_state.h"
@@ -61,6 +62,7 @@ int Shutdown(int exitCode)
     if (MainWindow)
         VoskGlClose(MainWindow);
     MainWindow = nullptr;
+    SoundTableListFree();
     ConfigWrite();
     VoskLogClose();
     UdpShutdown();
