@@ -11,7 +11,6 @@
 double SimTime;
 double TargetTime;
 double FrameTime;
-int FrameTimeHistogram[FrameTimeBins];
 FrameTimeExtremesRecord FrameTimeExtremes;
 double FramePreviousStamp;
 

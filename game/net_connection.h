@@ -3,6 +3,10 @@
 // server's text commands set. Defined in game/net_values.cpp.
 #pragma once
 
+#include "common/udp.h"
+
+#include <cstdint>
+
 // The own race place of a rider who rides along without taking part.
 constexpr int NetWarmUpPlace = 160;
 
@@ -13,5 +17,8 @@ struct NetConnectionState {
     int ownRacePlace;      // from the server's race start; NetWarmUpPlace in warm-up
     float offCourseBias;   // "off_course_bias": seconds a rider may take to his next gate
     float offCourseScale;  // "off_course_scale": times the stretch of the best-placed rider
+    // What leaving a server sends with (ui/menu_leave.h).
+    uint32_t connectionId;     // assigned by the server
+    UdpAddress serverAddress;  // resolved from ConnectAddress
 };
 extern NetConnectionState NetConnection;

@@ -7,4 +7,6 @@ NetConnectionState NetConnection = {.noArcade = 0,
                                     .ownSlot = 160,
                                     .ownRacePlace = NetWarmUpPlace,
                                     .offCourseBias = 10.0f,
-                                    .offCourseScale = 1.5f};
+                                    .offCourseScale = 1.5f,
+                                    .connectionId = 0,
+                                    .serverAddress = {}};

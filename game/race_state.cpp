@@ -5,12 +5,9 @@
 #include "platform/vosk_base.h"
 
 int32_t Lineup[RaceSlotCount];
-int ViewMode;
-int ViewedSlot;
 float StartSpot[3];
 int32_t FalseStartPenalty;
 TimeTrialState TimeTrial;
-int TrackForceReload;
 
 void RaceStateReset(int demoNamed)
 {

@@ -34,7 +34,8 @@ void RaceSlotFree(int slot);
 void RaceSlotsFreeAll();
 
 // Set by the "forcereload" console command: the next race start loads its
-// track again even when it is the loaded one.
+// track again even when it is the loaded one. With the view's mode and slot
+// defined in game/race_values.cpp, since the console links them.
 extern int TrackForceReload;
 
 // Online the local rider is held where race start stood him while he

@@ -123,14 +123,9 @@ void ConfigApplyNumbered(const char* key, const char* value)
 
 void ConfigLine(char* line)
 {
-    char* equals = strchr(line, '=');
-    if (!equals)
+    char* value = ConfigLineValue(line);
+    if (!value)
         return;
-    *equals = 0;
-    char* value = equals + 1;
-    size_t length = strlen(value);
-    while (length > 0 && (value[length - 1] == '\r' || value[length - 1] == '\n'))
-        value[--length] = 0;
     if (BikeSetupKeyRead(line, value))
         return;
     for (const ConfigKey& entry : ConfigKeys)
@@ -199,6 +194,19 @@ void ConfigWriteTo(DataFile* f)
 }
 
 } // namespace
+
+char* ConfigLineValue(char* line)
+{
+    char* equals = strchr(line, '=');
+    if (!equals)
+        return nullptr;
+    *equals = 0;
+    char* value = equals + 1;
+    size_t length = strlen(value);
+    while (length > 0 && (value[length - 1] == '\r' || value[length - 1] == '\n'))
+        value[--length] = 0;
+    return value;
+}
 
 void ConfigRead()
 {

@@ -8,3 +8,8 @@ void ConfigRead();
 // Writes the whole store. The old file is replaced only once the new one
 // is whole on disk; a failure is logged and leaves the old file.
 void ConfigWrite();
+
+// Splits a "key=value" line of "@config" or a setup file at its first '='
+// (the line then holds the key) and drops the value's trailing carriage
+// returns and line feeds. Null for a line without '='.
+char* ConfigLineValue(char* line);

@@ -2,6 +2,7 @@
 
 MenuKeysRecord MenuKeys;
 int MenuScreen = -1;
+MenuStateRecord MenuState;
 int QuitRequested;
 const char* ConnectAddress;
 int RiderDescriptionChanged;

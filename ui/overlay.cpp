@@ -1,8 +1,28 @@
 #include "ui/overlay.h"
 
 #include "game/view_projection.h"
+#include "track/scene_reads.h"
 
 #include <GL/gl.h>
+
+void OverlayBegin(int rows, float x, float y, OverlayPair* pos, OverlayPair* scale)
+{
+    OverlayFrameSetup f = OverlayFrameCompute(rows, x, y, ScreenHalfWidth, ScreenHalfHeight, FrameWidth, FrameHeight);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(f.left, f.top, -1);
+    glScalef(f.unit, f.unit, f.unit);
+    glTranslatef(x, y, 0);
+    *pos = f.pos;
+    *scale = f.scale;
+}
+
+void OverlayTranslate(OverlayPair* pos, float dx, float dy)
+{
+    glTranslatef(dx, dy, 0);
+    pos->x += dx;
+    pos->y += dy;
+}
 
 void OverlayBeginScaled(int rows)
 {

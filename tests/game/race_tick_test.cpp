@@ -27,7 +27,7 @@ void SlotsEmpty()
 void Offline()
 {
     NetConnection = {.noArcade = 0, .socket = -1, .ownSlot = 160, .ownRacePlace = NetWarmUpPlace,
-                     .offCourseBias = 10.0f, .offCourseScale = 1.5f};
+                     .offCourseBias = 10.0f, .offCourseScale = 1.5f, .connectionId = 0, .serverAddress = {}};
 }
 
 // The game's bikes on "ravorireve", offline, the gate dropping at 1700.

@@ -1,0 +1,178 @@
+#include "ui/menu_driver.h"
+
+#include "game/view_projection.h"
+#include "media/font.h"
+#include "ui/menu_screens.h"
+#include "ui/overlay.h"
+#include "ui/settings_store.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+namespace {
+
+struct MenuScreenEntry {
+    int id;
+    void (*draw)();
+    void (*input)(VoskInputCode code);
+    const WidgetRect* const* hits;
+};
+
+// The screens built so far; the others draw nothing and take no input.
+const MenuScreenEntry MenuScreens[] = {
+    {MenuMainScreen, DrawMainMenu, MenuMain, MainMenuHits},
+    {MenuConsoleScreen, DrawConsoleScreen, ChatLineInput, ConsoleHits},
+    {MenuExitScreen, DrawExitScreen, MenuExit, nullptr},
+};
+
+const MenuScreenEntry* ScreenOf(int id)
+{
+    for (const MenuScreenEntry& entry : MenuScreens)
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}
+
+constexpr const char* BuildText = "2012-08-28 snapshot";
+constexpr int BackdropRows = 32;
+
+int IsChatKey(VoskInputCode code)
+{
+    const KeyBinding& chat = SettingsStore.bindings[BindChat];
+    return chat.keyName && chat.keyCode == code;
+}
+
+} // namespace
+
+const WidgetRect* const* MenuHitList(int screen)
+{
+    const MenuScreenEntry* entry = ScreenOf(screen);
+    return entry ? entry->hits : nullptr;
+}
+
+int MenuHitCount(const WidgetRect* const* list)
+{
+    int count = 0;
+    while (list && list[count])
+        ++count;
+    return count;
+}
+
+void MenuCursorStep(VoskInputCode code, const WidgetRect* const* list)
+{
+    if (code == MenuKeys.down)
+        MenuState.cursor++;
+    else if (code == MenuKeys.up)
+        MenuState.cursor--;
+    MenuState.cursor = std::clamp(MenuState.cursor, 0, std::max(MenuHitCount(list) - 1, 0));
+}
+
+void MenuOpen(int screen)
+{
+    MenuState.cursor = 0;
+    MenuScreen = screen;
+}
+
+void DrawMenuScreen()
+{
+    if (const MenuScreenEntry* entry = ScreenOf(MenuScreen))
+        entry->draw();
+}
+
+void MenuRun(VoskInputCode code)
+{
+    if (MenuState.skipInput)
+        return;
+    if (const MenuScreenEntry* entry = ScreenOf(MenuScreen))
+        entry->input(code);
+}
+
+void MenuHoverSelect()
+{
+    if (MenuState.capture || (MouseX == MenuState.hoverX && MouseY == MenuState.hoverY))
+        return;
+    MenuState.hoverX = MouseX;
+    MenuState.hoverY = MouseY;
+    // Screens 0 to 13 and the console; the exit screen has no items.
+    if (MenuScreen < 0 || (MenuScreen > MenuMultiplayerScreen && MenuScreen != MenuConsoleScreen))
+        return;
+    const WidgetRect* const* list = MenuHitList(MenuScreen);
+    if (!list)
+        return;
+    int under = ItemUnderMouse(list);
+    if (under >= 0)
+        MenuState.cursor = under;
+}
+
+void DrawMenuBackdrop()
+{
+    MenuViewVeil({0.2f, 0.2f, 0.2f, 0.5f});
+    OverlayBeginScaled(BackdropRows);
+    glTranslatef(0, -(float)(BackdropRows - 1), 0);
+    TextDrawRightShadowed(0.75f, 0.75f, 0.75f, 1, (float)BackdropRows * ScreenHalfWidth / ScreenHalfHeight,
+                          BuildText);
+    OverlayEnd();
+}
+
+void MenuViewVeil(WidgetColour colour)
+{
+    float hx = ScreenHalfWidth, hy = ScreenHalfHeight;
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0, 0, -1);
+    DrawFilledRect(colour.r, colour.g, colour.b, colour.a, -hx, -hy, hx, hy);
+    glPopMatrix();
+}
+
+void MenuScreenWatch(int* seen)
+{
+    if (MenuScreen != *seen) {
+        *seen = MenuScreen;
+        MenuState.skipInput = 1;
+    }
+}
+
+int MenuEventTake(VoskInputCode code, int pressed, int chatAllowed)
+{
+    // The "esc" that opens the main menu also reaches it, which ignores it.
+    if (pressed && code == MenuKeys.esc)
+        MenuOpen(MenuScreen == MenuNone ? MenuMainScreen : MenuNone);
+    if (MenuScreen != MenuNone) {
+        if (pressed)
+            MenuRun(code);
+        return 1;
+    }
+    if (chatAllowed && IsChatKey(code)) {
+        if (pressed)
+            MenuOpen(MenuConsoleScreen);
+        return 1;
+    }
+    return 0;
+}
+
+void MenuFrameMouse(int buttonHeld)
+{
+    if (MenuScreen != MenuNone) {
+        if (!buttonHeld)
+            MenuHoverSelect();
+        else if (MouseX != MenuState.dragX || MouseY != MenuState.dragY)
+            MenuRun(MenuCodeDrag);
+    }
+    MenuState.dragX = MouseX;
+    MenuState.dragY = MouseY;
+    MenuState.skipInput = 0;
+}
+
+void MenuTitleDraw(const char* title)
+{
+    DrawLabelBox(title, WidgetColours::LabelText, WidgetColours::LabelBox, MenuLayout::TitleWidth, 0);
+}
+
+void MenuStartButtonDraw(MenuButton* button, int selected, OverlayPair pos, OverlayPair scale)
+{
+    if (selected)
+        MenuButtonDraw(button, pos, scale, MenuLayout::ButtonWidth, 0, WidgetColours::LabelText, {0, 1, 0, 0.8f});
+    else
+        MenuButtonDraw(button, pos, scale, MenuLayout::ButtonWidth, 0, WidgetColours::ItemText, {0, 1, 0, 0.3f});
+}

@@ -1,0 +1,16 @@
+// The screens' own draw and input operations and hit lists, reached only
+// through the menu driver (menu_driver.h).
+#pragma once
+
+#include "ui/widget.h"
+
+void DrawMainMenu();
+void MenuMain(VoskInputCode code);
+extern const WidgetRect* const MainMenuHits[];
+
+void DrawConsoleScreen();
+void ChatLineInput(VoskInputCode code);
+extern const WidgetRect* const ConsoleHits[];
+
+void DrawExitScreen();
+void MenuExit(VoskInputCode code);
