@@ -14,6 +14,7 @@
 #include "game/race_results.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
+#include "robots/auto_pilot.h"
 #include "terrain/terrain.h"
 #include "track/object_grid_collide.h"
 #include "track/timing_gates.h"
@@ -137,7 +138,8 @@ void RiderStep(int slot, bool online)
 {
     Bike* bike = RaceSlots[slot].bike;
     int32_t controller = RaceSlots[slot].controller;
-    // Robots are driven here once the auto pilot is built.
+    if (controller == SlotRobot)
+        AutoPilotDrive(bike);
     if (online && controller == SlotRemote)
         BikeDisable(bike);
     if (online && controller == SlotLocal)

@@ -2,5 +2,5 @@ file(GLOB robots_lines_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/rob
      ${CMAKE_CURRENT_SOURCE_DIR}/robots/rider_gate*.cpp)
 trelmo_test(robots_lines_tests SOURCES ${robots_lines_sources} DEPS trelmo_robots trelmo_test_support)
 file(GLOB robots_pilot_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/robots/auto_pilot*.cpp)
-trelmo_test(robots_pilot_tests SOURCES ${robots_pilot_sources} DEPS trelmo_robots trelmo_bike trelmo_track_collide trelmo_test_support)
+trelmo_test(robots_pilot_tests SOURCES ${robots_pilot_sources} DEPS trelmo_robots trelmo_game trelmo_track_collide trelmo_test_support)
 add_dependencies(robots_pilot_tests trelmo_data)
