@@ -4,8 +4,10 @@
 #include "bike/game_values.h"
 #include "common/game_values.h"
 #include "game/frame_time.h"
+#include "game/net_connection.h"
 #include "game/race_leave.h"
 #include "game/race_state.h"
+#include "game/race_tick.h"
 #include "platform/vosk_base.h"
 #include "terrain/terrain_values.h"
 #include "ui/menu_state.h"
@@ -84,6 +86,10 @@ void TickLocalRider()
         TickDriveLocal(ViewedBike());
 }
 
+// Online the race waits for the server's first tick; the client's server
+// clock is read here once the network client keeps it.
+int RaceTickDue() { return NetConnection.socket < 0; }
+
 void TickRun(double now)
 {
     SimTime += TickSeconds;
@@ -100,6 +106,8 @@ void TickRun(double now)
     if (ConnectAddress)
         Paused = 0;
     ViewCheck();
+    if (!Paused && ViewMode != 5 && RaceTickDue())
+        RaceTick();
 }
 
 } // namespace
@@ -131,8 +139,13 @@ void TickEventHandle(VoskInputCode code, int pressed)
         return;
     if (ViewMode == 5)
         return;
-    if (pressed && IsKey(BindPause, code) && !ConnectAddress)
+    if (pressed && IsKey(BindPause, code) && !ConnectAddress) {
         Paused = !Paused;
+        return;
+    }
+    // A single step while paused.
+    if (pressed && IsKey(BindStep, code) && Paused)
+        RaceTick();
 }
 
 void ControlChannelsSum()

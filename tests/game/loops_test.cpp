@@ -238,6 +238,9 @@ TEST_F(LoopTest, InputReachesTheBikeInTheTickItHappened)
         RaceSlots[0] = {bike.get(), SlotLocal};
         TrackName.folder = folder;
         ViewMode = 0;
+        // The bike is a record without bodies: no race tick may step it,
+        // and the controls reach it paused or not.
+        Paused = 1;
         MenuScreen = c.menu;
         bike->throttle = bike->steer = bike->sitDab = 0;
         SettingsStore.setup.stickyDab.index = c.sticky;

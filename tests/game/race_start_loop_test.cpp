@@ -84,6 +84,52 @@ struct RaceLoopTest : RaceStartTest {
 
 } // namespace
 
+// Offline a menu over the player's own bike stands the race still; with a
+// server address, or over a robot, the race runs on under it.
+TEST_F(RaceLoopTest, AnOpenMenuFreezesTheRaceOnlyOfflineOverTheLocalRider)
+{
+    ASSERT_TRUE(TrackChoose("ravorireve"));
+    RaceStart(LocalAlone(), 0, 0, 0, 3, 0);
+    ASSERT_EQ(RaceSlots[ViewedSlot].controller, SlotLocal);
+    EXPECT_EQ(Ticks(4), 4);
+    MenuScreen = 0;
+    double simulated = SimTime;
+    EXPECT_EQ(Ticks(8), 0);
+    EXPECT_EQ(SimTime, simulated + 8 * TickSeconds);
+    ConnectAddress = "localhost:19800";
+    EXPECT_EQ(Ticks(8), 8);
+    ConnectAddress = nullptr;
+    MenuScreen = -1;
+    EXPECT_EQ(Ticks(2), 2);
+
+    std::fill(Lineup, Lineup + RaceSlotCount, LineupEmpty);
+    Lineup[0] = LineupRobot;
+    RaceStart(Lineup, 0, 0, 0, 3, 0);
+    ASSERT_EQ(RaceSlots[ViewedSlot].controller, SlotRobot);
+    MenuScreen = 0;
+    EXPECT_EQ(Ticks(8), 8);
+}
+
+// "Step" runs one race tick per press, and only while paused.
+TEST_F(RaceLoopTest, StepRunsOneRaceTickPerPressOnlyWhilePaused)
+{
+    ASSERT_TRUE(TrackChoose("ravorireve"));
+    RaceStart(LocalAlone(), 0, 0, 0, 3, 0);
+    Press(BindStep);
+    EXPECT_EQ(Ticks(1), 1);
+    Press(BindPause);
+    EXPECT_EQ(Ticks(1), 0);
+    EXPECT_EQ(Paused, 1);
+    EXPECT_EQ(Ticks(5), 0);
+    Press(BindStep);
+    EXPECT_EQ(Ticks(1), 1);
+    Press(BindStep);
+    Press(BindStep);
+    EXPECT_EQ(Ticks(3), 2);
+    Press(BindPause);
+    EXPECT_EQ(Ticks(3), 3);
+}
+
 // Backing up in a time trial starts the attempt again before the lap line
 // when "Backing Up Aborts Attempt" is on, and does nothing when it is off.
 TEST_F(RaceLoopTest, BackingUpAbortsATimeTrialWhenChosen)
