@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct Bike;
 struct Terrain;
 
 // Orbit angle (radians), distance and height (feet) of the chase camera
@@ -72,6 +73,8 @@ struct FreeCameraTarget {
     float position[3];
     float velocity[3];
 };
+// Race start: the free camera 5 ft over the bike's frame.
+void FreeCameraOver(Bike* bike);
 // One tick of flight: following the target while channel 6 is above
 // 0.125 (target may be null), else turned by channels 0 and 4; thrust on
 // channels 1 and 2 against a drag; at least 2 ft over the ground's disc

@@ -50,6 +50,14 @@ float PitchTo(const float r[3]) { return std::atan2(r[1], std::sqrt(r[0] * r[0] 
 
 } // namespace
 
+void FreeCameraOver(Bike* bike)
+{
+    const dReal* p = dBodyGetPosition(BikeFrameBody(bike));
+    FreeCamera.position[0] = (float)p[0];
+    FreeCamera.position[1] = (float)p[1] + 5;
+    FreeCamera.position[2] = (float)p[2];
+}
+
 void FreeCameraFly(FreeCameraState* camera, const float* channel, const FreeCameraTarget* target, int paused,
                    const Terrain* terrain)
 {

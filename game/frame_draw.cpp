@@ -2,8 +2,10 @@
 
 #include "bike/bike_setup.h"
 #include "common/game_values.h"
+#include "game/camera.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
+#include "game/screenshot.h"
 #include "game/tick_loop.h"
 #include "game/video_frame.h"
 #include "game/view_projection.h"
@@ -28,6 +30,10 @@ void ViewDraw()
     Bike* bike = RaceSlots[ViewedSlot].bike;
     if (ViewMode == 0 && bike)
         BodyCameraRender(BikeRiderBody(bike), ViewedSlot);
+    else if (ViewMode == 3)
+        ChaseCamera();
+    else if (ViewMode == 4)
+        FreeCameraDraw();
     else if (ViewMode == 5)
         ProgressScreen("");
 }
@@ -59,5 +65,6 @@ int FrameDraw(VoskFrame* frame)
         PausedDraw();
     if (RunOptions.glfinish)
         glFinish();
+    ScreenshotFrame(FrameWidth, FrameHeight);
     return VoskGlEndFrame(MainWindow) != 0;
 }

@@ -7,6 +7,8 @@
 #include "common/data_file.h"
 #include "common/data_names.h"
 #include "common/game_values.h"
+#include "game/audio_capture.h"
+#include "game/camera.h"
 #include "game/control_map.h"
 #include "game/demo_list.h"
 #include "game/frame_loop.h"
@@ -40,9 +42,6 @@ DataFile* AudioCaptureFile;
 
 namespace {
 
-// The audio capture: raw 8-bit stereo, one block of 690 frames per tick.
-constexpr int CaptureRate = 88320;
-constexpr int CaptureBlockFrames = 690;
 // The race a track on the command line starts runs as good as for ever.
 constexpr int StartupRaceLaps = 1000;
 
@@ -86,7 +85,7 @@ VoskAudio* AudioOpen(VoskWindow* window)
 {
     if (RunOptions.recordAudio) {
         AudioCaptureFile = DataFileOpen(RunOptions.recordAudio, "wb");
-        return VoskAudioOpenReadback(window, CaptureRate, CaptureBlockFrames);
+        return VoskAudioOpenReadback(window, AudioCaptureRate, AudioCaptureBlockFrames);
     }
     if (RunOptions.nosound)
         return nullptr;
@@ -153,6 +152,7 @@ int GameMain(int argc, char** argv)
         return Shutdown(1);
     InputResolve(MainWindow);
     ObjectGridScratchCreate();
+    CameraKeyframesCreate();
     PhysicsCreate();
     RaceStateReset(PlayDemoName != nullptr);
     ViewedSlot = 0;

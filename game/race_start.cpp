@@ -6,6 +6,7 @@
 #include "bike/roost.h"
 #include "common/console.h"
 #include "common/memory.h"
+#include "game/camera.h"
 #include "game/engine_sound.h"
 #include "game/points_series.h"
 #include "game/race_leave.h"
@@ -256,5 +257,6 @@ void RaceStart(const int32_t* lineup, [[maybe_unused]] int playDemo, [[maybe_unu
     Bike* viewed = RaceSlots[ViewedSlot].bike;
     if (viewed && RaceSlots[ViewedSlot].controller == SlotLocal)
         BikeApplySetup(viewed);
-    // Here the free camera goes 5 ft over the viewed bike's frame.
+    if (viewed)
+        FreeCameraOver(viewed);
 }

@@ -4,6 +4,7 @@
 #include "common/data_file.h"
 #include "common/game_values.h"
 #include "common/udp.h"
+#include "game/camera.h"
 #include "game/control_map.h"
 #include "game/sound_table.h"
 #include "game/frame_time.h"
@@ -52,6 +53,7 @@ int Shutdown(int exitCode)
     }
     PhysicsWorld = nullptr;
     ObjectGridScratchFree();
+    CameraKeyframesFree();
     AxesClose();
     if (MainAudio)
         VoskAudioClose(MainAudio);

@@ -5,11 +5,13 @@
 #include "bike/bike_collide.h"
 #include "bike/bike_setup.h"
 #include "bike/game_values.h"
+#include "game/net_connection.h"
 #include "game/race_state.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_lod.h"
 #include "terrain/terrain_values.h"
 #include "track/track_values.h"
+#include "ui/settings_store.h"
 
 #include <ode/ode.h>
 
@@ -76,4 +78,12 @@ int ViewStepSlot(const StandingsState* standings, int viewedSlot, int step)
     while (i < count && standings->rows[i].slot != viewedSlot)
         i++;
     return standings->rows[std::clamp(i + step, 0, count - 1)].slot;
+}
+
+void ViewBikeStep(int step)
+{
+    int local = RaceSlots[ViewedSlot].controller == SlotLocal;
+    int warmup = NetConnection.socket != -1 && NetConnection.ownRacePlace == NetWarmUpPlace;
+    if (ViewStepAllowed(local, warmup, SettingsStore.spy))
+        ViewedSlot = ViewStepSlot(&Standings, ViewedSlot, step);
 }

@@ -26,3 +26,5 @@ int ViewStepAllowed(int viewedLocal, int onlineWarmup, int spy);
 // slot's, held to the rows; a slot not in them counts as after the last.
 // The viewed slot itself with no rows.
 int ViewStepSlot(const StandingsState* standings, int viewedSlot, int step);
+// Previous (-1) or Next (+1) Bike on ViewedSlot, when allowed.
+void ViewBikeStep(int step);

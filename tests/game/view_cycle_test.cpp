@@ -4,10 +4,12 @@
 
 #include "bike/bike_collide.h"
 #include "bike/bike_setup.h"
+#include "game/net_connection.h"
 #include "game/race_state.h"
 #include "tests/bike/contact_fixture.h"
 #include "track/race_values.h"
 #include "track/track_values.h"
+#include "ui/settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,39 @@ TEST(ViewCycle, PreviousAndNextBikeAlongTheStandings)
         EXPECT_EQ(ViewStepSlot(&standings, c.viewed, c.step), c.slot) << c.viewed << " by " << c.step;
     standings.count = 0;
     EXPECT_EQ(ViewStepSlot(&standings, 7, 1), 7) << "no rows";
+}
+
+TEST(ViewCycle, BikeKeysStepOnlyWhenAllowed)
+{
+    for (RaceSlot& s : RaceSlots)
+        s.controller = SlotRemote;
+    Standings = {};
+    Standings.count = 2;
+    Standings.rows[0].slot = 4;
+    Standings.rows[1].slot = 8;
+    NetConnection.socket = -1;
+    RaceSlots[4].controller = SlotLocal;
+    struct Case {
+        int socket, place, spy, viewed, step, slot;
+    } cases[] = {
+        {-1, 0, 0, 4, 1, 4},  // offline over the local rider: nothing
+        {-1, 0, 1, 4, 1, 8},  // spying
+        {3, 160, 0, 4, 1, 8}, // online warm-up
+        {3, 2, 0, 4, 1, 4},   // online, racing
+        {-1, 0, 0, 8, -1, 4}, // a robot viewed: back to the local rider
+    };
+    for (const Case& c : cases) {
+        NetConnection.socket = c.socket;
+        NetConnection.ownRacePlace = c.place;
+        SettingsStore.spy = c.spy;
+        ViewedSlot = c.viewed;
+        ViewBikeStep(c.step);
+        EXPECT_EQ(ViewedSlot, c.slot) << c.socket << " " << c.place << " " << c.spy << " " << c.viewed;
+    }
+    NetConnection.socket = -1;
+    SettingsStore.spy = 0;
+    RaceSlots[4].controller = SlotRemote;
+    Standings = {};
 }
 
 struct EditorLift : ContactTest {
