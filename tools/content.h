@@ -12,3 +12,7 @@ struct ContentProducer {
 
 extern const ContentProducer ContentProducers[];
 extern const int ContentProducerCount;
+
+// A track writer's file (TimingGatesWriteFolder and the like), written into
+// a scratch folder and read back.
+ByteVector TrackFileBytes(int (*write)(const char* folder), const char* file);

@@ -1,6 +1,7 @@
 // "testflat": a small flat track in the older file forms, for tests: raw
 // heights after the ':' of "terrain.hf", "shading.ppm" alone, a
-// "texturelist", no shadows and no decals.
+// "texturelist", no shadows and no decals; four gates round the loop, four
+// start places and the robots' first lines.
 #include "tools/content.h"
 
 #include "terrain/terrain.h"
@@ -8,6 +9,8 @@
 #include "tools/flat_track_layout.h"
 #include "tools/ground_tile_set.h"
 #include "tools/image_writers.h"
+#include "tools/racing_lines.h"
+#include "track/timing_gates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +37,41 @@ bool OnLoop(float x, float z)
                              (FlatTrackLoopMax.z - FlatTrackLoopMin.z) / 2 - std::fabs(z - 256));
     float distance = dx > 0 || dz > 0 ? std::hypot(dx, dz) : inside;
     return distance <= FlatTrackHalfWidth;
+}
+
+// The start places behind the start line, the gates facing the riding
+// direction, and the same four gates on every lap.
+void FlatTrackFurnish(DataArchive& archive)
+{
+    LinesTrack lines;
+    std::vector<LayoutPathPoint> path = FlatTrackLapPath(2);
+    for (LayoutPoint at : FlatTrackGates) {
+        const LayoutPathPoint& p = path[(size_t)LayoutNearest(path, at)];
+        Checkpoint c{};
+        c.point[0] = at.x, c.point[1] = FlatTrackHeight, c.point[2] = at.z;
+        c.direction[0] = p.dirX, c.direction[2] = p.dirZ;
+        c.radius = FlatTrackGateRadius;
+        lines.gates.push_back(c);
+    }
+    lines.firstLap = lines.normalLap = {0, 1, 2, 3};
+    StartingGate.count = FlatTrackStartPlaces;
+    for (int k = 0; k < FlatTrackStartPlaces; ++k) {
+        float x = FlatTrackStart.x + ((float)k - (FlatTrackStartPlaces - 1) / 2.0f) * FlatTrackPlaceSpacing;
+        StartingGate.places[k] = StartPlace{{x, FlatTrackHeight, FlatTrackStart.z + 3}, 0, 0, -1};
+        lines.starts.push_back({x, FlatTrackStart.z + 3});
+    }
+    TimingGatesBlock& g = TimingGates;
+    g = TimingGatesBlock{};
+    std::vector<int32_t> laps = {0, 1, 2, 3, 0, 1, 2, 3};
+    g.checkpoints = lines.gates.data(), g.checkpointCount = (int32_t)lines.gates.size();
+    g.lapList = laps.data(), g.firstLapCount = g.normalLapCount = 4;
+    ArchiveAdd(archive, Folder + "/timing_gates", TrackFileBytes(TimingGatesWriteFolder, "timing_gates"));
+    g = TimingGatesBlock{};
+    StartingGate.count = 0;
+
+    lines.firstPath = lines.normalPath = path;
+    lines.ground = [](float, float) { return FlatTrackHeight; };
+    ArchiveAddRacingLines(archive, Folder, lines);
 }
 
 } // namespace
@@ -73,4 +111,5 @@ void ContentFlatTrack(DataArchive& archive)
         }
     ArchiveAdd(archive, Folder + "/tilemap", tiles);
     ArchiveAddText(archive, Folder + "/desc", "Test Flat\n");
+    FlatTrackFurnish(archive);
 }

@@ -8,6 +8,7 @@
 #include "tools/canvas.h"
 #include "tools/ravorireve_ground.h"
 #include "tools/ravorireve_layout.h"
+#include "tools/racing_lines.h"
 
 #include "common/strings.h"
 #include "track/timing_gates.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -223,23 +223,33 @@ std::string FlaggersText(const Placed& at)
     return text;
 }
 
-// A track writer's file, written into a scratch folder and read back.
-ByteVector WrittenBy(int (*write)(const char* folder), const char* file)
+// The robots' first lines: the chute onto the lap for the first lap, the
+// lap from its finish line round for the others.
+LinesTrack LinesOf(const Checkpoints& c, const RavorireveGround& ground)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "trelmo-datagen-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        GeneratorFail("can't make a scratch folder for '%s'", file);
-    std::filesystem::path folder = pattern;
-    if (!write(folder.c_str()))
-        GeneratorFail("can't write '%s'", file);
-    FILE* f = fopen((folder / file).c_str(), "rb");
-    ByteVector bytes;
-    for (int c; f && (c = fgetc(f)) != EOF;)
-        bytes.push_back((unsigned char)c);
-    if (f)
-        fclose(f);
-    std::filesystem::remove_all(folder);
-    return bytes;
+    LinesTrack lines;
+    lines.gates = c.gates;
+    lines.firstLap = c.firstLap;
+    lines.normalLap = c.normalLap;
+    std::vector<LayoutPathPoint> lap = RavorireveLapPath(1);
+    size_t n = lap.size();
+    lines.firstPath = RavorireveChutePath(1);
+    const LayoutPathPoint& end = lines.firstPath.back();
+    size_t join = (size_t)LayoutNearest(lap, {end.x, end.z}) + 10;
+    for (size_t k = 0; k < n + 300; k++)
+        lines.firstPath.push_back(lap[(join + k) % n]);
+    const Checkpoint& finish = c.gates[(size_t)c.normalLap.back()];
+    size_t from = (size_t)LayoutNearest(lap, {finish.point[0], finish.point[2]}) + n - 5;
+    for (size_t k = 0; k < n + 300; k++)
+        lines.normalPath.push_back(lap[(from + k) % n]);
+    LinesPathMeasure(lines.firstPath);
+    LinesPathMeasure(lines.normalPath);
+    for (int k = 0; k < StartingGate.count; ++k)
+        lines.starts.push_back({StartingGate.places[k].position[0], StartingGate.places[k].position[2]});
+    lines.ground = [&ground](float x, float z) {
+        return LinesGridHeight(ground.heights, ground.samples, RavorireveSpacing, x, z);
+    };
+    return lines;
 }
 
 } // namespace
@@ -268,14 +278,15 @@ void ContentRavorireveObjects(DataArchive& archive)
     laps.insert(laps.end(), c.normalLap.begin(), c.normalLap.end());
     g.lapList = laps.data();
     g.firstLapCount = (int32_t)c.firstLap.size(), g.normalLapCount = (int32_t)c.normalLap.size();
-    ArchiveAdd(archive, "ravorireve/timing_gates", WrittenBy(TimingGatesWriteFolder, "timing_gates"));
+    ArchiveAdd(archive, "ravorireve/timing_gates", TrackFileBytes(TimingGatesWriteFolder, "timing_gates"));
     g = TimingGatesBlock{};
+    ArchiveAddRacingLines(archive, "ravorireve", LinesOf(c, ground));
     StartingGate.count = 0;
 
     StatuesPlace(at);
-    ArchiveAdd(archive, "ravorireve/statues", WrittenBy(StatuesWriteFolder, "statues"));
+    ArchiveAdd(archive, "ravorireve/statues", TrackFileBytes(StatuesWriteFolder, "statues"));
     BillboardsPlace(at);
-    ArchiveAdd(archive, "ravorireve/billboards", WrittenBy(BillboardsWriteFolder, "billboards"));
+    ArchiveAdd(archive, "ravorireve/billboards", TrackFileBytes(BillboardsWriteFolder, "billboards"));
     ArchiveAddText(archive, "ravorireve/flaggers", FlaggersText(at));
     TrackObjectsFree();
 }
