@@ -19,6 +19,7 @@
 #include "game/track_list.h"
 #include "media/model.h"
 #include "media/texture.h"
+#include "robots/line_memory.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
 #include "track/bike_calls.h"
@@ -195,15 +196,18 @@ const char* RaceTrackAccept(const char* name)
 }
 
 void RaceStart(const int32_t* lineup, [[maybe_unused]] int playDemo, [[maybe_unused]] int recordDemo,
-               int32_t timeLimitTicks, int32_t laps, [[maybe_unused]] int skill)
+               int32_t timeLimitTicks, int32_t laps, int skill)
 {
     SeriesRecordEvent();
     ProgressScreenShow("Resetting...");
     int32_t order[RobotRosterCount];
     RobotOrderShuffle((uint32_t)RaceClock.tick, order);
     ProgressScreenShow("Remembering lines...");
-    // Here the racing lines of the last race are saved and cleared, and the
-    // demos played back and recorded are closed.
+    if (TrackName.folder) {
+        LineMemorySave();
+        LineMemoryClear();
+    }
+    // Here the demos played back and recorded are closed.
     ProgressScreenShow("Cleaning up...");
     RaceSlotsFreeAll();
 
@@ -228,8 +232,10 @@ void RaceStart(const int32_t* lineup, [[maybe_unused]] int playDemo, [[maybe_unu
         RaceClock.tick = TimeTrialStartTick;
     }
     RaceLineupResolve(working, 0, &ViewedSlot);
-    // Here the racing lines of the skill are loaded, pruned and analysed.
+    LineMemoryLoad(skill);
     ProgressScreenShow("Analyzing lines...");
+    LineMemoryPrune();
+    LineAnalyzeAll();
     ProgressScreenShow("Loading bikes...");
 
     int robots = 0;
@@ -237,7 +243,7 @@ void RaceStart(const int32_t* lineup, [[maybe_unused]] int playDemo, [[maybe_unu
         robots += SlotFill(slot, working[slot], order, robots);
     // Here a demo asked for starts recording.
     RoostPoolReset();
-    // Here every line slot's lastPicked goes back to -1000000.
+    LineMemoryResetPicks();
     ConsolePrintf("%d MB texture memory used\n", TextureTable.byteCounter >> 20);
     TexturesPurge();
     ModelPurge();

@@ -14,6 +14,7 @@
 #include "platform/vosk_base.h"
 #include "platform/vosk_input.h"
 #include "platform/vosk_window.h"
+#include "robots/line_memory.h"
 #include "track/object_grid_collide.h"
 #include "track/track_load.h"
 #include "ui/config_file.h"
@@ -45,6 +46,8 @@ int Shutdown(int exitCode)
     if (ContactGroup)
         dJointGroupDestroy(ContactGroup);
     ContactGroup = nullptr;
+    LineMemorySave();
+    LineMemoryClear();
     RaceSlotsFreeAll();
     TrackFree();
     if (PhysicsWorld) {

@@ -213,6 +213,13 @@ void LineMemoryClear()
         LineSlotReset(&TimingGates.lines.slots[i]);
 }
 
+void LineMemoryResetPicks()
+{
+    int sections = LineSectionCount();
+    for (int i = 0; i < sections * LineSlotsPerSection; ++i)
+        TimingGates.lines.slots[i].lastPicked = -1000000;
+}
+
 void LineMemoryLoad(int skill)
 {
     int sections = LineSectionCount();

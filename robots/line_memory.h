@@ -48,6 +48,8 @@ void RacingLinesWrite(const char* name);
 void LineMemorySave();
 // Every slot of every section emptied.
 void LineMemoryClear();
+// No line picked for long: every slot's lastPicked far in the past.
+void LineMemoryResetPicks();
 // Reads the file of skill 0..2 into the (empty) store.
 void LineMemoryLoad(int skill);
 // Thins the first lap's sections that hold more than 43 lines.
