@@ -15,6 +15,7 @@
 #include "game/race_state.h"
 #include "game/run_options.h"
 #include "robots/auto_pilot.h"
+#include "robots/rider_gate.h"
 #include "terrain/terrain.h"
 #include "track/object_grid_collide.h"
 #include "track/timing_gates.h"
@@ -145,8 +146,8 @@ void RiderStep(int slot, bool online)
     if (online && controller == SlotLocal)
         RaceFalseStartRule(bike);
     BikeStep(bike, controller != SlotRemote);
-    // Gate crossings are counted here (offline, or the local rider) once
-    // the gate handling is built.
+    if (!online || controller == SlotLocal)
+        RiderGateUpdate(bike);
 }
 
 float FrameSpeed(const Bike* bike)
