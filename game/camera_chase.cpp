@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <cmath>
 
-SpectatorChaseState SpectatorChase = {0, 10, 5};
-
 namespace {
 
 constexpr float BlendFromSpeed = 10;   // ft/s: the heading alone below

@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <cmath>
 
-FreeCameraState FreeCamera;
-
 namespace {
 
 constexpr float Pi = 3.14159265f;

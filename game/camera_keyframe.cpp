@@ -7,9 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-DynArray CameraKeyframes;
-int KeyframeSwitch;
-
 void CameraKeyframesCreate() { DynArrayCreate(&CameraKeyframes, sizeof(CameraKeyframe)); }
 
 void CameraKeyframesFree()

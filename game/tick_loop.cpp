@@ -3,11 +3,16 @@
 #include "bike/bike_setup.h"
 #include "bike/game_values.h"
 #include "common/game_values.h"
+#include "game/audio_capture.h"
+#include "game/camera.h"
 #include "game/frame_time.h"
+#include "game/game_main.h"
 #include "game/net_connection.h"
 #include "game/race_leave.h"
 #include "game/race_state.h"
 #include "game/race_tick.h"
+#include "game/run_options.h"
+#include "game/view_cycle.h"
 #include "platform/vosk_base.h"
 #include "terrain/terrain_values.h"
 #include "ui/menu_state.h"
@@ -103,11 +108,16 @@ void TickRun(double now)
         return;
     if (MenuScreen == -1 && ViewMode != 5 && ViewedLocal())
         TickLocalRider();
+    else if (MenuScreen == -1 && ViewMode != 5)
+        CameraSpectatorTick();
     if (ConnectAddress)
         Paused = 0;
     ViewCheck();
-    if (!Paused && ViewMode != 5 && RaceTickDue())
+    if (!Paused && ViewMode != 5 && RaceTickDue()) {
         RaceTick();
+        if (RunOptions.recordAudio && MainAudio)
+            AudioCaptureBlock(MainAudio, AudioCaptureFile);
+    }
 }
 
 } // namespace
@@ -146,6 +156,8 @@ void TickEventHandle(VoskInputCode code, int pressed)
     // A single step while paused.
     if (pressed && IsKey(BindStep, code) && Paused)
         RaceTick();
+    else if (pressed)
+        ViewKeyPress(code);
 }
 
 void ControlChannelsSum()

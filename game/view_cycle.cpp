@@ -7,6 +7,7 @@
 #include "bike/game_values.h"
 #include "game/net_connection.h"
 #include "game/race_state.h"
+#include "game/screenshot.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_lod.h"
 #include "terrain/terrain_values.h"
@@ -86,4 +87,24 @@ void ViewBikeStep(int step)
     int warmup = NetConnection.socket != -1 && NetConnection.ownRacePlace == NetWarmUpPlace;
     if (ViewStepAllowed(local, warmup, SettingsStore.spy))
         ViewedSlot = ViewStepSlot(&Standings, ViewedSlot, step);
+}
+
+int ViewKeyPress(uint32_t code)
+{
+    constexpr uint32_t TypedTab = 9;
+    auto bound = [code](KeyBindingId id) {
+        const KeyBinding& binding = SettingsStore.bindings[id];
+        return binding.keyName && binding.keyCode == code;
+    };
+    if (code == TypedTab)
+        ViewCycle();
+    else if (bound(BindPreviousBike))
+        ViewBikeStep(-1);
+    else if (bound(BindNextBike))
+        ViewBikeStep(1);
+    else if (bound(BindScreenshot) && ViewMode != 2)
+        Screenshot();
+    else
+        return 0;
+    return 1;
 }

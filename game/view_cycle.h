@@ -2,6 +2,8 @@
 // rules over the view's state and as the tick's steps that apply them.
 #pragma once
 
+#include <cstdint>
+
 struct Bike;
 struct StandingsState;
 
@@ -28,3 +30,7 @@ int ViewStepAllowed(int viewedLocal, int onlineWarmup, int spy);
 int ViewStepSlot(const StandingsState* standings, int viewedSlot, int step);
 // Previous (-1) or Next (+1) Bike on ViewedSlot, when allowed.
 void ViewBikeStep(int step);
+
+// A pressed game key of the views: the typed Tab, Previous and Next Bike,
+// and "Screenshot" outside the editor. 1 when the press was theirs.
+int ViewKeyPress(uint32_t code);

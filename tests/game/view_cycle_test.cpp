@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -86,6 +87,42 @@ TEST(ViewCycle, BikeKeysStepOnlyWhenAllowed)
     SettingsStore.spy = 0;
     RaceSlots[4].controller = SlotRemote;
     Standings = {};
+}
+
+TEST(ViewCycle, TheViewKeys)
+{
+    KeyBinding saved[KeyBindingCount];
+    std::copy(SettingsStore.bindings, SettingsStore.bindings + KeyBindingCount, saved);
+    SettingsStore.bindings[BindPreviousBike] = {"Previous Bike", "[", 0x101a, nullptr, nullptr, 0, 1, {}};
+    SettingsStore.bindings[BindNextBike] = {"Next Bike", "]", 0x101b, nullptr, nullptr, 0, 1, {}};
+    SettingsStore.bindings[BindScreenshot] = {"Screenshot", "s", 0x101f, nullptr, nullptr, 0, 1, {}};
+    for (RaceSlot& s : RaceSlots)
+        s.controller = SlotRemote;
+    Standings = {};
+    Standings.count = 2;
+    Standings.rows[0].slot = 4;
+    Standings.rows[1].slot = 8;
+    ViewedSlot = 4;
+    ViewMode = 0;
+    EditorEnabled = 0;
+    struct Case {
+        uint32_t code;
+        int used, mode, viewed;
+    } cases[] = {
+        {9, 1, 3, 4}, {0x101b, 1, 3, 8}, {0x101a, 1, 3, 4}, {9, 1, 4, 4}, {9, 1, 0, 4},
+        {0x101f, 1, 0, 4},  // asks for a screenshot
+        {0x1020, 0, 0, 4},  // not a key of the views
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ViewKeyPress(c.code), c.used) << c.code;
+        EXPECT_EQ(ViewMode, c.mode) << c.code;
+        EXPECT_EQ(ViewedSlot, c.viewed) << c.code;
+    }
+    ViewMode = 2;
+    EXPECT_EQ(ViewKeyPress(0x101f), 0) << "no screenshot in the editor";
+    ViewMode = 0;
+    Standings = {};
+    std::copy(saved, saved + KeyBindingCount, SettingsStore.bindings);
 }
 
 struct EditorLift : ContactTest {
