@@ -4,6 +4,7 @@
 #include "bike/game_values.h"
 #include "common/console.h"
 #include "common/game_values.h"
+#include "game/engine_sound.h"
 #include "game/frame_draw.h"
 #include "game/frame_time.h"
 #include "game/game_main.h"
@@ -12,7 +13,6 @@
 #include "game/run_options.h"
 #include "game/shutdown.h"
 #include "game/tick_loop.h"
-#include "platform/vosk_audio.h"
 #include "platform/vosk_input.h"
 #include "platform/vosk_window.h"
 #include "terrain/terrain.h"
@@ -88,8 +88,7 @@ int FrameLoop()
         if (VoskFrame* frame = VoskGlBeginFrame(MainWindow))
             if (!FrameDraw(frame))
                 return Shutdown(0);
-        if (MainAudio)
-            VoskAudioPoll(MainAudio);
+        EngineSoundsFrame();
         double now = FrameTimeMeasure({});
         MouseX = AxisOrZero(CursorAxes[0]);
         MouseY = AxisOrZero(CursorAxes[1]);
