@@ -3,6 +3,7 @@
 #include "bike/bike_setup.h"
 #include "common/game_values.h"
 #include "game/camera.h"
+#include "game/race_overlay.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
 #include "game/screenshot.h"
@@ -59,6 +60,11 @@ int FrameDraw(VoskFrame* frame)
     }
     SetViewProjection((float)FrameWidth, (float)FrameHeight, (float)SettingsStore.fov.value);
     ViewDraw();
+    if (!RunOptions.hiddenHud) {
+        if (ViewMode == 0 || ViewMode == 3)
+            DrawRaceOverlay(ViewedSlot);
+        DrawScoreboard(ViewedSlot);
+    }
     if (RunOptions.recordVideo && !Paused && ViewMode != 5)
         VideoFrameWrite(stdout, FrameWidth, FrameHeight);
     if (Paused && !RunOptions.hiddenPause)

@@ -14,6 +14,7 @@
 #include "game/race_results.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
+#include "game/time_trial.h"
 #include "robots/auto_pilot.h"
 #include "robots/rider_gate.h"
 #include "terrain/terrain.h"
@@ -237,8 +238,7 @@ void RaceTick()
     bool online = Online();
     if (online)
         RemoteRidersPose();
-    // A time trial notes the current laps of slots 0 and 1 here once its
-    // lap handling is built.
+    TimeTrialNotedLaps notedLaps = TimeTrialNoteLaps();
     if (online)
         ContactsOnline();
     else
@@ -257,6 +257,7 @@ void RaceTick()
     RaceClock.tick++;
     if (online && (RaceClock.tick & ResultsEveryTicks) == ResultsEveryTicks)
         UpdateRaceResults();
-    // Demo recording and playback, and the time trial's lap change, follow
-    // here once they are built.
+    // Demo recording and playback follow here once they are built.
+    if (TimeTrial.active)
+        TimeTrialLapChange(notedLaps);
 }

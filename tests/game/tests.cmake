@@ -9,3 +9,9 @@ trelmo_test(game_seam_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/game/seams/no_fi
   LINK_OPTIONS -Wl,--wrap=_Z16VoskGlBeginFrameP10VoskWindow)
 target_include_directories(game_seam_tests PRIVATE ${TRELMO_GENERATED_DIR})
 add_dependencies(game_seam_tests trelmo_data)
+
+# The race HUD drawn under the test command's Xvfb.
+file(GLOB game_hud_gl_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/game/hud_gl/*.cpp)
+trelmo_test(game_hud_gl_tests SOURCES ${game_hud_gl_sources}
+  DEPS trelmo_game trelmo_track_collide trelmo_ui_overlay trelmo_test_support trelmo_test_gl)
+add_dependencies(game_hud_gl_tests trelmo_data)
