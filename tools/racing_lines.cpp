@@ -78,7 +78,9 @@ int Landing(const Lane& lane, int lip)
     return -1;
 }
 
-// Caps the speed at each lip to the one that carries the bike to its landing.
+// Caps the speed at each lip to the one that carries the bike to its
+// landing. The scan goes on past the landing: the landing's own top is
+// ridden over, not jumped from.
 void TakeoffLimits(Lane& lane)
 {
     int n = (int)lane.s.size();
@@ -99,6 +101,7 @@ void TakeoffLimits(Lane& lane)
         float v = std::sqrt(Gravity * (1 + m * m) * d * d / denominator);
         for (int k = std::max(0, i - 2); k <= i; k++)
             lane.limit[(size_t)k] = std::min(lane.limit[(size_t)k], std::max(v, 15.0f));
+        i = land;
     }
 }
 
