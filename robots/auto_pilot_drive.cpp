@@ -155,7 +155,7 @@ void Recover(Bike* bike)
         }
         float target;
         if (std::fabs(x) <= -z)
-            target = AutoPilotClamp(0.5f * x / z, -limit, limit);  // a point at the frame gives 0
+            target = z < 0.0f ? AutoPilotClamp(0.5f * x / z, -limit, limit) : 0.0f;  // at the frame: upright
         else
             target = x < 0.0f ? limit : -limit;
         if (-z < 4.0f * std::fabs(x) || (jump >= 0 && jump <= i0 + 8))

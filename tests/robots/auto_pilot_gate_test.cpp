@@ -126,6 +126,7 @@ TEST_F(Gate, ControlsStayFiniteStillAndUpright)
     AutoPilotDrive(b);
     EXPECT_EQ(b->pathIndex, 2);
     EXPECT_TRUE(ControlsFinite(b));
+    EXPECT_EQ(b->steer, 0.0f);  // upright, and asked to stay upright
     // And the drag, 19 s without progress, far from the path.
     Pose(b, 150, 2, 150);
     b->progressTick = RaceClock.tick - 20 * 128;
