@@ -73,19 +73,25 @@ const Bike* Traffic(const Bike* bike, const float axes[3][3])
     float mine[4][3], frame[3];
     AutoPilotTrafficBox(bike, mine);
     AutoPilotFramePosition(bike, frame);
+    // A box lies within 6 ft plus one second of travel of its frame.
+    float mineReach = 6.0f + AutoPilotFrameSpeed(bike);
     const Bike* nearest = nullptr;
     float nearestSquared = 1e6f;
     for (const RaceSlot& slot : RaceSlots) {
         const Bike* other = slot.bike;
         if (!other || other == bike)
             continue;
-        float theirs[4][3], there[3], axesOther[3][3];
+        float there[3];
+        AutoPilotFramePosition(other, there);
+        float d[3] = {there[0] - frame[0], 0.0f, there[2] - frame[2]};
+        float reach = mineReach + 6.0f + AutoPilotFrameSpeed(other);
+        if (d[0] * d[0] + d[2] * d[2] > reach * reach)
+            continue;
+        float theirs[4][3], axesOther[3][3];
         AutoPilotTrafficBox(other, theirs);
         if (!AutoPilotBoxesMeet(mine, theirs))
             continue;
-        AutoPilotFramePosition(other, there);
         AutoPilotVelocityAxes(other, axesOther);
-        float d[3] = {there[0] - frame[0], 0.0f, there[2] - frame[2]};
         // In front: further along our motion than we are along theirs.
         float theirAhead = -(d[0] * axes[2][0] + d[2] * axes[2][2]);
         float ourAhead = d[0] * axesOther[2][0] + d[2] * axesOther[2][2];
