@@ -233,3 +233,25 @@ TEST_F(SteerLaw, NoBrakingBeforeATakeOff)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SteerLaw, SlowsBehindTheRiderInItsBox)
+{
+    Bike* b = bike.get();
+    BikeHolder other(BikeCreate("kx250f(2009)", 1, "8", nullptr, nullptr, nullptr, nullptr));
+    RaceSlots[1].bike = other.get();
+    At(1700 * TickSeconds + 20.0);
+    struct Case {
+        float gap;
+        float brake;
+    } cases[] = {{15, 1}, {300, 0}};
+    for (const Case& c : cases) {
+        Ride(30, 0);
+        Pose(other.get(), 100, 2, 100 - c.gap, 10);
+        AutoPilotSteer(b);
+        EXPECT_EQ(b->frontBrake, c.brake) << c.gap;
+    }
+}
+
+} // namespace
