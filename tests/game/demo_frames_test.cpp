@@ -1,4 +1,5 @@
 #include "tests/game/demo_fixture.h"
+#include "tests/game/demo_frame_checks.h"
 
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_state.h"
@@ -11,32 +12,9 @@
 
 namespace {
 
-using Frame = std::array<uint8_t, BikeStateBytes>;
+using Frame = DemoFrame;
 
 EngineSound Sounds[RaceSlotCount];
-
-Frame Packed(const Bike* bike)
-{
-    Frame frame;
-    BikeStatePack(bike, frame.data());
-    return frame;
-}
-
-uint32_t Field(const uint8_t* bytes, int count)
-{
-    uint32_t n = 0;
-    for (int i = 0; i < count; i++)
-        n |= (uint32_t)bytes[i] << (8 * i);
-    return n;
-}
-
-// The frame position of a replayed bike against its recorded frame.
-void ExpectPosedAt(const Bike* bike, const uint8_t* recorded)
-{
-    Frame now = Packed(bike);
-    for (int k = 0; k < 3; k++)
-        EXPECT_NEAR((double)Field(now.data() + 3 * k, 3), (double)Field(recorded + 3 * k, 3), 2.0) << "axis " << k;
-}
 
 struct DemoFramesTest : DemoTest {
     std::vector<BikeHolder> bikes;
