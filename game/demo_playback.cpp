@@ -134,7 +134,7 @@ void DemoPlaybackClose()
     DemoState.riderCount = 0;
 }
 
-void DemoPlaybackTick(EngineSound* sounds)
+void DemoPlaybackTick()
 {
     if (!DemoState.playback)
         return;
@@ -149,8 +149,7 @@ void DemoPlaybackTick(EngineSound* sounds)
         int whole = DataFileRead(DemoState.playback, frame, size) == size;
         if (whole)
             BikeStateApply(race.bike, frame, DemoState.version, 1);
-        if (sounds)
-            sounds[slot].gain = whole ? 1.0f : 0.0f;
+        EngineSounds[slot].gain = whole ? 1.0f : 0.0f;
         left--;
     }
     for (; left > 0; left--)

@@ -54,7 +54,7 @@ void CrossingsUndo(int32_t tick)
 
 }  // namespace
 
-void DemoSeek(float seconds, EngineSound* sounds)
+void DemoSeek(float seconds)
 {
     if (!PurePlayback())
         return;
@@ -73,6 +73,6 @@ void DemoSeek(float seconds, EngineSound* sounds)
     if (RaceClock.tick > landing)
         CrossingsUndo(landing);
     RaceClock.tick = landing;
-    DemoPlaybackTick(sounds);
-    DemoPlaybackTick(sounds);
+    DemoPlaybackTick();
+    DemoPlaybackTick();
 }

@@ -270,10 +270,9 @@ void RaceStart(const int32_t* lineup, int playDemo, int recordDemo, int32_t time
         StartingGate.places[place].slat = 1.0f;
     if (TimeTrial.active)
         RaceLeave();
-    // Frame set 0 belongs to tick 0. The slots carry no engine voices, so
-    // playback sets no gains.
+    // Frame set 0 belongs to tick 0.
     DemoRecordTick();
-    DemoPlaybackTick(nullptr);
+    DemoPlaybackTick();
 
     ResultsFinal = 0;
     UpdateRaceResults();

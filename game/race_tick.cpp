@@ -258,7 +258,7 @@ void RaceTick()
     if (online && (RaceClock.tick & ResultsEveryTicks) == ResultsEveryTicks)
         UpdateRaceResults();
     DemoRecordTick();
-    DemoPlaybackTick(nullptr);
+    DemoPlaybackTick();
     if (TimeTrial.active)
         TimeTrialLapChange(notedLaps);
 }

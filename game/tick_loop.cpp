@@ -158,9 +158,9 @@ void TickEventHandle(VoskInputCode code, int pressed)
     if (pressed && IsKey(BindStep, code) && Paused)
         RaceTick();
     else if (pressed && IsKey(BindRewind, code))
-        DemoSeek(-1.0f, nullptr);
+        DemoSeek(-1.0f);
     else if (pressed && IsKey(BindSkip, code))
-        DemoSeek(1.0f, nullptr);
+        DemoSeek(1.0f);
     else if (pressed)
         ViewKeyPress(code);
 }

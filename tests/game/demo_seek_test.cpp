@@ -12,8 +12,6 @@
 
 namespace {
 
-EngineSound Sounds[RaceSlotCount];
-
 uint32_t FrameX(const uint8_t* frame) { return frame[0] | frame[1] << 8 | frame[2] << 16; }
 
 uint32_t PosedX(const Bike* bike)
@@ -90,11 +88,11 @@ TEST_F(DemoSeekTest, Jumps)
     Open(1200);
     for (const Case& c : cases) {
         RaceClock.tick = c.tick;
-        DemoSeek(c.seconds, Sounds);
+        DemoSeek(c.seconds);
         EXPECT_EQ(RaceClock.tick, c.landing) << c.tick << " by " << c.seconds;
         EXPECT_EQ(NextFrame(), c.landing) << c.tick << " by " << c.seconds;
         EXPECT_NEAR((double)PosedX(bike.get()), (double)XOf(c.landing - 1), 2.0) << c.tick << " by " << c.seconds;
-        EXPECT_EQ(Sounds[0].gain, 1.0f);
+        EXPECT_EQ(EngineSounds[0].gain, 1.0f);
     }
 }
 
@@ -105,17 +103,17 @@ TEST_F(DemoSeekTest, SeekPastTheEnd)
 {
     Open(200);
     RaceClock.tick = 150;
-    DemoSeek(2.0f, Sounds);
+    DemoSeek(2.0f);
     EXPECT_EQ(RaceClock.tick, 406);
-    EXPECT_EQ(Sounds[0].gain, 0.0f);
-    DemoSeek(-2.0f, Sounds);
+    EXPECT_EQ(EngineSounds[0].gain, 0.0f);
+    DemoSeek(-2.0f);
     EXPECT_EQ(RaceClock.tick, 150);
-    EXPECT_EQ(Sounds[0].gain, 1.0f);
+    EXPECT_EQ(EngineSounds[0].gain, 1.0f);
     EXPECT_NEAR((double)PosedX(bike.get()), (double)XOf(149), 2.0);
 
     Open(2, 160);
     RaceClock.tick = 2000000000;
-    DemoSeek(-1.0f, Sounds);
+    DemoSeek(-1.0f);
     EXPECT_EQ(RaceClock.tick, 2000000000);
     EXPECT_EQ(DataFileTell(DemoState.playback), DemoState.firstFrameOffset);
 }
@@ -131,7 +129,7 @@ TEST_F(DemoSeekTest, RewindUndoesCrossings)
     BikeSetGateCount(bike.get(), 4);
     ResultsFinal = 1;
     RaceClock.tick = 1000;
-    DemoSeek(-1.0f, Sounds);  // lands at 872
+    DemoSeek(-1.0f);  // lands at 872
     EXPECT_EQ(BikeGateCount(bike.get()), 2);
     EXPECT_EQ(BikeGateTick(bike.get(), 1), 860);
     EXPECT_EQ(ResultsFinal, 0);
@@ -139,7 +137,7 @@ TEST_F(DemoSeekTest, RewindUndoesCrossings)
 
     // Forwards nothing is undone.
     ResultsFinal = 1;
-    DemoSeek(1.0f, Sounds);
+    DemoSeek(1.0f);
     EXPECT_EQ(BikeGateCount(bike.get()), 2);
     EXPECT_EQ(ResultsFinal, 1);
 }
@@ -152,17 +150,17 @@ TEST_F(DemoSeekTest, OnlyPurePlayback)
     RaceClock.tick = 1000;
     for (int controller : {SlotLocal, SlotRobot}) {
         RaceSlots[0].controller = controller;
-        DemoSeek(1.0f, Sounds);
+        DemoSeek(1.0f);
         EXPECT_EQ(RaceClock.tick, 1000) << controller;
     }
     RaceSlots[0].controller = SlotRemote;
     DemoRecordOpen();
     ASSERT_NE(DemoState.recording, nullptr);
-    DemoSeek(1.0f, Sounds);
+    DemoSeek(1.0f);
     EXPECT_EQ(RaceClock.tick, 1000);
     DemoRecordClose();
     DemoPlaybackClose();
-    DemoSeek(1.0f, Sounds);
+    DemoSeek(1.0f);
     EXPECT_EQ(RaceClock.tick, 1000);
 }
 
@@ -174,10 +172,10 @@ TEST_F(DemoSeekTest, AccurateSkip)
     RunOptions.accurateSkip = 1;
     RoostFrequency = 700;
     RaceClock.tick = 100;
-    DemoSeek(0.25f, Sounds);
+    DemoSeek(0.25f);
     EXPECT_EQ(RaceClock.tick, 132);
     EXPECT_EQ(RoostFrequency, 700);
-    DemoSeek(-0.25f, Sounds);
+    DemoSeek(-0.25f);
     EXPECT_EQ(RaceClock.tick, 100);
     RunOptions.accurateSkip = 0;
 }
