@@ -5,6 +5,9 @@
 #include "bike/dirt_values.h"
 #include "common/data_file.h"
 #include "game/engine_sound.h"
+#include "game/tick_loop.h"
+#include "ui/menu_state.h"
+#include "ui/settings_store.h"
 #include "track/timing_gates.h"
 
 #include <array>
@@ -178,4 +181,29 @@ TEST_F(DemoSeekTest, AccurateSkip)
     DemoSeek(-0.25f);
     EXPECT_EQ(RaceClock.tick, 100);
     RunOptions.accurateSkip = 0;
+}
+
+// The tick loop's "Skip" and "Rewind" keys seek by a second, once no menu
+// is open.
+TEST_F(DemoSeekTest, SkipAndRewindKeys)
+{
+    Open(1200);
+    KeyBinding& skip = SettingsStore.bindings[BindSkip];
+    KeyBinding& rewind = SettingsStore.bindings[BindRewind];
+    skip.keyName = "/";
+    skip.keyCode = 0x1035;
+    rewind.keyName = "\\";
+    rewind.keyCode = 0x102b;
+    ViewMode = 0;
+    RaceClock.tick = 1000;
+    MenuScreen = 0;
+    TickEventHandle(skip.keyCode, 1);
+    EXPECT_EQ(RaceClock.tick, 1000);
+    MenuScreen = -1;
+    TickEventHandle(skip.keyCode, 1);
+    EXPECT_EQ(RaceClock.tick, 1128);
+    TickEventHandle(skip.keyCode, 0);
+    EXPECT_EQ(RaceClock.tick, 1128);
+    TickEventHandle(rewind.keyCode, 1);
+    EXPECT_EQ(RaceClock.tick, 1000);
 }
