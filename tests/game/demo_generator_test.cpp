@@ -31,8 +31,11 @@ TEST(DemoGenerator, ShipsTheSameDemoEveryRun)
     EXPECT_NE(lines.find("\nravorireve\n"), std::string::npos);
 
     TempDir dir;
-    ProgramResult run = RunProgram(BuiltProgram("trelmo_demogen"), {BuiltProgram("zzzz.qrb"), dir / "again.zqdemo"},
-                                   {{"XDG_DATA_HOME", dir / "player"}});
+    RunningProgram recorder = ProgramStart(BuiltProgram("trelmo_demogen"),
+                                           {BuiltProgram("zzzz.qrb"), dir / "again.zqdemo"},
+                                           {{"XDG_DATA_HOME", dir / "player"}});
+    // Some 35 s of race code in this build, longer on a loaded machine.
+    ProgramResult run = ProgramFinish(recorder, 400);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(ReadWholeFile(dir / "again.zqdemo") == demo);
     EXPECT_FALSE(std::filesystem::exists(dir / "player"));
