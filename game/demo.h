@@ -11,7 +11,6 @@
 #include <string>
 
 struct DataFile;
-struct EngineSound;
 
 constexpr int DemoVersion = 5;  // the version written
 constexpr const char* DemoDefaultName = "@demos/default.zqdemo";
@@ -86,11 +85,11 @@ int DemoPlaybackOpen();
 void DemoPlaybackClose();
 // One tick of frames from the playback file, when there is one: every
 // replayed slot (controller 1) in slot order takes the next recorded
-// rider's frame and is posed from it, its engine sound at full gain while
-// frames come and muted once they run out. sounds may be null.
-void DemoPlaybackTick(EngineSound* sounds);
+// rider's frame and is posed from it, its engine sound (EngineSounds) at
+// full gain while frames come and muted once they run out.
+void DemoPlaybackTick();
 // Pure playback only: jumps seconds on (back when negative), lands two
 // ticks after the frame jumped to with the bikes posed; crossings made
 // after it are undone. With --accurate-skip a forward skip runs the race
 // ticks instead.
-void DemoSeek(float seconds, EngineSound* sounds);
+void DemoSeek(float seconds);

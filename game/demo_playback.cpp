@@ -8,8 +8,8 @@
 #include "common/strings.h"
 #include "game/engine_sound.h"
 #include "game/race_outcome.h"
+#include "game/race_start.h"
 #include "media/texture.h"
-#include "track/track_values.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,14 +41,6 @@ const char* Interned(const char* text) { return text[0] ? InternString(text) : n
 const char* TextureText(const char* text)
 {
     return text[0] && TextureNameIsAcceptable(text) ? InternString(text) : nullptr;
-}
-
-int TrackListed(const char* folder)
-{
-    for (int i = 0; i < TrackList.count; i++)
-        if (strcmp(TrackList.folders[i], folder) == 0)
-            return 1;
-    return 0;
 }
 
 // "model|gear|graphics|wheels|helmet": up to four cuts, the last piece
@@ -91,7 +83,7 @@ int ReadHeader(DataFile* file, DemoHeader* header)
     // would seek backwards.
     if (header->riderCount < 0 || header->riderCount > RaceSlotCount)
         return 0;
-    if (!ReadLine(file, line) || !TrackListed(line))
+    if (!ReadLine(file, line) || !RaceTrackAccept(line))
         return 0;
     DemoState.trackName = InternString(line);
     for (int i = 0; i < header->riderCount; i++) {
@@ -142,7 +134,7 @@ void DemoPlaybackClose()
     DemoState.riderCount = 0;
 }
 
-void DemoPlaybackTick(EngineSound* sounds)
+void DemoPlaybackTick()
 {
     if (!DemoState.playback)
         return;
@@ -157,8 +149,7 @@ void DemoPlaybackTick(EngineSound* sounds)
         int whole = DataFileRead(DemoState.playback, frame, size) == size;
         if (whole)
             BikeStateApply(race.bike, frame, DemoState.version, 1);
-        if (sounds)
-            sounds[slot].gain = whole ? 1.0f : 0.0f;
+        EngineSounds[slot].gain = whole ? 1.0f : 0.0f;
         left--;
     }
     for (; left > 0; left--)

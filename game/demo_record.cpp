@@ -89,15 +89,14 @@ void DemoRecordFrame()
 {
     if (!DemoState.recording)
         return;
-    int32_t T = RaceClock.tick - 127;
+    int32_t T = RaceClock.tick - RiderHistoryDelay;
     if (T < 0)
         return;
     uint8_t frame[BikeStateBytes];
     for (int i = 0; i < DemoState.recordedCount; i++) {
         int slot = DemoState.recordedSlots[i];
         RiderHistoryStateAt(slot, frame, T);
-        double silent = (double)((int64_t)RaceClock.tick - (int64_t)RiderHistory[slot].updateTick) * TickSeconds;
-        if (slot != NetConnection.ownSlot && silent >= 1.0) {
+        if (slot != NetConnection.ownSlot && (double)RiderHistoryUpdateAge(slot) * TickSeconds >= 1.0) {
             memset(frame, 0, 9);
             frame[37] = frame[38] = 0;
         }

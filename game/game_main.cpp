@@ -10,6 +10,7 @@
 #include "game/audio_capture.h"
 #include "game/camera.h"
 #include "game/control_map.h"
+#include "game/demo.h"
 #include "game/demo_list.h"
 #include "game/frame_loop.h"
 #include "game/frame_time.h"
@@ -154,10 +155,15 @@ int GameMain(int argc, char** argv)
     ObjectGridScratchCreate();
     CameraKeyframesCreate();
     PhysicsCreate();
+    // A demo named on the command line races at once on its own track
+    // (race start opens it again), as does a track asked for.
+    const char* wanted = RunOptions.track;
+    if (PlayDemoName && DemoPlaybackOpen())
+        wanted = DemoState.trackName;
+    DemoPlaybackClose();
     RaceStateReset(PlayDemoName != nullptr);
     ViewedSlot = 0;
-    // A track asked for on the command line races at once.
-    if (RunOptions.track) {
+    if (wanted) {
         TrackName = {};
         RaceStart(Lineup, PlayDemoName != nullptr, 0, 0, StartupRaceLaps, SettingsStore.robotSkill.index);
     }

@@ -3,6 +3,7 @@
 #include "bike/bike.h"
 #include "bike/bike_laps.h"
 #include "bike/game_values.h"
+#include "game/demo.h"
 #include "game/race_results.h"
 #include "game/race_start.h"
 #include "game/race_state.h"
@@ -34,7 +35,8 @@ int LeaveCheckpoint(int* crossing)
 
 void RaceLeave()
 {
-    // Here the demos played back and recorded are closed.
+    DemoPlaybackClose();
+    DemoRecordClose();
     for (int slot = 1; slot < RaceSlotCount; ++slot)
         RaceSlotFree(slot);
     Bike* bike = RaceSlots[0].bike;

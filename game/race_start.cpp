@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/memory.h"
 #include "game/camera.h"
+#include "game/demo.h"
 #include "game/engine_sound.h"
 #include "game/points_series.h"
 #include "game/race_leave.h"
@@ -78,15 +79,29 @@ SlotRider LocalRider()
             -1};
 }
 
+// Recorded rider m of the demo header, replayed. A header without a model
+// gets the fallback model rather than no bike, which would hand its frames
+// to the next rider.
+SlotRider RecordedRider(int m)
+{
+    const DemoRider& rider = DemoState.riders[m];
+    return {SlotRemote,       rider.number,        rider.model ? rider.model : "", rider.ridingGear, rider.helmet,
+            rider.bikeGraphics, rider.wheelGraphics, -1};
+}
+
 // Step 19.2: the rider of lineup value v; controller remote and no model
-// for a slot that stays empty. A numbered robot keeps the number asked for.
-SlotRider RiderOf(int32_t value, int32_t order[RobotRosterCount], int robots, char number[16])
+// for a slot that stays empty. An empty place takes the next recorded
+// rider of a demo played back (recorded counts them). A numbered robot
+// keeps the number asked for.
+SlotRider RiderOf(int32_t value, int32_t order[RobotRosterCount], int robots, int* recorded, char number[16])
 {
     SlotRider none = {SlotRemote, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1};
     if (value == LineupHuman)
         return LocalRider();
-    // Network riders come from the server's descriptions and recorded ones
-    // from the demo header; neither is there offline without a demo.
+    if (value == LineupEmpty && *recorded < DemoState.riderCount)
+        return RecordedRider((*recorded)++);
+    // Network riders come from the server's descriptions; offline there
+    // are none.
     if (value < LineupRobot || value == LineupNetwork)
         return none;
     int entry = RaceRobotPick(order, robots, value);
@@ -102,12 +117,12 @@ SlotRider RiderOf(int32_t value, int32_t order[RobotRosterCount], int robots, ch
 }
 
 // Step 19 for one slot; 1 when a robot used up its roster entry.
-int SlotFill(int slot, int32_t value, int32_t order[RobotRosterCount], int robots)
+int SlotFill(int slot, int32_t value, int32_t order[RobotRosterCount], int robots, int* recorded)
 {
     const Terrain* terrain = ActiveTerrain;
     RaceStartPose pose = RaceStartPlace(slot, terrain->extent);
     char number[16];
-    SlotRider rider = RiderOf(value, order, robots, number);
+    SlotRider rider = RiderOf(value, order, robots, recorded, number);
     if (!rider.model)
         return 0;
     Bike* bike = BikeCreate(BikeLegacyName(rider.model), slot, rider.number, rider.gear, rider.helmet,
@@ -195,8 +210,7 @@ const char* RaceTrackAccept(const char* name)
     return nullptr;
 }
 
-void RaceStart(const int32_t* lineup, [[maybe_unused]] int playDemo, [[maybe_unused]] int recordDemo,
-               int32_t timeLimitTicks, int32_t laps, int skill)
+void RaceStart(const int32_t* lineup, int playDemo, int recordDemo, int32_t timeLimitTicks, int32_t laps, int skill)
 {
     SeriesRecordEvent();
     ProgressScreenShow("Resetting...");
@@ -207,7 +221,8 @@ void RaceStart(const int32_t* lineup, [[maybe_unused]] int playDemo, [[maybe_unu
         LineMemorySave();
         LineMemoryClear();
     }
-    // Here the demos played back and recorded are closed.
+    DemoPlaybackClose();
+    DemoRecordClose();
     ProgressScreenShow("Cleaning up...");
     RaceSlotsFreeAll();
 
@@ -217,9 +232,10 @@ void RaceStart(const int32_t* lineup, [[maybe_unused]] int playDemo, [[maybe_unu
     RaceClock.startTick = RobotDropTickDraw();
     TimeTrial.active = lineup == nullptr;
 
-    // A demo played back names its own track (the demo opens here), the
-    // server its track for the online lineup; both pass RaceTrackAccept.
-    const char* wanted = TrackChosen();
+    // A demo played back names its own track, and its header the race's
+    // length and gate drop; the server names its track for the online
+    // lineup. Both pass RaceTrackAccept.
+    const char* wanted = playDemo && DemoPlaybackOpen() ? RaceTrackAccept(DemoState.trackName) : TrackChosen();
     if (!wanted || !TrackEnsure(wanted))
         return;
 
@@ -231,17 +247,18 @@ void RaceStart(const int32_t* lineup, [[maybe_unused]] int playDemo, [[maybe_unu
         working[0] = LineupHuman;
         RaceClock.tick = TimeTrialStartTick;
     }
-    RaceLineupResolve(working, 0, &ViewedSlot);
+    RaceLineupResolve(working, DemoState.riderCount, &ViewedSlot);
     LineMemoryLoad(skill);
     ProgressScreenShow("Analyzing lines...");
     LineMemoryPrune();
     LineAnalyzeAll();
     ProgressScreenShow("Loading bikes...");
 
-    int robots = 0;
+    int robots = 0, recorded = 0;
     for (int slot = 0; slot < RaceSlotCount; ++slot)
-        robots += SlotFill(slot, working[slot], order, robots);
-    // Here a demo asked for starts recording.
+        robots += SlotFill(slot, working[slot], order, robots, &recorded);
+    if (recordDemo)
+        DemoRecordOpen();
     RoostPoolReset();
     LineMemoryResetPicks();
     ConsolePrintf("%d MB texture memory used\n", TextureTable.byteCounter >> 20);
@@ -253,7 +270,9 @@ void RaceStart(const int32_t* lineup, [[maybe_unused]] int playDemo, [[maybe_unu
         StartingGate.places[place].slat = 1.0f;
     if (TimeTrial.active)
         RaceLeave();
-    // Here the first frames of the demos recorded and played back.
+    // Frame set 0 belongs to tick 0.
+    DemoRecordTick();
+    DemoPlaybackTick();
 
     ResultsFinal = 0;
     UpdateRaceResults();

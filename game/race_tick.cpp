@@ -10,9 +10,11 @@
 #include "bike/ruts.h"
 #include "common/console.h"
 #include "common/heap_sort.h"
+#include "game/demo.h"
 #include "game/net_connection.h"
 #include "game/race_results.h"
 #include "game/race_state.h"
+#include "game/rider_history.h"
 #include "game/run_options.h"
 #include "game/time_trial.h"
 #include "robots/auto_pilot.h"
@@ -46,21 +48,19 @@ Bike* OwnBike()
 
 bool Remote(int slot) { return RaceSlots[slot].bike && RaceSlots[slot].controller == SlotRemote; }
 
-// Signed, and modular like the server's counter: an update stamped ahead
-// of our tick is fresh, not four billion ticks old.
-int32_t TicksSinceUpdate(int slot) { return (int32_t)((uint32_t)RaceClock.tick - RiderHistory[slot].updateTick); }
-
 // Step 1: remote riders carried on from their latest state.
 void RemoteRidersPose()
 {
     for (int slot = 0; slot < RaceSlotCount; ++slot) {
         if (!Remote(slot))
             continue;
-        // Warm-up riders are shown from their history 127 ticks back once
-        // the rider history can give a state at a tick.
-        if (WarmUp())
+        if (WarmUp()) {
+            uint8_t state[BikeStateBytes];
+            RiderHistoryStateAt(slot, state, RaceClock.tick - RiderHistoryDelay);
+            BikeStateApply(RaceSlots[slot].bike, state, DemoVersion, 1);
             continue;
-        int32_t n = TicksSinceUpdate(slot);
+        }
+        int32_t n = RiderHistoryUpdateAge(slot);
         if (n > 0)
             BikeExtrapolate(RaceSlots[slot].bike, std::min(n, ExtrapolateTicksMax));
     }
@@ -100,7 +100,7 @@ void ContactsOnline()
     Bike* list[RaceSlotCount];
     int n = 0;
     for (int slot = 0; slot < RaceSlotCount; ++slot) {
-        if (!Remote(slot) || slot == NetConnection.ownSlot || (double)TicksSinceUpdate(slot) * TickSeconds >= 1.0)
+        if (!Remote(slot) || slot == NetConnection.ownSlot || (double)RiderHistoryUpdateAge(slot) * TickSeconds >= 1.0)
             continue;
         if (ownOff || !RiderOffCourse(RaceSlots[slot].bike))
             list[n++] = RaceSlots[slot].bike;
@@ -257,7 +257,8 @@ void RaceTick()
     RaceClock.tick++;
     if (online && (RaceClock.tick & ResultsEveryTicks) == ResultsEveryTicks)
         UpdateRaceResults();
-    // Demo recording and playback follow here once they are built.
+    DemoRecordTick();
+    DemoPlaybackTick();
     if (TimeTrial.active)
         TimeTrialLapChange(notedLaps);
 }

@@ -150,6 +150,11 @@ void RiderHistoryStateAt(int slot, uint8_t out[BikeStateBytes], int32_t T)
                                (float)((int64_t)T - tf) / (float)((int64_t)tn - tf));
 }
 
+int32_t RiderHistoryUpdateAge(int slot)
+{
+    return (int32_t)((uint32_t)RaceClock.tick - RiderHistory[slot].updateTick);
+}
+
 void InterpolatePackedState(uint8_t out[BikeStateBytes], const uint8_t a[BikeStateBytes],
                             const uint8_t b[BikeStateBytes], float t)
 {

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+// Warm-up riders are shown, and online demos recorded, this many ticks
+// behind the race.
+constexpr int32_t RiderHistoryDelay = 127;
+
 // Stores state as the slot's newest entry. Callers skip a tick equal to the
 // newest entry's.
 void RiderHistoryAppend(int slot, int32_t tick, const uint8_t state[BikeStateBytes]);
@@ -19,6 +23,10 @@ void RiderHistoryClear();
 // state (BikeStatePack of the slot's bike, zeros without one) when the
 // history holds nothing older than T.
 void RiderHistoryStateAt(int slot, uint8_t out[BikeStateBytes], int32_t T);
+// Ticks since the slot's latest update, signed and modular like the
+// server's counter: an update stamped ahead of our tick is fresh, not four
+// billion ticks old.
+int32_t RiderHistoryUpdateAge(int slot);
 // The state the fraction t of the way from a (older) to b (newer); t = 0
 // gives a. out may be a or b.
 void InterpolatePackedState(uint8_t out[BikeStateBytes], const uint8_t a[BikeStateBytes], const uint8_t b[BikeStateBytes], float t);

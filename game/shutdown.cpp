@@ -6,6 +6,7 @@
 #include "common/udp.h"
 #include "game/camera.h"
 #include "game/control_map.h"
+#include "game/demo.h"
 #include "game/sound_table.h"
 #include "game/frame_time.h"
 #include "game/game_main.h"
@@ -49,6 +50,8 @@ int Shutdown(int exitCode)
     LineMemorySave();
     LineMemoryClear();
     RaceSlotsFreeAll();
+    DemoPlaybackClose();
+    DemoRecordClose();
     TrackFree();
     if (PhysicsWorld) {
         dWorldDestroy(PhysicsWorld);

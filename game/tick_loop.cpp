@@ -5,6 +5,7 @@
 #include "common/game_values.h"
 #include "game/audio_capture.h"
 #include "game/camera.h"
+#include "game/demo.h"
 #include "game/frame_time.h"
 #include "game/game_main.h"
 #include "game/net_connection.h"
@@ -156,6 +157,10 @@ void TickEventHandle(VoskInputCode code, int pressed)
     // A single step while paused.
     if (pressed && IsKey(BindStep, code) && Paused)
         RaceTick();
+    else if (pressed && IsKey(BindRewind, code))
+        DemoSeek(-1.0f);
+    else if (pressed && IsKey(BindSkip, code))
+        DemoSeek(1.0f);
     else if (pressed)
         ViewKeyPress(code);
 }

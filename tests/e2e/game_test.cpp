@@ -1,10 +1,13 @@
 // The whole game as a player runs it: options, the window, the title view,
 // a race started from the command line, and the close. Later steps of the
 // game extend these runs.
+#include "common/data_file.h"
+#include "common/data_names.h"
 #include "tests/e2e/program_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -297,4 +300,158 @@ TEST(Game, ATrackOnTheCommandLineRacesAtOnceAndRecordsItsFrames)
     size_t freed = log.find("] Deallocating bikes\n", textures);
     ASSERT_NE(freed, std::string::npos) << log;
     EXPECT_NE(log.find("] Finished deallocating bikes\n", freed), std::string::npos) << log;
+}
+
+namespace {
+
+// The shipped demo as the test reads it: the riders' body positions at
+// each tick from their frames (frame position plus rider offset), in feet
+// of the track the header names.
+struct DemoRead {
+    int riders = 0;
+    std::string frames;
+    double extent = 0, minimum = 0;
+
+    explicit DemoRead(const std::string& bytes)
+    {
+        sscanf(bytes.c_str(), "ZQ%*d %d", &riders);
+        size_t at = 0;
+        for (int line = 0; line < 2 + 2 * riders && at != std::string::npos; ++line)
+            at = bytes.find('\n', at) + 1;
+        frames = bytes.substr(at);
+        // The field's extent and lowest height, as the frames quantise them.
+        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
+        DataNamesReset();
+        DataFileHolder terrain(DataFileOpen("@ravorireve/terrain.hf", "rb"));
+        int n = 0;
+        float spacing = 0, low = 0, high = 0;
+        if (terrain && DataFileScanf(terrain.get(), "%d %f %f %f", &n, &spacing, &low, &high) == 4) {
+            extent = (double)(2 << n) * spacing;
+            minimum = low;
+        }
+        unsetenv("ZQ_HOME");
+        DataNamesReset();
+    }
+    int Ticks() const { return riders ? (int)(frames.size() / (39 * (size_t)riders)) : 0; }
+    uint32_t Field(size_t at, int count) const
+    {
+        uint32_t n = 0;
+        for (int i = 0; i < count; ++i)
+            n |= (uint32_t)(unsigned char)frames[at + (size_t)i] << (8 * i);
+        return n;
+    }
+    void RiderAt(int tick, int rider, double out[3]) const
+    {
+        size_t frame = ((size_t)tick * (size_t)riders + (size_t)rider) * 39;
+        const double base[3] = {0, minimum, 0};
+        for (int k = 0; k < 3; ++k)
+            out[k] = base[k] + Field(frame + 3 * (size_t)k, 3) / 16777215.0 * extent +
+                     Field(frame + 20 + 2 * (size_t)k, 2) / 65535.0 * 32.0 - 16.0;
+    }
+};
+
+struct OrientationLine {
+    double t;
+    double eye[3];
+    std::string text;
+};
+
+std::vector<OrientationLine> OrientationLines(const std::string& err)
+{
+    std::vector<OrientationLine> lines;
+    std::istringstream in(err);
+    std::string text;
+    while (std::getline(in, text)) {
+        OrientationLine line;
+        line.text = text;
+        if (sscanf(text.c_str(), "t=%lf p0=%lf p1=%lf p2=%lf", &line.t, &line.eye[0], &line.eye[1], &line.eye[2]) == 4)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// A demo named on the command line played back with video and the rider
+// camera's lines, for so many frames, each kept.
+ProgramResult DemoRun(const Game& game, const std::string& demo, int frames, std::vector<std::string>* pictures)
+{
+    RunningProgram running = ProgramStart(
+        BuiltProgram("trelmo"), {demo, "--nosound", "--lock-fps", "32", "--record-video", "--print-orientation"},
+        WithWindow(game.Environment()), true);
+    const std::string header = "P6\n640 480\n255\n";
+    std::string frame(header.size() + 640 * 480 * 3, '\0');
+    for (int n = 0; n < frames && ProgramReadOut(running, frame.data(), frame.size()); ++n)
+        pictures->push_back(frame);
+    kill(running.pid, SIGTERM);
+    ProgramDrainOut(running);
+    return ProgramFinish(running);
+}
+
+} // namespace
+
+// The shipped demo plays from the command line: the frames change as the
+// race replays, the rider camera follows the first recorded rider where
+// the demo has him at every printed tick, and a second run prints the same
+// lines for the same ticks. A demo of an unknown version leaves the title
+// view with nothing replayed.
+TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
+{
+    Game game;
+    WriteWholeFile(game.Config(), "video_mode=Windowed\nxres=640\nyres=480\nfirst_person_height=0\n");
+    DemoRead demo(ReadWholeFile(BuiltProgram("demos/ravorireve.zqdemo")));
+    ASSERT_EQ(demo.riders, 4);
+    ASSERT_GT(demo.extent, 0.0);
+
+    std::vector<std::string> pictures;
+    ProgramResult first = DemoRun(game, "@demos/ravorireve.zqdemo", 120, &pictures);
+    EXPECT_EQ(first.exitCode, 0);
+    ASSERT_EQ(pictures.size(), 120u);
+    int changed = 0;
+    for (size_t n = 0; n < pictures.size(); ++n) {
+        ASSERT_EQ(pictures[n].compare(0, 15, "P6\n640 480\n255\n"), 0) << "frame " << n;
+        changed += n > 0 && pictures[n] != pictures[0];
+    }
+    EXPECT_GT(changed, 60);
+    ExpectRaceView(PictureRead(pictures.back()));
+
+    std::vector<OrientationLine> lines = OrientationLines(first.err);
+    ASSERT_GT(lines.size(), 60u) << first.err.substr(0, 2000);
+    for (const OrientationLine& line : lines) {
+        int tick = (int)std::lround(line.t * 128.0);
+        ASSERT_GE(tick, 0);
+        ASSERT_LT(tick, demo.Ticks());
+        double rider[3];
+        demo.RiderAt(tick, 0, rider);
+        double d = std::hypot(line.eye[0] - rider[0], line.eye[1] - rider[1], line.eye[2] - rider[2]);
+        EXPECT_LT(d, 1.0) << line.text;
+    }
+
+    pictures.clear();
+    ProgramResult second = DemoRun(game, "@demos/ravorireve.zqdemo", 120, &pictures);
+    std::map<double, std::string> seen;
+    for (const OrientationLine& line : lines)
+        seen[line.t] = line.text;
+    int shared = 0;
+    for (const OrientationLine& line : OrientationLines(second.err)) {
+        auto same = seen.find(line.t);
+        if (same == seen.end())
+            continue;
+        ++shared;
+        EXPECT_EQ(line.text, same->second);
+    }
+    EXPECT_GT(shared, 20);
+
+    // A version this program does not read: the title view, no frames.
+    std::filesystem::create_directories(game.data / "Trelmo/demos");
+    WriteWholeFile(game.data / "Trelmo/demos/future.zqdemo",
+                   "ZQ06 1 0 0 1792\nravorireve\nkx250f(2009)||||\n7\n" + std::string(390, '\0'));
+    RunningProgram title = ProgramStart(
+        BuiltProgram("trelmo"), {"@demos/future.zqdemo", "--nosound", "--record-video", "--print-orientation"},
+        WithWindow(game.Environment()));
+    ASSERT_TRUE(ProgramAwaitText(title, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
+    usleep(1500000);
+    kill(title.pid, SIGTERM);
+    ProgramResult future = ProgramFinish(title);
+    EXPECT_EQ(future.exitCode, 0);
+    EXPECT_EQ(future.out, "");
+    EXPECT_EQ(future.err.find("t="), std::string::npos) << future.err;
 }

@@ -154,7 +154,7 @@ TEST_F(DemoTest, FramesStrideByVersion)
             header += "kx250f(2009)||||\n1\n";
         ASSERT_EQ(Play(header + std::string(10 * 3 * 39, '\0')), 1);
         for (int tick = 0; tick < 4; tick++)
-            DemoPlaybackTick(nullptr);
+            DemoPlaybackTick();
         EXPECT_EQ(DataFileTell(DemoState.playback), (int32_t)header.size() + 4 * 3 * DemoFrameSize(version));
     }
 }

@@ -1,4 +1,5 @@
 #include "tests/game/demo_fixture.h"
+#include "tests/game/demo_frame_checks.h"
 
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_state.h"
@@ -11,32 +12,7 @@
 
 namespace {
 
-using Frame = std::array<uint8_t, BikeStateBytes>;
-
-EngineSound Sounds[RaceSlotCount];
-
-Frame Packed(const Bike* bike)
-{
-    Frame frame;
-    BikeStatePack(bike, frame.data());
-    return frame;
-}
-
-uint32_t Field(const uint8_t* bytes, int count)
-{
-    uint32_t n = 0;
-    for (int i = 0; i < count; i++)
-        n |= (uint32_t)bytes[i] << (8 * i);
-    return n;
-}
-
-// The frame position of a replayed bike against its recorded frame.
-void ExpectPosedAt(const Bike* bike, const uint8_t* recorded)
-{
-    Frame now = Packed(bike);
-    for (int k = 0; k < 3; k++)
-        EXPECT_NEAR((double)Field(now.data() + 3 * k, 3), (double)Field(recorded + 3 * k, 3), 2.0) << "axis " << k;
-}
+using Frame = DemoFrame;
 
 struct DemoFramesTest : DemoTest {
     std::vector<BikeHolder> bikes;
@@ -51,7 +27,7 @@ struct DemoFramesTest : DemoTest {
     void SetUp() override
     {
         DemoTest::SetUp();
-        for (EngineSound& sound : Sounds)
+        for (EngineSound& sound : EngineSounds)
             sound.gain = 0.5f;
     }
     void TearDown() override
@@ -108,18 +84,18 @@ TEST_F(DemoFramesTest, RecordedOfflineAndPlayedBack)
     EXPECT_STREQ(DemoState.riders[1].model, "kx250f(2009)");
     EXPECT_STREQ(DemoState.riders[1].number, "7");
     for (int tick = 0; tick < 2; tick++) {
-        DemoPlaybackTick(Sounds);
+        DemoPlaybackTick();
         ExpectPosedAt(first, written[2 * tick].data());
         ExpectPosedAt(second, written[2 * tick + 1].data());
-        EXPECT_EQ(Sounds[3].gain, 1.0f);
-        EXPECT_EQ(Sounds[5].gain, 1.0f);
-        EXPECT_EQ(Sounds[4].gain, 0.5f);
+        EXPECT_EQ(EngineSounds[3].gain, 1.0f);
+        EXPECT_EQ(EngineSounds[5].gain, 1.0f);
+        EXPECT_EQ(EngineSounds[4].gain, 0.5f);
     }
     // Past the end the riders stand where they were, silent.
-    DemoPlaybackTick(Sounds);
+    DemoPlaybackTick();
     ExpectPosedAt(first, written[2].data());
-    EXPECT_EQ(Sounds[3].gain, 0.0f);
-    EXPECT_EQ(Sounds[5].gain, 0.0f);
+    EXPECT_EQ(EngineSounds[3].gain, 0.0f);
+    EXPECT_EQ(EngineSounds[5].gain, 0.0f);
 }
 
 // A file cut inside the second rider's last frame: the first rider plays
@@ -132,12 +108,12 @@ TEST_F(DemoFramesTest, TruncatedFileMutesItsRider)
     Bike* first = Put(3, SlotRemote, 10.0f, 10.0f);
     Put(5, SlotRemote, 12.0f, 10.0f);
     ASSERT_EQ(DemoPlaybackOpen(), 1);
-    DemoPlaybackTick(Sounds);
-    EXPECT_EQ(Sounds[5].gain, 1.0f);
-    DemoPlaybackTick(Sounds);
+    DemoPlaybackTick();
+    EXPECT_EQ(EngineSounds[5].gain, 1.0f);
+    DemoPlaybackTick();
     ExpectPosedAt(first, written[2].data());
-    EXPECT_EQ(Sounds[3].gain, 1.0f);
-    EXPECT_EQ(Sounds[5].gain, 0.0f);
+    EXPECT_EQ(EngineSounds[3].gain, 1.0f);
+    EXPECT_EQ(EngineSounds[5].gain, 0.0f);
 }
 
 // Fewer replayed bikes than recorded riders: the rest are passed over and
@@ -148,7 +124,7 @@ TEST_F(DemoFramesTest, FewerBikesThanRiders)
     Bike* only = Put(8, SlotRemote, 10.0f, 10.0f);
     ASSERT_EQ(DemoPlaybackOpen(), 1);
     for (int tick = 0; tick < 3; tick++) {
-        DemoPlaybackTick(Sounds);
+        DemoPlaybackTick();
         ExpectPosedAt(only, written[2 * tick].data());
     }
 }

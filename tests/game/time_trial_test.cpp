@@ -200,7 +200,7 @@ TEST_F(TimeTrialTest, TheGhostRidesFromTheLapLine)
     EXPECT_EQ(BikeGateCount(RaceSlots[1].bike), f - 1);
     EXPECT_EQ(BikeGateCount(Rider()), f - 1);
     EXPECT_EQ(DemoState.riderCount, 1);
-    DemoPlaybackTick(nullptr);
+    DemoPlaybackTick();
     const dReal* g = dBodyGetPosition(BikeFrameBody(RaceSlots[1].bike));
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(g[i], start[i], 0.05) << "the ghost starts where the lap did, axis " << i;

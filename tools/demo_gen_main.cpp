@@ -1,0 +1,62 @@
+// trelmo_demogen ARCHIVE DEMO: the demo the game ships, "ravorireve" raced
+// for 60 s by a scripted rider and three robots with the game's own race
+// code and recorder, without a window, from the data beside ARCHIVE. The
+// per-user folder is a temporary one, so no player's files are touched.
+#include "bike/bike.h"
+#include "bike/game_values.h"
+#include "game/demo_script.h"
+#include "game/track_list.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int DemoRobots = 3;
+constexpr int32_t DemoTicks = 60 * 128;
+
+int Fail(const char* why)
+{
+    fprintf(stderr, "trelmo_demogen: %s\n", why);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: trelmo_demogen ARCHIVE DEMO\n");
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "trelmo-demogen-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return Fail("no temporary folder");
+    fs::path user = pattern;
+    setenv("XDG_DATA_HOME", user.c_str(), 1);
+    setenv("ZQ_HOME", fs::absolute(argv[1]).parent_path().c_str(), 1);
+    unsetenv("VOSK_LOGFILE");
+
+    int recorded = 0;
+    if (TrackListBuild() > 0) {
+        TrackChoiceFill();
+        TrackChoiceSelect("ravorireve");
+        PhysicsLibraryInit();
+        PhysicsWorld = dWorldCreate();
+        dWorldSetGravity(PhysicsWorld, 0, -32, 0);
+        ContactGroup = dJointGroupCreate(0);
+        recorded = DemoScriptRace(DemoRobots, DemoTicks);
+    }
+    std::error_code error;
+    if (recorded) {
+        fs::create_directories(fs::path(argv[2]).parent_path(), error);
+        fs::copy_file(user / "Trelmo/demos/default.zqdemo", argv[2], fs::copy_options::overwrite_existing, error);
+    }
+    fs::remove_all(user, error);
+    if (!recorded)
+        return Fail("the race did not record");
+    return error ? Fail("cannot write the demo") : 0;
+}
