@@ -317,26 +317,29 @@ int PixelsChanged(const Picture& a, const Picture& b, int x0, int y0, int x1, in
     return changed;
 }
 
-// The HUD's places at 640 x 480: the rev counter's square bottom right,
-// the position box bottom left, the map top right (HUD sizes go by the
-// view's height) and the start caption in the middle.
+// The HUD test's window, wider than 4:3 and of a size of its own, so that
+// no other test that looks for its game's window by size finds these. The
+// HUD's places there: the rev counter's square bottom right, the position
+// box bottom left, the map top right (HUD sizes go by the view's height)
+// and the start caption in the middle.
+constexpr int HudWidth = 720, HudHeight = 480;
 struct HudPlace {
     const char* what;
     int x0, y0, x1, y1;
 };
 constexpr int HudDial = 112, HudBox = 149, HudMap = 112;
 const HudPlace HudPlaces[] = {
-    {"rev counter", 640 - HudDial, 480 - HudDial, 640, 480},
-    {"position box", 0, 480 - HudBox * 13 / 16, HudBox, 480 - HudBox / 8},
-    {"map", 640 - HudMap, 0, 640, HudMap},
-    {"caption", 200, 200, 440, 275},
+    {"rev counter", HudWidth - HudDial, HudHeight - HudDial, HudWidth, HudHeight},
+    {"position box", 0, HudHeight - HudBox * 13 / 16, HudBox, HudHeight - HudBox / 8},
+    {"map", HudWidth - HudMap, 0, HudWidth, HudMap},
+    {"caption", HudWidth / 2 - 120, 200, HudWidth / 2 + 120, 275},
 };
 
 // Frames of the race run until count, the kept ones by number.
 std::map<int, Picture> RaceFrames(RunningProgram& running, int count, const std::vector<int>& keep)
 {
-    const std::string header = "P6\n640 480\n255\n";
-    std::string frame(header.size() + 640 * 480 * 3, '\0');
+    const std::string header = "P6\n" + std::to_string(HudWidth) + " " + std::to_string(HudHeight) + "\n255\n";
+    std::string frame(header.size() + (size_t)HudWidth * HudHeight * 3, '\0');
     std::map<int, Picture> kept;
     for (int n = 0; n < count; ++n) {
         if (!ProgramReadOut(running, frame.data(), frame.size()))
@@ -357,6 +360,10 @@ TEST(Game, TheHudShowsOverTheRidersView)
 {
     const std::vector<std::string> race = {"--track", "ravorireve", "--nosound", "--lock-fps", "32", "--record-video"};
     Game shown, hidden;
+    const std::string config =
+        "video_mode=Windowed\nxres=" + std::to_string(HudWidth) + "\nyres=" + std::to_string(HudHeight) + "\n";
+    WriteWholeFile(shown.Config(), config);
+    WriteWholeFile(hidden.Config(), config);
     RunningProgram running = ProgramStart(BuiltProgram("trelmo"), race, WithWindow(shown.Environment()), true);
     std::vector<std::string> hiddenRace = race;
     hiddenRace.push_back("--hidden-hud");
@@ -372,9 +379,10 @@ TEST(Game, TheHudShowsOverTheRidersView)
     ProgramDrainOut(running);
     EXPECT_EQ(ProgramFinish(running).exitCode, 0);
 
-    ASSERT_EQ(rider[12].width, 640);
-    ASSERT_EQ(bare[12].width, 640);
-    WriteWholeFile(std::string(TRELMO_BINARY_DIR) + "/e2e_hud_rider.ppm", "P6\n640 480\n255\n" + rider[12].pixels);
+    ASSERT_EQ(rider[12].width, HudWidth);
+    ASSERT_EQ(bare[12].width, HudWidth);
+    WriteWholeFile(std::string(TRELMO_BINARY_DIR) + "/e2e_hud_rider.ppm",
+                   "P6\n" + std::to_string(HudWidth) + " " + std::to_string(HudHeight) + "\n255\n" + rider[12].pixels);
     for (const HudPlace& place : HudPlaces) {
         int area = (place.x1 - place.x0) * (place.y1 - place.y0);
         int changed = PixelsChanged(rider[12], bare[12], place.x0, place.y0, place.x1, place.y1);
@@ -383,13 +391,13 @@ TEST(Game, TheHudShowsOverTheRidersView)
     // Elsewhere the two runs show one scene (below the console's lines,
     // which the scoreboard shows top left).
     int outside = 0;
-    for (int row = 60; row < 480; ++row)
-        for (int column = 0; column < 640; ++column) {
+    for (int row = 60; row < HudHeight; ++row)
+        for (int column = 0; column < HudWidth; ++column) {
             bool hud = false;
             for (const HudPlace& place : HudPlaces)
                 hud = hud || (column >= place.x0 && column < place.x1 && row >= place.y0 && row < place.y1);
             if (!hud)
                 outside += PixelsChanged(rider[12], bare[12], column, row, column + 1, row + 1);
         }
-    EXPECT_LT(outside, 640 * 420 / 100) << "the scene outside the HUD";
+    EXPECT_LT(outside, HudWidth * (HudHeight - 60) / 100) << "the scene outside the HUD";
 }
