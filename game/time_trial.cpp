@@ -7,6 +7,7 @@
 #include "game/engine_sound.h"
 #include "game/race_results.h"
 #include "game/race_state.h"
+#include "robots/rider_gate.h"
 #include "track/timing_gates.h"
 #include "ui/bike_names.h"
 
@@ -114,5 +115,7 @@ void TimeTrialLapChange(const TimeTrialNotedLaps& noted)
     int gates = std::max(TimingGates.firstLapCount - 1, 0);
     GhostsCreate(gates);
     BikeSetGateCount(rider, gates);
+    // The lap line just crossed opens the new lap at once.
+    RiderGateUpdate(rider);
     UpdateRaceResults();
 }

@@ -6,12 +6,15 @@
 #include "tests/e2e/program_run.h"
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -386,6 +389,52 @@ ProgramResult DemoRun(const Game& game, const std::string& demo, int frames, std
     return ProgramFinish(running);
 }
 
+// Pixels of two pictures that differ by more than a little in the box
+// (x0, y0) to (x1, y1), rows from the top.
+int PixelsChanged(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1)
+{
+    int changed = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char *p = a.At(x, y), *q = b.At(x, y);
+            changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+        }
+    return changed;
+}
+
+// The HUD test's window, wider than 4:3 and of a size of its own, so that
+// no other test that looks for its game's window by size finds these. The
+// HUD's places there: the rev counter's square bottom right, the position
+// box bottom left, the map top right (HUD sizes go by the view's height)
+// and the start caption in the middle.
+constexpr int HudWidth = 720, HudHeight = 480;
+struct HudPlace {
+    const char* what;
+    int x0, y0, x1, y1;
+};
+constexpr int HudDial = 112, HudBox = 149, HudMap = 112;
+const HudPlace HudPlaces[] = {
+    {"rev counter", HudWidth - HudDial, HudHeight - HudDial, HudWidth, HudHeight},
+    {"position box", 0, HudHeight - HudBox * 13 / 16, HudBox, HudHeight - HudBox / 8},
+    {"map", HudWidth - HudMap, 0, HudWidth, HudMap},
+    {"caption", HudWidth / 2 - 120, 200, HudWidth / 2 + 120, 275},
+};
+
+// Frames of the race run until count, the kept ones by number.
+std::map<int, Picture> RaceFrames(RunningProgram& running, int count, const std::vector<int>& keep)
+{
+    const std::string header = "P6\n" + std::to_string(HudWidth) + " " + std::to_string(HudHeight) + "\n255\n";
+    std::string frame(header.size() + (size_t)HudWidth * HudHeight * 3, '\0');
+    std::map<int, Picture> kept;
+    for (int n = 0; n < count; ++n) {
+        if (!ProgramReadOut(running, frame.data(), frame.size()))
+            break;
+        if (std::find(keep.begin(), keep.end(), n) != keep.end())
+            kept[n] = PictureRead(frame);
+    }
+    return kept;
+}
+
 } // namespace
 
 // The shipped demo plays from the command line: the frames change as the
@@ -454,4 +503,54 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
     EXPECT_EQ(future.exitCode, 0);
     EXPECT_EQ(future.out, "");
     EXPECT_EQ(future.err.find("t="), std::string::npos) << future.err;
+}
+
+// The race HUD over the rider's view: rev counter, position box, map and
+// in the first 3 s the caption; --hidden-hud shows the same scene without
+// them. (The chase camera's frames need Tab, which reaches the game once
+// the menus take their keys from the tick.)
+TEST(Game, TheHudShowsOverTheRidersView)
+{
+    const std::vector<std::string> race = {"--track", "ravorireve", "--nosound", "--lock-fps", "32", "--record-video"};
+    Game shown, hidden;
+    const std::string config =
+        "video_mode=Windowed\nxres=" + std::to_string(HudWidth) + "\nyres=" + std::to_string(HudHeight) + "\n";
+    WriteWholeFile(shown.Config(), config);
+    WriteWholeFile(hidden.Config(), config);
+    RunningProgram running = ProgramStart(BuiltProgram("trelmo"), race, WithWindow(shown.Environment()), true);
+    std::vector<std::string> hiddenRace = race;
+    hiddenRace.push_back("--hidden-hud");
+    RunningProgram plain = ProgramStart(BuiltProgram("trelmo"), hiddenRace, WithWindow(hidden.Environment()), true);
+    ASSERT_GE(running.outPipe, 0);
+    ASSERT_GE(plain.outPipe, 0);
+    std::map<int, Picture> rider = RaceFrames(running, 16, {12});
+    std::map<int, Picture> bare = RaceFrames(plain, 16, {12});
+    kill(plain.pid, SIGTERM);
+    ProgramDrainOut(plain);
+    EXPECT_EQ(ProgramFinish(plain).exitCode, 0);
+    kill(running.pid, SIGTERM);
+    ProgramDrainOut(running);
+    EXPECT_EQ(ProgramFinish(running).exitCode, 0);
+
+    ASSERT_EQ(rider[12].width, HudWidth);
+    ASSERT_EQ(bare[12].width, HudWidth);
+    WriteWholeFile(std::string(TRELMO_BINARY_DIR) + "/e2e_hud_rider.ppm",
+                   "P6\n" + std::to_string(HudWidth) + " " + std::to_string(HudHeight) + "\n255\n" + rider[12].pixels);
+    for (const HudPlace& place : HudPlaces) {
+        int area = (place.x1 - place.x0) * (place.y1 - place.y0);
+        int changed = PixelsChanged(rider[12], bare[12], place.x0, place.y0, place.x1, place.y1);
+        EXPECT_GT(changed, place.what[0] == 'c' ? area / 40 : area / 3) << place.what;
+    }
+    // Elsewhere the two runs show one scene (below the console's lines,
+    // which the scoreboard shows top left).
+    int outside = 0;
+    for (int row = 60; row < HudHeight; ++row)
+        for (int column = 0; column < HudWidth; ++column) {
+            bool hud = false;
+            for (const HudPlace& place : HudPlaces)
+                hud = hud || (column >= place.x0 && column < place.x1 && row >= place.y0 && row < place.y1);
+            if (!hud)
+                outside += PixelsChanged(rider[12], bare[12], column, row, column + 1, row + 1);
+        }
+    EXPECT_LT(outside, HudWidth * (HudHeight - 60) / 100) << "the scene outside the HUD";
 }
