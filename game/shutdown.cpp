@@ -19,6 +19,7 @@
 #include "track/object_grid_collide.h"
 #include "track/track_load.h"
 #include "ui/config_file.h"
+#include "ui/menu_leave.h"
 #include "ui/settings_store.h"
 
 namespace {
@@ -44,6 +45,7 @@ void AxesClose()
 
 int Shutdown(int exitCode)
 {
+    MenuLeaveServer();
     if (ContactGroup)
         dJointGroupDestroy(ContactGroup);
     ContactGroup = nullptr;

@@ -14,6 +14,7 @@
 #include "game/race_tick.h"
 #include "game/run_options.h"
 #include "game/view_cycle.h"
+#include "net/net_client.h"
 #include "platform/vosk_base.h"
 #include "terrain/terrain_values.h"
 #include "ui/menu_state.h"
@@ -92,9 +93,8 @@ void TickLocalRider()
         TickDriveLocal(ViewedBike());
 }
 
-// Online the race waits for the server's first tick; the client's server
-// clock is read here once the network client keeps it.
-int RaceTickDue() { return NetConnection.socket < 0; }
+// Online the race waits for the server's first tick.
+int RaceTickDue() { return NetConnection.socket < 0 || NetConnection.serverTick > 0; }
 
 void TickRun(double now)
 {
@@ -113,6 +113,7 @@ void TickRun(double now)
         CameraSpectatorTick();
     if (ConnectAddress)
         Paused = 0;
+    NetUpdate();
     ViewCheck();
     if (!Paused && ViewMode != 5 && RaceTickDue()) {
         RaceTick();

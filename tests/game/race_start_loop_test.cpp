@@ -8,6 +8,7 @@
 #include "game/control_map.h"
 #include "game/frame_loop.h"
 #include "game/frame_time.h"
+#include "game/net_connection.h"
 #include "game/run_options.h"
 #include "game/tick_loop.h"
 #include "platform/vosk_input.h"
@@ -96,9 +97,12 @@ TEST_F(RaceLoopTest, AnOpenMenuFreezesTheRaceOnlyOfflineOverTheLocalRider)
     double simulated = SimTime;
     EXPECT_EQ(Ticks(8), 0);
     EXPECT_EQ(SimTime, simulated + 8 * TickSeconds);
-    ConnectAddress = "localhost:19800";
+    // Online the race waits for the server's clock, then runs under the menu.
+    ConnectAddress = "127.0.0.1:19800";
+    EXPECT_EQ(Ticks(1), 0);
+    NetConnection.serverTick = 1000;
     EXPECT_EQ(Ticks(8), 8);
-    ConnectAddress = nullptr;
+    NetConnectionReset();
     MenuScreen = -1;
     EXPECT_EQ(Ticks(2), 2);
 

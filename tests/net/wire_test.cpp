@@ -1,5 +1,7 @@
 #include "net/net_wire.h"
 
+#include "tests/net/net_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,17 +10,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 // slot 0x0102 and conn 0x0a0b0c0d, as every client datagram after the hello
 // carries them.
