@@ -2,6 +2,7 @@
 
 #include "bike/bike_setup.h"
 #include "common/game_values.h"
+#include "editor/editor.h"
 #include "game/camera.h"
 #include "game/race_overlay.h"
 #include "game/race_state.h"
@@ -31,6 +32,8 @@ void ViewDraw()
     Bike* bike = RaceSlots[ViewedSlot].bike;
     if (ViewMode == 0 && bike)
         BodyCameraRender(BikeRiderBody(bike), ViewedSlot);
+    else if (ViewMode == 2)
+        EditorDraw();
     else if (ViewMode == 3)
         ChaseCamera();
     else if (ViewMode == 4)

@@ -3,6 +3,7 @@
 #include "bike/bike_setup.h"
 #include "bike/game_values.h"
 #include "common/game_values.h"
+#include "editor/editor.h"
 #include "game/audio_capture.h"
 #include "game/camera.h"
 #include "game/demo.h"
@@ -107,10 +108,15 @@ void TickRun(double now)
 
     if (MenuScreen != -1 && ViewedLocal() && !ConnectAddress)
         return;
-    if (MenuScreen == -1 && ViewMode != 5 && ViewedLocal())
+    if (ViewMode == 2) {
+        EditorUpdate();
+        if (!ConnectAddress)
+            return;
+    } else if (MenuScreen == -1 && ViewMode != 5 && ViewedLocal()) {
         TickLocalRider();
-    else if (MenuScreen == -1 && ViewMode != 5)
+    } else if (MenuScreen == -1 && ViewMode != 5) {
         CameraSpectatorTick();
+    }
     if (ConnectAddress)
         Paused = 0;
     NetUpdate();
@@ -150,6 +156,8 @@ void TickEventHandle(VoskInputCode code, int pressed)
     if (MenuScreen != -1)
         return;
     if (ViewMode == 5)
+        return;
+    if (ViewMode == 2 && EditorKey((int)code, pressed))
         return;
     if (pressed && IsKey(BindPause, code) && !ConnectAddress) {
         Paused = !Paused;

@@ -1,6 +1,7 @@
 #include "track/track_load.h"
 
 #include "track/bike_calls.h"
+#include "track/editor_calls.h"
 #include "track/lighting.h"
 #include "track/object_grid.h"
 #include "track/progress_screen.h"
@@ -133,7 +134,8 @@ int TrackLoad()
     LightingRead(TrackFilePath(folder, "lighting").get());
     TrackMapTexture = TextureLoad(TrackFilePath(folder, "map.png").get());
     ObjectGridRebuild();
-    // The track editor opens here when EditorEnabled is set, once it exists.
+    if (EditorEnabled)
+        EditorOpen(MainWindow, ActiveTerrain);
     DigestShapes(&digest);
     Ripemd160Final(&digest);
     memcpy(TrackDigest, digest.digest, TrackDigestBytes);
@@ -143,7 +145,8 @@ int TrackLoad()
 void TrackFree()
 {
     VoskLog("Deallocating track\n");
-    // The track editor closes here when EditorEnabled is set, once it exists.
+    if (EditorEnabled)
+        EditorClose();
     TimingGatesFree();
     ObjectGridFree();
     TrackObjectsFree();

@@ -1,0 +1,1 @@
+trelmo_test_folder(editor DEPS trelmo_editor trelmo_test_support)
