@@ -16,6 +16,7 @@
 #include "track/progress_screen.h"
 #include "track/scene_reads.h"
 #include "track/scene_render.h"
+#include "ui/menu_driver.h"
 #include "ui/overlay.h"
 #include "ui/settings_store.h"
 
@@ -72,6 +73,7 @@ int FrameDraw(VoskFrame* frame)
         VideoFrameWrite(stdout, FrameWidth, FrameHeight);
     if (Paused && !RunOptions.hiddenPause)
         PausedDraw();
+    DrawMenuScreen();
     if (RunOptions.glfinish)
         glFinish();
     ScreenshotFrame(FrameWidth, FrameHeight);

@@ -18,6 +18,7 @@
 #include "terrain/terrain.h"
 #include "terrain/terrain_lod.h"
 #include "terrain/terrain_values.h"
+#include "ui/menu_driver.h"
 #include "ui/menu_state.h"
 #include "ui/settings_store.h"
 
@@ -92,6 +93,7 @@ int FrameLoop()
         double now = FrameTimeMeasure({});
         MouseX = AxisOrZero(CursorAxes[0]);
         MouseY = AxisOrZero(CursorAxes[1]);
+        MenuFrameMouse(MouseButtonHeld);
         TickLoop(now);
         FrameWarpRestart();
         if (ViewMode == 5)

@@ -18,6 +18,7 @@
 #include "net/net_client.h"
 #include "platform/vosk_base.h"
 #include "terrain/terrain_values.h"
+#include "ui/menu_driver.h"
 #include "ui/menu_state.h"
 #include "ui/settings_store.h"
 
@@ -47,6 +48,9 @@ int IsKey(KeyBindingId id, VoskInputCode code)
     const KeyBinding& binding = SettingsStore.bindings[id];
     return binding.keyName && binding.keyCode == code;
 }
+
+// The menu screen at the previous event of this tick.
+int MenuScreenSeen = MenuNone;
 
 Bike* ViewedBike() { return RaceSlots[ViewedSlot].bike; }
 int ViewedLocal() { return RaceSlots[ViewedSlot].controller == SlotLocal; }
@@ -102,6 +106,7 @@ void TickRun(double now)
     SimTime += TickSeconds;
     double deadline = now - (TargetTime - SimTime);
     std::fill(ControlChannel, ControlChannel + ControlChannelCount, 0.0f);
+    MenuScreenSeen = MenuScreen;
     EventsTake(now, deadline);
     AxisRowsRead();
     ControlChannelsSum();
@@ -142,6 +147,7 @@ float ControlAxisValue(int32_t raw, float low, float high)
 
 void TickEventHandle(VoskInputCode code, int pressed)
 {
+    MenuScreenWatch(&MenuScreenSeen);
     // The close request ends the game whatever would take the press next.
     if (code == VoskCodeClose) {
         if (pressed)
@@ -153,8 +159,10 @@ void TickEventHandle(VoskInputCode code, int pressed)
             row->value = pressed ? 1.0f : 0.0f;
     if (code == MenuKeys.cursorLeft)
         MouseButtonHeld = pressed;
-    if (MenuScreen != -1)
+    if (MenuEventTake(code, pressed, ViewMode != 2)) {
+        ViewCheck();
         return;
+    }
     if (ViewMode == 5)
         return;
     if (ViewMode == 2 && EditorKey((int)code, pressed))

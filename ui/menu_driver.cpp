@@ -2,6 +2,7 @@
 
 #include "game/view_projection.h"
 #include "media/font.h"
+#include "track/scene_reads.h"
 #include "ui/menu_screens.h"
 #include "ui/overlay.h"
 #include "ui/settings_store.h"
@@ -34,7 +35,6 @@ const MenuScreenEntry* ScreenOf(int id)
     return nullptr;
 }
 
-constexpr const char* BuildText = "2012-08-28 snapshot";
 constexpr int BackdropRows = 32;
 
 int IsChatKey(VoskInputCode code)
@@ -110,8 +110,9 @@ void DrawMenuBackdrop()
     MenuViewVeil({0.2f, 0.2f, 0.2f, 0.5f});
     OverlayBeginScaled(BackdropRows);
     glTranslatef(0, -(float)(BackdropRows - 1), 0);
+    // The build's own text, where the title view shows it too.
     TextDrawRightShadowed(0.75f, 0.75f, 0.75f, 1, (float)BackdropRows * ScreenHalfWidth / ScreenHalfHeight,
-                          BuildText);
+                          GameVersionText);
     OverlayEnd();
 }
 
@@ -121,7 +122,8 @@ void MenuViewVeil(WidgetColour colour)
     glPushMatrix();
     glLoadIdentity();
     glTranslatef(0, 0, -1);
-    DrawFilledRect(colour.r, colour.g, colour.b, colour.a, -hx, -hy, hx, hy);
+    // Top-left corner first, as every filled rectangle: the quad faces the eye.
+    DrawFilledRect(colour.r, colour.g, colour.b, colour.a, -hx, hy, hx, -hy);
     glPopMatrix();
 }
 

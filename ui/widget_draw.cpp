@@ -126,9 +126,10 @@ void TextCursorDraw(const MenuTextField* field, float red, float green, float bl
     glDisable(GL_TEXTURE_2D);
     glColor4f(red, green, blue, 1);
     glBegin(GL_QUADS);
+    // Counter-clockwise, so culling keeps it.
     glVertex3f(x, 0, 0);
-    glVertex3f(x, 1, 0);
-    glVertex3f(x + w, 1, 0);
     glVertex3f(x + w, 0, 0);
+    glVertex3f(x + w, 1, 0);
+    glVertex3f(x, 1, 0);
     glEnd();
 }

@@ -1,5 +1,5 @@
 // The whole game as a player runs it: options, the window, the title view,
-// a race started from the command line, and the close. Later steps of the
+// a race started from the command line, the menus, and the close. Later steps of the
 // game extend these runs.
 #include "common/data_file.h"
 #include "common/data_names.h"
@@ -141,6 +141,47 @@ std::string CommandOutput(const std::string& command)
     return out;
 }
 
+// The window "Trelmo" of a game, once it is there and mapped.
+struct GameWindow {
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+GameWindow GameWindowFind(pid_t pid)
+{
+    GameWindow w;
+    for (int tries = 0; tries < 100 && w.width == 0; ++tries, usleep(100000)) {
+        std::string found =
+            CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^Trelmo$' 2>/dev/null");
+        std::istringstream ids(found);
+        while (ids >> w.id) {
+            std::string geometry = CommandOutput("xdotool getwindowgeometry --shell " + w.id + " 2>/dev/null");
+            // Without a window manager the pid may be unknown to X, so a game of
+            // another test can match too: the configured size tells them apart.
+            if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &w.x, &w.y, &w.width,
+                       &w.height) == 4 &&
+                w.width == 640 && w.height == 480)
+                break;
+            w.width = 0;
+        }
+    }
+    return w;
+}
+
+// The screen from outside, as a player sees it, cut to the window; kept
+// beside the build as "e2e_<name>.ppm" to look at.
+Picture GameWindowShot(const GameWindow& w, const std::string& name)
+{
+    std::string shot = std::string(TRELMO_BINARY_DIR) + "/e2e_" + name + ".ppm";
+    std::remove(shot.c_str());
+    // Other games of the suite may share the display: this one on top.
+    CommandOutput("xdotool windowraise " + w.id);
+    CommandOutput("import -window root -depth 8 ppm:" + shot);
+    Picture screen = PictureCrop(PictureRead(ReadWholeFile(shot)), w.x, w.y, w.width, w.height);
+    EXPECT_EQ(screen.width, w.width) << "screenshot kept in " << shot;
+    return screen;
+}
+
 } // namespace
 
 TEST(Game, ABadCommandLineEndsBeforeAnyWindow)
@@ -183,37 +224,16 @@ TEST(Game, TheTitleViewStaysUpUntilTheWindowIsClosed)
         ProgramStart(BuiltProgram("trelmo"), {"--nosound", "--record-video"}, WithWindow(game.Environment()));
     ASSERT_TRUE(ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
     ASSERT_EQ(game.Log().find("Deallocating bikes"), std::string::npos);
-    // The window "Trelmo" of this process, once it is there and mapped.
-    std::string window;
-    int x = 0, y = 0, width = 0, height = 0;
-    for (int tries = 0; tries < 100 && width == 0; ++tries, usleep(100000)) {
-        std::string found = CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(running.pid) +
-                                          " --name '^Trelmo$' 2>/dev/null");
-        std::istringstream ids(found);
-        while (ids >> window) {
-            std::string geometry = CommandOutput("xdotool getwindowgeometry --shell " + window + " 2>/dev/null");
-            // Without a window manager the pid may be unknown to X, so a game of
-            // another test can match too: the configured size tells them apart.
-            if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &width, &height) == 4 &&
-                width == 640 && height == 480)
-                break;
-            width = 0;
-        }
-    }
-    ASSERT_EQ(width, 640);
-    ASSERT_EQ(height, 480);
+    GameWindow window = GameWindowFind(running.pid);
+    ASSERT_EQ(window.width, 640);
+    ASSERT_EQ(window.height, 480);
 
-    // A few frames in, the screen shows the title picture. From outside, as
-    // a player sees it: the whole screen, then the window in it.
+    // A few frames in, the main menu is open over the title picture; Escape
+    // closes it.
     usleep(1500000);
-    std::string shot = std::string(TRELMO_BINARY_DIR) + "/e2e_title_view.ppm";
-    std::remove(shot.c_str());
-    // Other games of the suite may share the display: this one on top.
-    CommandOutput("xdotool windowraise " + window);
-    CommandOutput("import -window root -depth 8 ppm:" + shot);
-    Picture screen = PictureCrop(PictureRead(ReadWholeFile(shot)), x, y, width, height);
-    ASSERT_EQ(screen.width, 640) << "screenshot kept in " << shot;
-    ExpectTitleView(screen);
+    CommandOutput("xdotool key --window " + window.id + " Escape");
+    usleep(500000);
+    ExpectTitleView(GameWindowShot(window, "title_view"));
 
     auto closed = std::chrono::steady_clock::now();
     kill(running.pid, SIGTERM);
@@ -553,4 +573,99 @@ TEST(Game, TheHudShowsOverTheRidersView)
                 outside += PixelsChanged(rider[12], bare[12], column, row, column + 1, row + 1);
         }
     EXPECT_LT(outside, HudWidth * (HudHeight - 60) / 100) << "the scene outside the HUD";
+
+// The menus driven by keys alone, as a player does: the main menu at start
+// with its first button lit and the notice, Down, Escape to the title and
+// back, the console with a command, the exit screen left with Escape, then
+// Quit and a key end the game with the setting kept. Each screen is shot
+// from outside (the game's own screenshot key does nothing under a menu)
+// and kept beside the build as "e2e_menu_*.ppm".
+TEST(Game, TheMenusAreDrivenByKeysAndQuitEndsTheGame)
+{
+    Game game;
+    RunningProgram running =
+        ProgramStart(BuiltProgram("trelmo"), {"--nosound", "--lock-fps", "30"}, WithWindow(game.Environment()));
+    ASSERT_TRUE(ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
+    GameWindow window = GameWindowFind(running.pid);
+    ASSERT_EQ(window.width, 640);
+    auto keys = [&](const std::string& names) {
+        CommandOutput("xdotool key --window " + window.id + " --delay 150 " + names);
+        usleep(400000);
+    };
+    // A menu item's box right of its label: 15 pixels a row, the main menu's
+    // first item 4.5 rows down, items 1.375 rows apart, 15 rows wide.
+    auto itemLit = [](const Picture& screen, int item) {
+        int top = (int)(52.5 + 20.625 * item), bottom = (int)(67.5 + 20.625 * item);
+        const unsigned char* p = screen.At(215, (top + bottom) / 2);
+        return p[0] + p[1] + p[2] > 450;
+    };
+
+    usleep(1000000);
+    Picture menu = GameWindowShot(window, "menu_main");
+    ASSERT_EQ(menu.width, 640);
+    EXPECT_TRUE(itemLit(menu, 0));
+    for (int item = 1; item < 9; ++item)
+        EXPECT_FALSE(itemLit(menu, item)) << item;
+    // The notice in rows 38 and 39 of 40 (12 pixels each), centred.
+    int notice = 0;
+    for (int y = 444; y < 468; ++y)
+        for (int x = 100; x < 540; ++x)
+            notice += menu.At(x, y)[0] > 200;
+    EXPECT_GT(notice, 200);
+
+    keys("Down");
+    Picture second = GameWindowShot(window, "menu_down");
+    EXPECT_FALSE(itemLit(second, 0));
+    EXPECT_TRUE(itemLit(second, 1));
+
+    keys("Escape");
+    ExpectTitleView(GameWindowShot(window, "menu_title"));
+    keys("Escape");
+    Picture back = GameWindowShot(window, "menu_back");
+    EXPECT_TRUE(itemLit(back, 0));
+    keys("Escape");
+
+    // The Chat key opens the console; its own letter is not typed.
+    keys("t");
+    CommandOutput("xdotool type --window " + window.id + " --delay 150 /togglespy");
+    usleep(400000);
+    keys("Return");
+    Picture console = GameWindowShot(window, "menu_console");
+    ASSERT_TRUE(ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "Spy mode ON", 10));
+    // The newest line sits in the 50th of 53 rows (9 pixels each), grey on
+    // the darkened screen; the rows above it are empty.
+    int ink = 0, above = 0;
+    for (int x = 0; x < 200; ++x) {
+        for (int y = 444; y < 453; ++y)
+            ink += console.At(x, y)[0] > 60;
+        for (int y = 400; y < 440; ++y)
+            above += console.At(x, y)[0] > 60;
+    }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(above, 0);
+    keys("Escape");
+
+    // Quit shows the exit screen; Escape returns to the game.
+    keys("Escape");
+    keys("Down Down Down Down Down Down Down Down");
+    keys("Return");
+    Picture exit = GameWindowShot(window, "menu_exit");
+    int words = 0;
+    for (int y = 240; y < 300; ++y)
+        for (int x = 100; x < 540; ++x)
+            words += exit.At(x, y)[0] > 200;
+    EXPECT_GT(words, 200);
+    EXPECT_FALSE(itemLit(exit, 8));
+    keys("Escape");
+    ExpectTitleView(GameWindowShot(window, "menu_after_exit_screen"));
+
+    keys("Escape");
+    keys("Down Down Down Down Down Down Down Down");
+    keys("Return");
+    keys("a");
+    ProgramResult run = ProgramFinish(running, 30);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    std::string config = "\n" + ReadWholeFile(game.Config());
+    EXPECT_NE(config.find("\nspy=1\n"), std::string::npos) << config;
 }

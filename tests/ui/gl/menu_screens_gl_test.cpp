@@ -56,6 +56,7 @@ std::vector<unsigned char> Drawn(int screen, const char* name)
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);  // as the game draws
     MenuScreen = screen;
     DrawMenuScreen();
     std::vector<unsigned char> up((size_t)Width * Height * 3), rgb(up.size());

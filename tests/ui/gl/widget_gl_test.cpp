@@ -96,6 +96,7 @@ TEST(WidgetGl, EachKindDrawsWhereItsRectangleSays)
     glClearColor(Background.r, Background.g, Background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);  // as the game draws
 
     MenuButton item = {"Go", {}}, row = {"Row", {}}, start = {"Start", {}};
     const char* const options[] = {"No", "Yes"};
