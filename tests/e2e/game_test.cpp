@@ -96,18 +96,21 @@ Picture PictureCrop(const Picture& from, int x, int y, int width, int height)
 }
 
 // The title view: the picture in the middle of a black screen.
-void ExpectTitleView(const Picture& screen)
+bool TitleShown(const Picture& screen)
 {
+    if (screen.width == 0)
+        return false;
     const unsigned char* corner = screen.At(4, 4);
-    EXPECT_LT(corner[0] + corner[1] + corner[2], 30);
     int lit = 0;
     for (int y = screen.height / 3; y < screen.height * 2 / 3; y += 8)
         for (int x = screen.width / 3; x < screen.width * 2 / 3; x += 8) {
             const unsigned char* p = screen.At(x, y);
             lit += p[0] + p[1] + p[2] > 60;
         }
-    EXPECT_GT(lit, 100);
+    return corner[0] + corner[1] + corner[2] < 30 && lit > 100;
 }
+
+void ExpectTitleView(const Picture& screen) { EXPECT_TRUE(TitleShown(screen)); }
 
 // The rider's view of the race: sky over the horizon (bluer than it is
 // red), lit ground under it, nothing of the title's black screen.
@@ -151,13 +154,13 @@ GameWindow GameWindowFind(pid_t pid)
 {
     GameWindow w;
     for (int tries = 0; tries < 100 && w.width == 0; ++tries, usleep(100000)) {
-        std::string found =
-            CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^Trelmo$' 2>/dev/null");
+        std::string found = CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                          " --name '^Trelmo$' 2>/dev/null");
         std::istringstream ids(found);
         while (ids >> w.id) {
             std::string geometry = CommandOutput("xdotool getwindowgeometry --shell " + w.id + " 2>/dev/null");
-            // Without a window manager the pid may be unknown to X, so a game of
-            // another test can match too: the configured size tells them apart.
+            // Both the pid (SDL sets _NET_WM_PID) and the name must match, so a
+            // game of another test never does; the configured size as well.
             if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &w.x, &w.y, &w.width,
                        &w.height) == 4 &&
                 w.width == 640 && w.height == 480)
@@ -179,6 +182,19 @@ Picture GameWindowShot(const GameWindow& w, const std::string& name)
     CommandOutput("import -window root -depth 8 ppm:" + shot);
     Picture screen = PictureCrop(PictureRead(ReadWholeFile(shot)), w.x, w.y, w.width, w.height);
     EXPECT_EQ(screen.width, w.width) << "screenshot kept in " << shot;
+    return screen;
+}
+
+// Shots until the screen shows what a key should have brought: under a
+// loaded machine keys and frames can take seconds. The last one is kept.
+template <typename Shows> Picture GameWindowAwait(const GameWindow& w, const std::string& name, Shows shows)
+{
+    Picture screen;
+    for (int tries = 0; tries < 60; ++tries, usleep(250000)) {
+        screen = GameWindowShot(w, name);
+        if (screen.width == w.width && shows(screen))
+            break;
+    }
     return screen;
 }
 
@@ -232,8 +248,7 @@ TEST(Game, TheTitleViewStaysUpUntilTheWindowIsClosed)
     // closes it.
     usleep(1500000);
     CommandOutput("xdotool key --window " + window.id + " Escape");
-    usleep(500000);
-    ExpectTitleView(GameWindowShot(window, "title_view"));
+    ExpectTitleView(GameWindowAwait(window, "title_view", TitleShown));
 
     auto closed = std::chrono::steady_clock::now();
     kill(running.pid, SIGTERM);
@@ -583,14 +598,14 @@ TEST(Game, TheHudShowsOverTheRidersView)
 TEST(Game, TheMenusAreDrivenByKeysAndQuitEndsTheGame)
 {
     Game game;
+    std::string logName = game.data / "Trelmo/lastlog.txt";
     RunningProgram running =
         ProgramStart(BuiltProgram("trelmo"), {"--nosound", "--lock-fps", "30"}, WithWindow(game.Environment()));
-    ASSERT_TRUE(ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
+    ASSERT_TRUE(ProgramAwaitText(running, logName, "GL_EXTENSIONS: "));
     GameWindow window = GameWindowFind(running.pid);
     ASSERT_EQ(window.width, 640);
     auto keys = [&](const std::string& names) {
-        CommandOutput("xdotool key --window " + window.id + " --delay 150 " + names);
-        usleep(400000);
+        CommandOutput("xdotool key --window " + window.id + " --delay 100 " + names);
     };
     // A menu item's box right of its label: 15 pixels a row, the main menu's
     // first item 4.5 rows down, items 1.375 rows apart, 15 rows wide.
@@ -599,71 +614,88 @@ TEST(Game, TheMenusAreDrivenByKeysAndQuitEndsTheGame)
         const unsigned char* p = screen.At(215, (top + bottom) / 2);
         return p[0] + p[1] + p[2] > 450;
     };
-
-    usleep(1000000);
-    Picture menu = GameWindowShot(window, "menu_main");
-    ASSERT_EQ(menu.width, 640);
-    EXPECT_TRUE(itemLit(menu, 0));
-    for (int item = 1; item < 9; ++item)
-        EXPECT_FALSE(itemLit(menu, item)) << item;
+    auto onlyLit = [&](int item) {
+        return [&itemLit, item](const Picture& screen) {
+            for (int i = 0; i < 9; ++i)
+                if (itemLit(screen, i) != (i == item))
+                    return false;
+            return true;
+        };
+    };
     // The notice in rows 38 and 39 of 40 (12 pixels each), centred.
-    int notice = 0;
-    for (int y = 444; y < 468; ++y)
-        for (int x = 100; x < 540; ++x)
-            notice += menu.At(x, y)[0] > 200;
-    EXPECT_GT(notice, 200);
+    auto notice = [](const Picture& screen) {
+        int ink = 0;
+        for (int y = 444; y < 468; ++y)
+            for (int x = 100; x < 540; ++x)
+                ink += screen.At(x, y)[0] > 200;
+        return ink;
+    };
+    auto quitTo = [&](const std::string& name) {
+        keys("Escape");
+        ASSERT_TRUE(onlyLit(0)(GameWindowAwait(window, name + "_menu", onlyLit(0))));
+        keys("Down Down Down Down Down Down Down Down");
+        ASSERT_TRUE(onlyLit(8)(GameWindowAwait(window, name + "_quit", onlyLit(8))));
+        keys("Return");
+    };
+    // The exit screen's last line, 13 rows of 19.2 pixels down.
+    auto exitShown = [](const Picture& screen) {
+        int words = 0;
+        for (int y = 250; y < 269; ++y)
+            for (int x = 100; x < 540; ++x)
+                words += screen.At(x, y)[0] > 200;
+        return words > 200;
+    };
+
+    Picture menu = GameWindowAwait(window, "menu_main", onlyLit(0));
+    EXPECT_TRUE(onlyLit(0)(menu));
+    EXPECT_GT(notice(menu), 200);
 
     keys("Down");
-    Picture second = GameWindowShot(window, "menu_down");
-    EXPECT_FALSE(itemLit(second, 0));
-    EXPECT_TRUE(itemLit(second, 1));
-
+    EXPECT_TRUE(onlyLit(1)(GameWindowAwait(window, "menu_down", onlyLit(1))));
     keys("Escape");
-    ExpectTitleView(GameWindowShot(window, "menu_title"));
+    ExpectTitleView(GameWindowAwait(window, "menu_title", TitleShown));
     keys("Escape");
-    Picture back = GameWindowShot(window, "menu_back");
-    EXPECT_TRUE(itemLit(back, 0));
+    EXPECT_TRUE(onlyLit(0)(GameWindowAwait(window, "menu_back", onlyLit(0))));
     keys("Escape");
+    ExpectTitleView(GameWindowAwait(window, "menu_title_again", TitleShown));
 
     // The Chat key opens the console; its own letter is not typed.
     keys("t");
-    CommandOutput("xdotool type --window " + window.id + " --delay 150 /togglespy");
-    usleep(400000);
+    auto darkened = [](const Picture& screen) {
+        const unsigned char* p = screen.At(230, 128);  // the title picture's sky, under the veil
+        return p[0] + p[1] + p[2] < 150;
+    };
+    GameWindowAwait(window, "menu_console_open", darkened);
+    CommandOutput("xdotool type --window " + window.id + " --delay 100 /togglespy");
     keys("Return");
-    Picture console = GameWindowShot(window, "menu_console");
-    ASSERT_TRUE(ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "Spy mode ON", 10));
+    ASSERT_TRUE(ProgramAwaitText(running, logName, "Spy mode ON", 30));
     // The newest line sits in the 50th of 53 rows (9 pixels each), grey on
     // the darkened screen; the rows above it are empty.
-    int ink = 0, above = 0;
-    for (int x = 0; x < 200; ++x) {
-        for (int y = 444; y < 453; ++y)
-            ink += console.At(x, y)[0] > 60;
-        for (int y = 400; y < 440; ++y)
-            above += console.At(x, y)[0] > 60;
-    }
-    EXPECT_GT(ink, 50);
-    EXPECT_EQ(above, 0);
+    auto lineShown = [](const Picture& screen) {
+        int ink = 0, above = 0;
+        for (int x = 0; x < 200; ++x) {
+            for (int y = 444; y < 453; ++y)
+                ink += screen.At(x, y)[0] > 60;
+            for (int y = 400; y < 440; ++y)
+                above += screen.At(x, y)[0] > 60;
+        }
+        return ink > 50 && above == 0;
+    };
+    EXPECT_TRUE(lineShown(GameWindowAwait(window, "menu_console", lineShown)));
     keys("Escape");
+    ExpectTitleView(GameWindowAwait(window, "menu_console_closed", TitleShown));
 
     // Quit shows the exit screen; Escape returns to the game.
+    quitTo("menu_first");
+    EXPECT_TRUE(exitShown(GameWindowAwait(window, "menu_exit", exitShown)));
     keys("Escape");
-    keys("Down Down Down Down Down Down Down Down");
-    keys("Return");
-    Picture exit = GameWindowShot(window, "menu_exit");
-    int words = 0;
-    for (int y = 240; y < 300; ++y)
-        for (int x = 100; x < 540; ++x)
-            words += exit.At(x, y)[0] > 200;
-    EXPECT_GT(words, 200);
-    EXPECT_FALSE(itemLit(exit, 8));
-    keys("Escape");
-    ExpectTitleView(GameWindowShot(window, "menu_after_exit_screen"));
+    ExpectTitleView(GameWindowAwait(window, "menu_after_exit_screen", TitleShown));
 
-    keys("Escape");
-    keys("Down Down Down Down Down Down Down Down");
-    keys("Return");
+    // Quit and any key end the game.
+    quitTo("menu_second");
+    EXPECT_TRUE(exitShown(GameWindowAwait(window, "menu_exit_again", exitShown)));
     keys("a");
-    ProgramResult run = ProgramFinish(running, 30);
+    ProgramResult run = ProgramFinish(running, 60);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     std::string config = "\n" + ReadWholeFile(game.Config());
