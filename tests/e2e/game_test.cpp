@@ -100,7 +100,8 @@ bool TitleShown(const Picture& screen)
 {
     if (screen.width == 0)
         return false;
-    const unsigned char* corner = screen.At(4, 4);
+    // The bottom-left corner: the newest console lines show at the top.
+    const unsigned char* corner = screen.At(4, screen.height - 5);
     int lit = 0;
     for (int y = screen.height / 3; y < screen.height * 2 / 3; y += 8)
         for (int x = screen.width / 3; x < screen.width * 2 / 3; x += 8) {
@@ -247,7 +248,7 @@ TEST(Game, TheTitleViewStaysUpUntilTheWindowIsClosed)
     // A few frames in, the main menu is open over the title picture; Escape
     // closes it.
     usleep(1500000);
-    CommandOutput("xdotool key --window " + window.id + " Escape");
+    CommandOutput("xdotool mousemove --window " + window.id + " 600 400 key --window " + window.id + " Escape");
     ExpectTitleView(GameWindowAwait(window, "title_view", TitleShown));
 
     auto closed = std::chrono::steady_clock::now();
@@ -604,8 +605,10 @@ TEST(Game, TheMenusAreDrivenByKeysAndQuitEndsTheGame)
     ASSERT_TRUE(ProgramAwaitText(running, logName, "GL_EXTENSIONS: "));
     GameWindow window = GameWindowFind(running.pid);
     ASSERT_EQ(window.width, 640);
+    // The pointer over the game, off every menu item, so the keys reach it.
     auto keys = [&](const std::string& names) {
-        CommandOutput("xdotool key --window " + window.id + " --delay 100 " + names);
+        CommandOutput("xdotool mousemove --window " + window.id + " 600 400 key --window " + window.id +
+                      " --delay 100 " + names);
     };
     // A menu item's box right of its label: 15 pixels a row, the main menu's
     // first item 4.5 rows down, items 1.375 rows apart, 15 rows wide.
@@ -666,7 +669,8 @@ TEST(Game, TheMenusAreDrivenByKeysAndQuitEndsTheGame)
         return p[0] + p[1] + p[2] < 150;
     };
     GameWindowAwait(window, "menu_console_open", darkened);
-    CommandOutput("xdotool type --window " + window.id + " --delay 100 /togglespy");
+    CommandOutput("xdotool mousemove --window " + window.id + " 600 400 type --window " + window.id +
+                  " --delay 100 /togglespy");
     keys("Return");
     ASSERT_TRUE(ProgramAwaitText(running, logName, "Spy mode ON", 30));
     // The newest line sits in the 50th of 53 rows (9 pixels each), grey on
