@@ -589,6 +589,7 @@ TEST(Game, TheHudShowsOverTheRidersView)
                 outside += PixelsChanged(rider[12], bare[12], column, row, column + 1, row + 1);
         }
     EXPECT_LT(outside, HudWidth * (HudHeight - 60) / 100) << "the scene outside the HUD";
+}
 
 // The menus driven by keys alone, as a player does: the main menu at start
 // with its first button lit and the notice, Down, Escape to the title and
