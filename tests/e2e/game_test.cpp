@@ -3,6 +3,7 @@
 // game extend these runs.
 #include "common/data_file.h"
 #include "common/data_names.h"
+#include "media/image.h"
 #include "tests/e2e/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -10,6 +11,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -131,6 +135,27 @@ void ExpectRaceView(const Picture& screen)
     EXPECT_GT(lit, samples * 9 / 10);
 }
 
+// Pixels of the generated bike's bright green in a box of the picture.
+int BikeGreen(const Picture& picture, int x0, int x1, int y0, int y1)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = picture.At(x, y);
+            count += p[1] > 150 && p[0] < 150 && p[2] < 100 && p[1] - p[0] > 60;
+        }
+    return count;
+}
+
+// The share of a picture row that is sky.
+double SkyShare(const Picture& picture, int y)
+{
+    int sky = 0;
+    for (int x = 0; x < picture.width; ++x)
+        sky += picture.At(x, y)[2] > picture.At(x, y)[0] + 30;
+    return (double)sky / picture.width;
+}
+
 std::string CommandOutput(const std::string& command)
 {
     std::string out;
@@ -198,6 +223,70 @@ template <typename Shows> Picture GameWindowAwait(const GameWindow& w, const std
     }
     return screen;
 }
+
+constexpr size_t VideoFrameBytes = 640 * 480 * 3;
+const std::string VideoHeader = "P6\n640 480\n255\n";
+
+// Video frames read on a thread of their own, so the game never waits on
+// its pipe: every frame counted, the newest few kept.
+struct FrameReader {
+    static constexpr size_t Kept = 64;
+    const RunningProgram& running;
+    std::mutex lock;
+    std::deque<std::string> recent;  // newest last
+    int count = 0;
+    std::thread thread;  // last: starts once the rest is made
+    explicit FrameReader(const RunningProgram& program) : running(program), thread([this] { Read(); }) {}
+    // A test that stopped half way ends the game, so the pipe ends too.
+    ~FrameReader()
+    {
+        if (thread.joinable() && running.pid > 0)
+            kill(running.pid, SIGKILL);
+        Join();
+    }
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    void Read()
+    {
+        std::string frame(VideoHeader.size() + VideoFrameBytes, '\0');
+        while (ProgramReadOut(running, frame.data(), frame.size())) {
+            std::lock_guard<std::mutex> hold(lock);
+            recent.push_back(frame);
+            if (recent.size() > Kept)
+                recent.pop_front();
+            count++;
+        }
+    }
+    int Count()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return count;
+    }
+    std::string Newest()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return recent.empty() ? std::string() : recent.back();
+    }
+    bool Holds(const std::string& pixels)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const std::string& frame : recent)
+            if (frame.compare(VideoHeader.size(), std::string::npos, pixels) == 0)
+                return true;
+        return false;
+    }
+    // Waits until at least n more frames have come.
+    bool AwaitMore(int n)
+    {
+        int until = Count() + n;
+        for (int tries = 0; tries < 600 && Count() < until; ++tries)
+            usleep(50000);
+        return Count() >= until;
+    }
+};
 
 } // namespace
 
@@ -705,4 +794,98 @@ TEST(Game, TheMenusAreDrivenByKeysAndQuitEndsTheGame)
     EXPECT_EQ(run.err, "");
     std::string config = "\n" + ReadWholeFile(game.Config());
     EXPECT_NE(config.find("\nspy=1\n"), std::string::npos) << config;
+}
+
+// Escape closes the menu; Tab then shows the viewed rider from the chase
+// camera, the free camera and the rider's view again; "s" saves the frame
+// on show; Pause holds both captures and a second press goes on. Every
+// race tick adds one block of sound.
+TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
+{
+    Game game;
+    std::string capture = game.runtime / "capture.raw", logName = game.data / "Trelmo/lastlog.txt";
+    RunningProgram running = ProgramStart(
+        BuiltProgram("trelmo"),
+        {"--track", "ravorireve", "--lock-fps", "32", "--record-video", "--record-audio", capture},
+        WithWindow(game.Environment()), true);
+    ASSERT_GE(running.outPipe, 0);
+    FrameReader frames(running);
+    ASSERT_TRUE(frames.AwaitMore(10));
+    GameWindow window = GameWindowFind(running.pid);
+    ASSERT_EQ(window.width, 640);
+    auto key = [&](const char* name) {
+        // The pointer over the game, off the menu items, so the key reaches it.
+        CommandOutput("xdotool mousemove --window " + window.id + " 600 400 key --window " + window.id + " " + name);
+        return frames.AwaitMore(24);
+    };
+    auto keep = [&](const std::string& frame, const char* name) {
+        WriteWholeFile(std::string(TRELMO_BINARY_DIR) + "/e2e_" + name + ".ppm", frame);
+        return PictureRead(frame);
+    };
+
+    ASSERT_TRUE(key("Escape"));
+    std::string rider = frames.Newest();
+    ASSERT_TRUE(key("Tab"));
+    std::string chase = frames.Newest();
+    ASSERT_TRUE(key("Tab"));
+    std::string flying = frames.Newest();
+    ASSERT_TRUE(key("Tab"));
+    std::string back = frames.Newest();
+    Picture riderView = keep(rider, "rider_view"), chaseView = keep(chase, "chase_camera"),
+            freeView = keep(flying, "free_camera"), backView = keep(back, "rider_view_again");
+    ASSERT_EQ(chaseView.width, 640);
+    ExpectRaceView(riderView);
+    ExpectRaceView(backView);
+    EXPECT_NE(chase, rider);
+    EXPECT_NE(flying, chase);
+    // The chase camera looks down at the viewed bike from 10 ft behind and
+    // 5 ft above: the bike's green in the middle of the picture, and the
+    // horizon half a unit of view (atan(5 / 10)) above the middle.
+    EXPECT_GT(BikeGreen(chaseView, 280, 360, 240, 360), 100);
+    EXPECT_EQ(BikeGreen(chaseView, 0, 200, 240, 360), 0) << "grass is darker";
+    EXPECT_GT(SkyShare(chaseView, 95), 0.6) << "the HUD's map covers the top right";
+    EXPECT_LT(SkyShare(chaseView, 140), 0.1);
+    EXPECT_GT(SkyShare(riderView, 140), 0.8) << "the rider looks ahead, not down";
+
+    ASSERT_TRUE(key("s"));
+    ASSERT_TRUE(ProgramAwaitText(running, logName, "Saved \"screenshot001.png\"", 30));
+    frames.AwaitMore(4);
+    uint8_t* pixels = nullptr;
+    int width = 0, height = 0, channels = 0;
+    ASSERT_EQ(PngRead((game.data / "Trelmo/screenshot001.png").c_str(), &pixels, &width, &height, &channels, nullptr),
+              1);
+    std::string shot((const char*)pixels, (size_t)width * (size_t)height * 3);
+    free(pixels);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(channels, 3);
+    EXPECT_TRUE(frames.Holds(shot)) << "the screenshot is a frame of the video";
+
+    // Paused: no frames and no sound for a while; then both go on.
+    CommandOutput("xdotool mousemove --window " + window.id + " 600 400 key --window " + window.id + " Pause");
+    // Frames drawn before the press may still be on their way.
+    int pausedFrames = frames.Count();
+    for (int tries = 0; tries < 10; ++tries) {
+        usleep(750000);
+        int now = frames.Count();
+        if (now == pausedFrames)
+            break;
+        pausedFrames = now;
+    }
+    auto pausedSound = std::filesystem::file_size(capture);
+    usleep(1500000);
+    EXPECT_EQ(frames.Count(), pausedFrames);
+    EXPECT_EQ(std::filesystem::file_size(capture), pausedSound);
+    ASSERT_TRUE(key("Pause"));
+    EXPECT_GT(std::filesystem::file_size(capture), pausedSound);
+
+    kill(running.pid, SIGTERM);
+    frames.Join();
+    ProgramResult run = ProgramFinish(running);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    // At --lock-fps 32 a frame runs 4 ticks, each one block of 1380 bytes.
+    auto sound = std::filesystem::file_size(capture);
+    EXPECT_EQ(sound % 1380, 0u);
+    EXPECT_NEAR((double)(sound / 1380), 4.0 * frames.Count(), 8.0);
 }
