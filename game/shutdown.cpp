@@ -10,6 +10,7 @@
 #include "game/sound_table.h"
 #include "game/frame_time.h"
 #include "game/game_main.h"
+#include "game/points_series.h"
 #include "game/race_state.h"
 #include "platform/vosk_audio.h"
 #include "platform/vosk_base.h"
@@ -46,11 +47,13 @@ void AxesClose()
 int Shutdown(int exitCode)
 {
     MenuLeaveServer();
+    // A series event under way is recorded as it stands when the game quits.
+    SeriesRecordEvent();
+    LineMemorySave();
+    LineMemoryClear();
     if (ContactGroup)
         dJointGroupDestroy(ContactGroup);
     ContactGroup = nullptr;
-    LineMemorySave();
-    LineMemoryClear();
     RaceSlotsFreeAll();
     DemoPlaybackClose();
     DemoRecordClose();
