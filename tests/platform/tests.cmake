@@ -1,4 +1,9 @@
-trelmo_test_folder(platform DEPS trelmo_platform trelmo_test_support)
+trelmo_test_folder(platform DEPS trelmo_platform trelmo_test_support EXCLUDE audio_live_test.cpp)
+
+# The audio devices measured against the wall clock: alone, so a loaded
+# machine does not starve their threads.
+trelmo_test(platform_audio_live_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/audio_live_test.cpp
+  DEPS trelmo_platform trelmo_test_support PROPERTIES RUN_SERIAL TRUE)
 
 # Tests that open a window; they run under the test command's Xvfb and
 # reach the X server directly to play the window manager's part. They move
