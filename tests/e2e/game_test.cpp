@@ -5,6 +5,7 @@
 #include "common/data_names.h"
 #include "media/image.h"
 #include "tests/e2e/program_run.h"
+#include "tests/support/generated_data.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -176,7 +177,7 @@ struct GameWindow {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-GameWindow GameWindowFind(pid_t pid)
+GameWindow GameWindowFind(pid_t pid, int width = 640, int height = 480)
 {
     GameWindow w;
     for (int tries = 0; tries < 100 && w.width == 0; ++tries, usleep(100000)) {
@@ -189,7 +190,7 @@ GameWindow GameWindowFind(pid_t pid)
             // game of another test never does; the configured size as well.
             if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &w.x, &w.y, &w.width,
                        &w.height) == 4 &&
-                w.width == 640 && w.height == 480)
+                w.width == width && w.height == height)
                 break;
             w.width = 0;
         }
@@ -560,6 +561,40 @@ std::map<int, Picture> RaceFrames(RunningProgram& running, int count, const std:
     return kept;
 }
 
+// A track's heights as its files hold them: the "terrain.hf" header and
+// the 16-bit samples of "terrain.png".
+struct TrackHeights {
+    float minimum = 0, maximum = 0;
+    int width = 0, height = 0;
+    std::vector<uint16_t> samples;
+    float Feet(size_t k) const { return minimum + (float)samples[k] * (maximum - minimum) / 65535.0f; }
+};
+TrackHeights TrackHeightsRead(const std::string& folder)
+{
+    TrackHeights heights;
+    int n = 0;
+    float spacing = 0;
+    DataFileHolder header(DataFileOpen((folder + "/terrain.hf").c_str(), "rb"));
+    if (!header || DataFileScanf(header.get(), "%d %f %f %f ", &n, &spacing, &heights.minimum, &heights.maximum) != 4)
+        return {};
+    uint16_t* samples = nullptr;
+    if (!PngReadGray16((folder + "/terrain.png").c_str(), &samples, &heights.width, &heights.height))
+        return {};
+    heights.samples.assign(samples, samples + (size_t)heights.width * (size_t)heights.height);
+    free(samples);
+    return heights;
+}
+
+std::string DataFileBytes(const std::string& name)
+{
+    DataFileHolder file(DataFileOpen(name.c_str(), "rb"));
+    std::string bytes;
+    char block[65536];
+    for (int got; file && (got = DataFileRead(file.get(), block, sizeof block)) > 0;)
+        bytes.append(block, (size_t)got);
+    return bytes;
+}
+
 } // namespace
 
 // The shipped demo plays from the command line: the frames change as the
@@ -888,4 +923,114 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
     auto sound = std::filesystem::file_size(capture);
     EXPECT_EQ(sound % 1380, 0u);
     EXPECT_NEAR((double)(sound / 1380), 4.0 * frames.Count(), 8.0);
+}
+
+// Tab into the editor, a held press raises the ground, backspace takes it
+// back and 's' saves the track as generated; a second press and save lift
+// the inner disc by the strength and keep everything outside the brush.
+TEST(Game, TheEditorRaisesUndoesAndSavesTheTrack)
+{
+    Game game;
+    WriteWholeFile(game.Config(), "video_mode=Windowed\nxres=800\nyres=600\n");
+    RunningProgram running =
+        ProgramStart(BuiltProgram("trelmo"), {"--editor", "--track", "ravorireve", "--nosound", "--lock-fps", "30"},
+                     WithWindow(game.Environment()));
+    ASSERT_TRUE(ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
+    GameWindow window = GameWindowFind(running.pid, 800, 600);
+    ASSERT_EQ(window.width, 800);
+    usleep(2000000);
+    auto xdo = [&](const std::string& command) {
+        CommandOutput("xdotool " + command);
+        usleep(300000);
+    };
+    CommandOutput("xdotool windowraise " + window.id);
+    xdo("key --window " + window.id + " Escape");
+    xdo("key --window " + window.id + " Tab");
+    xdo("mousemove --window " + window.id + " 400 300");
+    usleep(1000000);
+
+    // The view from above with the panel and the brush round the pointer.
+    std::string shot = std::string(TRELMO_BINARY_DIR) + "/e2e_editor_view.ppm";
+    std::remove(shot.c_str());
+    CommandOutput("import -window root -depth 8 ppm:" + shot);
+    Picture screen = PictureCrop(PictureRead(ReadWholeFile(shot)), window.x, window.y, 800, 600);
+    ASSERT_EQ(screen.width, 800) << "screenshot kept in " << shot;
+    auto sum = [&](int x, int y) { return screen.At(x, y)[0] + screen.At(x, y)[1] + screen.At(x, y)[2]; };
+    long panel = 0, view = 0;
+    for (int y = 450; y < 590; y += 10)
+        for (int x = 20; x < 170; x += 10) {
+            panel += sum(x, y);
+            view += sum(x + 230, y);
+        }
+    EXPECT_LT(panel * 10, view * 7) << "screenshot kept in " << shot;
+    for (int r : {64, 32})
+        for (int d : {-1, 1}) {
+            int across = 0, down = 0;
+            for (int s = r - 2; s <= r + 1; ++s) {
+                across += sum(400 + d * s, 300) > 720;
+                down += sum(400, 300 + d * s) > 720;
+            }
+            EXPECT_TRUE(across && down) << r << " px round the pointer, screenshot kept in " << shot;
+        }
+
+    std::string saved = game.data / "Trelmo/ravorireve";
+    auto save = [&] {
+        std::remove((saved + "/statues").c_str());
+        xdo("key --window " + window.id + " s");
+        for (int tries = 0; tries < 100 && !std::filesystem::exists(saved + "/statues"); ++tries)
+            usleep(100000);
+        usleep(500000);
+    };
+    auto press = [&] {
+        xdo("mousedown --window " + window.id + " 1");
+        xdo("mouseup --window " + window.id + " 1");
+    };
+    press();
+    xdo("key --window " + window.id + " BackSpace");
+    save();
+
+    GeneratedData generated;
+    TrackHeights original = TrackHeightsRead("@ravorireve");
+    TrackHeights first = TrackHeightsRead(saved);
+    ASSERT_FALSE(original.samples.empty());
+    EXPECT_EQ(first.samples, original.samples);
+    EXPECT_EQ(ReadWholeFile(saved + "/shadingx2.ppm"), DataFileBytes("@ravorireve/shadingx2.ppm"));
+    EXPECT_EQ(ReadWholeFile(saved + "/tilemap"), DataFileBytes("@ravorireve/tilemap"));
+
+    press();
+    save();
+    TrackHeights second = TrackHeightsRead(saved);
+    ASSERT_EQ(second.samples.size(), original.samples.size());
+    EXPECT_EQ(second.maximum, original.maximum) << "the press must stay below the top";
+    // The pointer is world (E/2, E/2); one pixel is E / (2 * 600) feet.
+    float extent = (float)(original.width - 1);
+    float spacing = 1;
+    {
+        DataFileHolder header(DataFileOpen("@ravorireve/terrain.hf", "rb"));
+        int n = 0;
+        float low, high;
+        ASSERT_EQ(DataFileScanf(header.get(), "%d %f %f %f ", &n, &spacing, &low, &high), 4);
+        extent *= spacing;
+    }
+    float pixel = extent / 1200, inner = 32 * pixel, outer = 64 * pixel;
+    float step = (original.maximum - original.minimum) / 65535.0f;
+    int inside = 0, outside = 0;
+    for (int j = 0; j < original.height; ++j)
+        for (int i = 0; i < original.width; ++i) {
+            size_t k = (size_t)j * (size_t)original.width + (size_t)i;
+            float d = std::hypot((float)i * spacing - extent / 2, (float)j * spacing - extent / 2);
+            if (d < inner - spacing) {
+                inside++;
+                EXPECT_NEAR(second.Feet(k) - original.Feet(k), 8.0f, step) << i << "," << j;
+            } else if (d > outer + spacing) {
+                outside++;
+                EXPECT_EQ(second.samples[k], original.samples[k]) << i << "," << j;
+            }
+        }
+    EXPECT_GT(inside, 10);
+    EXPECT_GT(outside, 100);
+
+    kill(running.pid, SIGTERM);
+    ProgramResult run = ProgramFinish(running);
+    EXPECT_EQ(run.exitCode, 0);
 }
