@@ -1,6 +1,7 @@
-// The points series "Trelmo Cup": seven robots of the roster at the
+// The points series: "Trelmo Cup", seven robots of the roster at the
 // middle skill, a heat and a final on ravorireve as the first round, then a
-// round of one race.
+// round of one race; "Trelmo Pro Tour", a full gate of 20 robots at the top
+// skill over nine rounds, three of them a heat and a final.
 #include "tools/content.h"
 
 #include <string>
@@ -38,4 +39,22 @@ void ContentSeries(DataArchive& archive)
     text += SeriesEvent("Ravorireve Final", 0, 3, true);
     text += SeriesEvent("Ravorireve Sprint", 4, 1, true);
     ArchiveAddText(archive, "trelmo_cup.series", text);
+
+    std::string tour = "\"Trelmo Pro Tour\"\n"
+                       "20 Expert\n";
+    for (int k = 0; k < 20; ++k)
+        tour += std::to_string(20 + 3 * k) + (k == 19 ? "\n" : " ");
+    std::string events;
+    int count = 0;
+    for (int round = 1; round <= 9; ++round) {
+        std::string name = "Round " + std::to_string(round);
+        if (round % 3 == 1) {
+            events += SeriesEvent((name + " Heat").c_str(), 0, 2, false);
+            ++count;
+        }
+        events += SeriesEvent((name + (round % 3 == 1 ? " Final" : " Race")).c_str(), 0, 3, true);
+        ++count;
+    }
+    tour += std::to_string(count) + "\n" + events;
+    ArchiveAddText(archive, "trelmo_pro_tour.series", tour);
 }

@@ -23,6 +23,9 @@ struct MenuScreenEntry {
 // The screens built so far; the others draw nothing and take no input.
 const MenuScreenEntry MenuScreens[] = {
     {MenuMainScreen, DrawMainMenu, MenuMain, MainMenuHits},
+    {MenuPlaybackScreen, DrawPlaybackRaceMenu, MenuPlayback, PlaybackHits},
+    {MenuPointsSeriesScreen, DrawPointsSeriesMenu, MenuPointsSeries, PointsSeriesHits},
+    {MenuSeriesStandingsScreen, DrawSeriesStandings, MenuSeriesStandings, SeriesStandingsHits},
     {MenuConsoleScreen, DrawConsoleScreen, ChatLineInput, ConsoleHits},
     {MenuExitScreen, DrawExitScreen, MenuExit, nullptr},
 };
@@ -66,6 +69,22 @@ void MenuCursorStep(VoskInputCode code, const WidgetRect* const* list)
     else if (code == MenuKeys.up)
         MenuState.cursor--;
     MenuState.cursor = std::clamp(MenuState.cursor, 0, std::max(MenuHitCount(list) - 1, 0));
+}
+
+int MenuCursorMove(VoskInputCode code)
+{
+    if (code == MenuKeys.down)
+        MenuState.cursor++;
+    if (code != MenuKeys.up)
+        return 1;
+    MenuState.cursor--;
+    return -1;
+}
+
+int MenuPageTurn(int page, int delta, int count, int rows)
+{
+    int pages = std::max(1, (count + rows - 1) / rows);
+    return std::clamp(page + delta, 0, pages - 1);
 }
 
 void MenuOpen(int screen)

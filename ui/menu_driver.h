@@ -27,6 +27,12 @@ int MenuHitCount(const WidgetRect* const* list);
 // The common input pattern's first steps: cursor up or down, clamped to
 // the list, never wrapping.
 void MenuCursorStep(VoskInputCode code, const WidgetRect* const* list);
+// The paged lists' first step: the cursor down or up by one, unclamped;
+// the direction it went, +1 for any other code.
+int MenuCursorMove(VoskInputCode code);
+// The page a "Prev Page" (-1) or "Next Page" (+1) press turns to, within
+// the pages of count entries, rows to a page (one page when empty).
+int MenuPageTurn(int page, int delta, int count, int rows);
 // A new screen with the cursor at 0.
 void MenuOpen(int screen);
 

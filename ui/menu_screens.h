@@ -14,3 +14,15 @@ extern const WidgetRect* const ConsoleHits[];
 
 void DrawExitScreen();
 void MenuExit(VoskInputCode code);
+
+void DrawPlaybackRaceMenu();
+void MenuPlayback(VoskInputCode code);
+extern const WidgetRect* const PlaybackHits[];
+
+void DrawPointsSeriesMenu();
+void MenuPointsSeries(VoskInputCode code);
+extern const WidgetRect* const PointsSeriesHits[];
+
+void DrawSeriesStandings();
+void MenuSeriesStandings(VoskInputCode code);
+extern const WidgetRect* const SeriesStandingsHits[];

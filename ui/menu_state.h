@@ -22,6 +22,7 @@ enum MenuScreenId : int {
     MenuNewRaceScreen = 1,
     MenuPlaybackScreen = 3,
     MenuPointsSeriesScreen = 4,
+    MenuSeriesStandingsScreen = 5,
     MenuTimeTrialScreen = 6,
     MenuBikeSetupScreen = 7,
     MenuControlsScreen = 10,

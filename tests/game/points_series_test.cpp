@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 
@@ -266,20 +267,31 @@ TEST_F(SeriesTest, FailedWriteKeepsTheFile)
     EXPECT_FALSE(std::filesystem::exists(user / "Trelmo/cup.series_standings.tmp"));
 }
 
+namespace {
+
+// The generated data's series as start-up reads them, the player's folder
+// in user.
+void GeneratedSeriesLoad(const TempDir& user)
+{
+    setenv("XDG_DATA_HOME", user.path.c_str(), 1);
+    setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
+    DataNamesReset();
+    TrackListBuild();
+    SeriesLoadAll();
+}
+
+} // namespace
+
 // The generated series loads on the generated tracks; --debug logs it once
 // its file is read whole.
 TEST(GeneratedSeries, TrelmoCup)
 {
     TempDir user;
-    setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-    setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-    DataNamesReset();
     std::string log = user / "log.txt";
     VoskLog(("VOSK_LOGFILE=" + log).c_str(), 0);
     DebugLevel = 1;
-    TrackListBuild();
-    SeriesLoadAll();
-    ASSERT_EQ(SeriesList.count, 1);
+    GeneratedSeriesLoad(user);
+    ASSERT_EQ(SeriesList.count, 2);
     const Series& cup = SeriesList.series[0];
     EXPECT_STREQ(cup.title, "Trelmo Cup");
     EXPECT_EQ(cup.skill, SeriesAmateur);
@@ -297,5 +309,26 @@ TEST(GeneratedSeries, TrelmoCup)
     EXPECT_NE(text.find("] series trelmo_cup.series (Trelmo Cup)\n"), std::string::npos) << text;
     EXPECT_NE(text.find("]   event ravorireve (Ravorireve Heat)\n"), std::string::npos) << text;
     EXPECT_NE(text.find("]   event ravorireve (Ravorireve Sprint)\n"), std::string::npos) << text;
+    SeriesFreeAll();
+}
+
+// The second generated series fills the large start table and the
+// standings' second block: 20 robots, nine rounds, three of them with a
+// heat before the final.
+TEST(GeneratedSeries, TrelmoProTour)
+{
+    TempDir user;
+    GeneratedSeriesLoad(user);
+    ASSERT_EQ(SeriesList.count, 2);
+    const Series& tour = SeriesList.series[1];
+    EXPECT_STREQ(tour.title, "Trelmo Pro Tour");
+    EXPECT_EQ(tour.skill, SeriesExpert);
+    ASSERT_EQ(tour.robot_count, 20);
+    std::set<int> numbers(tour.rider_numbers, tour.rider_numbers + 20);
+    EXPECT_EQ(numbers.size(), 20u);
+    std::string kinds;
+    for (int e = 0; e < tour.event_count; ++e)
+        kinds += tour.events[e].points[0] == 0 ? 'h' : 'S';
+    EXPECT_EQ(kinds, "hSSShSSShSSS");
     SeriesFreeAll();
 }
