@@ -213,16 +213,27 @@ std::vector<OrientationLine> OrientationLines(const std::string& err)
 }
 
 // A demo named on the command line played back with video and the rider
-// camera's lines, for so many frames, each kept.
-ProgramResult DemoRun(const Game& game, const std::string& demo, int frames, std::vector<std::string>* pictures)
+// camera's lines, for so many frames, each kept; keys pressed on the game
+// once the frames they are listed at have come.
+ProgramResult DemoRun(const Game& game, const std::string& demo, int frames, std::vector<std::string>* pictures,
+                      const std::map<int, std::string>& keys = {})
 {
     RunningProgram running = ProgramStart(
         BuiltProgram("trelmo"), {demo, "--nosound", "--lock-fps", "32", "--record-video", "--print-orientation"},
         WithWindow(game.Environment()), true);
     const std::string header = "P6\n640 480\n255\n";
     std::string frame(header.size() + 640 * 480 * 3, '\0');
-    for (int n = 0; n < frames && ProgramReadOut(running, frame.data(), frame.size()); ++n)
+    GameWindow window;
+    for (int n = 0; n < frames && ProgramReadOut(running, frame.data(), frame.size()); ++n) {
         pictures->push_back(frame);
+        auto key = keys.find(n);
+        if (key == keys.end())
+            continue;
+        if (window.width == 0)
+            window = GameWindowFind(running.pid);
+        EXPECT_EQ(window.width, 640);
+        GameWindowKeys(window, key->second);
+    }
     kill(running.pid, SIGTERM);
     ProgramDrainOut(running);
     return ProgramFinish(running);
@@ -340,6 +351,22 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
         EXPECT_EQ(line.text, same->second);
     }
     EXPECT_GT(shared, 20);
+
+    // Escape closes the main menu; then "/" moves playback a second on and
+    // "\" a second back, each beside the frame's own 4 ticks. Keys reach
+    // the game some frames after they are sent, so the jumps are looked for.
+    pictures.clear();
+    ProgramResult seek = DemoRun(game, "@demos/ravorireve.zqdemo", 150, &pictures,
+                                 {{10, "Escape"}, {50, "slash"}, {100, "backslash"}});
+    EXPECT_EQ(seek.exitCode, 0);
+    std::vector<OrientationLine> seeks = OrientationLines(seek.err);
+    std::vector<double> steps;
+    for (size_t k = 1; k < seeks.size(); ++k)
+        if (std::abs(seeks[k].t - seeks[k - 1].t - 4 / 128.0) > 1e-6)
+            steps.push_back(seeks[k].t - seeks[k - 1].t);
+    ASSERT_EQ(steps.size(), 2u) << seek.err.substr(0, 4000);
+    EXPECT_NEAR(steps[0], 1 + 4 / 128.0, 1e-6);
+    EXPECT_NEAR(steps[1], -1 + 4 / 128.0, 1e-6);
 
     // A version this program does not read: the title view, no frames.
     std::filesystem::create_directories(game.data / "Trelmo/demos");
