@@ -241,22 +241,26 @@ ProgramResult DemoRun(const Game& game, const std::string& demo, int frames, std
 
 
 // The HUD test's window, wider than 4:3 and of a size of its own, so that
-// no other test that looks for its game's window by size finds these. The
-// HUD's places there: the rev counter's square bottom right, the position
-// box bottom left, the map top right (HUD sizes go by the view's height)
-// and the start caption in the middle.
+// no other test that looks for its game's window by size finds these.
 constexpr int HudWidth = 720, HudHeight = 480;
 struct HudPlace {
     const char* what;
     int x0, y0, x1, y1;
 };
-constexpr int HudDial = 112, HudBox = 149, HudMap = 112;
-const HudPlace HudPlaces[] = {
-    {"rev counter", HudWidth - HudDial, HudHeight - HudDial, HudWidth, HudHeight},
-    {"position box", 0, HudHeight - HudBox * 13 / 16, HudBox, HudHeight - HudBox / 8},
-    {"map", HudWidth - HudMap, 0, HudWidth, HudMap},
-    {"caption", HudWidth / 2 - 120, 200, HudWidth / 2 + 120, 275},
-};
+// The HUD's places in a view 480 high (HUD sizes go by the view's height):
+// the rev counter's square bottom right, the position box bottom left, the
+// map top right and the start caption in the middle.
+std::vector<HudPlace> HudPlacesAt(int width)
+{
+    constexpr int height = 480, dial = 112, box = 149, map = 112;
+    return {
+        {"rev counter", width - dial, height - dial, width, height},
+        {"position box", 0, height - box * 13 / 16, box, height - box / 8},
+        {"map", width - map, 0, width, map},
+        {"caption", width / 2 - 120, 200, width / 2 + 120, 275},
+    };
+}
+const std::vector<HudPlace> HudPlaces = HudPlacesAt(HudWidth);
 
 // Frames of the race run until count, the kept ones by number.
 std::map<int, Picture> RaceFrames(RunningProgram& running, int count, const std::vector<int>& keep)
@@ -386,8 +390,7 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
 
 // The race HUD over the rider's view: rev counter, position box, map and
 // in the first 3 s the caption; --hidden-hud shows the same scene without
-// them. (The chase camera's frames need Tab, which reaches the game once
-// the menus take their keys from the tick.)
+// them. The chase camera's HUD is looked at in the cameras' run.
 TEST(Game, TheHudShowsOverTheRidersView)
 {
     const std::vector<std::string> race = {"--track", "ravorireve", "--nosound", "--lock-fps", "32", "--record-video"};
@@ -596,6 +599,28 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
     EXPECT_GT(SkyShare(chaseView, 95), 0.6) << "the HUD's map covers the top right";
     EXPECT_LT(SkyShare(chaseView, 140), 0.1);
     EXPECT_GT(SkyShare(riderView, 140), 0.8) << "the rider looks ahead, not down";
+    // The HUD stays where it was over the rider's view (the HUD test shows
+    // it there) while the scene round it changed: the dial's needle moves a
+    // little, the caption is gone or going, and the sky shows through the
+    // map, whose track keeps its tan pixels.
+    auto mapTrack = [](const Picture& view) {
+        int tan = 0;
+        for (int y = 0; y < 112; ++y)
+            for (int x = view.width - 112; x < view.width; ++x) {
+                const unsigned char* p = view.At(x, y);
+                tan += p[0] > 150 && p[0] > p[2] + 40 && p[1] > p[2] + 20;
+            }
+        return tan;
+    };
+    EXPECT_GT(mapTrack(chaseView), 400);
+    EXPECT_NEAR(mapTrack(chaseView), mapTrack(riderView), 40);
+    for (const HudPlace& place : HudPlacesAt(640)) {
+        if (place.what[0] == 'c' || place.what[0] == 'm')
+            continue;
+        int area = (place.x1 - place.x0) * (place.y1 - place.y0);
+        EXPECT_LT(PixelsChanged(riderView, chaseView, place.x0, place.y0, place.x1, place.y1), area / 5) << place.what;
+    }
+    EXPECT_GT(PixelsChanged(riderView, chaseView, 160, 120, 480, 360), 320 * 240 / 3) << "the scene";
 
     ASSERT_TRUE(key("s"));
     ASSERT_TRUE(ProgramAwaitText(running, logName, "Saved \"screenshot001.png\"", 30));
