@@ -665,9 +665,61 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
     EXPECT_NEAR((double)(sound / 1380), 4.0 * frames.Count(), 8.0);
 }
 
-// Tab into the editor, a held press raises the ground, backspace takes it
-// back and 's' saves the track as generated; a second press and save lift
-// the inner disc by the strength and keep everything outside the brush.
+// The race is heard: the capture grows by 1380 bytes a tick (690 frames of
+// unsigned 8-bit stereo) and carries the engine from race start on, under
+// the main menu at a quarter of the level and at the full level once
+// Escape has closed it. Per-user engine models naming a sound table with a
+// missing sample file give both of its messages, and the engine sounds on
+// its class template.
+TEST(Game, TheRaceIsHeardInTheAudioCapture)
+{
+    Game game;
+    for (const char* bikeClass : {"50", "125", "250", "250f", "450f"})
+        WriteWholeFile(game.data / (std::string("Trelmo/default") + bikeClass + ".braap"),
+                       "pipe 4 0.5 -0.5\nsoundtable @broken.table\n");
+    WriteWholeFile(game.data / "Trelmo/broken.table", "SOUNDTABLE 1 2\n0\n0 1\n-1 1 @broken.raw -1 1 @missing.raw\n");
+    WriteWholeFile(game.data / "Trelmo/broken.raw", std::string(400, '\x10'));
+    std::string capture = game.runtime / "race.raw";
+    RunningProgram running = ProgramStart(
+        BuiltProgram("trelmo"), {"--track", "ravorireve", "--lock-fps", "32", "--record-video", "--record-audio", capture},
+        WithWindow(game.Environment()), true);
+    ASSERT_GE(running.outPipe, 0);
+    {
+        FrameReader frames(running);
+        ASSERT_TRUE(frames.AwaitMore(20));
+        GameWindow window = GameWindowFind(running.pid);
+        ASSERT_EQ(window.width, 640);
+        GameWindowKeys(window, "Escape");
+        ASSERT_TRUE(frames.AwaitMore(120));
+        kill(running.pid, SIGTERM);
+        frames.Join();
+        EXPECT_EQ(ProgramFinish(running).exitCode, 0);
+        // A frame at 32 a second is 4 ticks; the last frames drawn may not
+        // have been read when the game ended.
+        auto bytes = std::filesystem::file_size(capture);
+        EXPECT_EQ(bytes % 1380, 0u);
+        EXPECT_NEAR((double)(bytes / 1380), 4.0 * frames.Count(), 12.0) << frames.Count() << " frames";
+    }
+    std::string sound = ReadWholeFile(capture);
+    ASSERT_GE(sound.size(), 88320u * 2 * 4);
+    constexpr size_t quarter = 88320 / 4 * 2;
+    int loudest = 0;
+    for (size_t start = 0; start + quarter <= sound.size(); start += quarter) {
+        int heard = 0;
+        for (size_t k = start; k < start + quarter; ++k) {
+            int level = std::abs((int)(unsigned char)sound[k] - 128);
+            heard += level > 0;
+            if (start >= sound.size() / 2)
+                loudest = std::max(loudest, level);
+        }
+        EXPECT_GT(heard, 500) << "silent from " << (double)start / 2 / 88320.0 << " s";
+    }
+    EXPECT_GT(loudest, 16) << "the menu closed";
+    std::string log = game.Log();
+    EXPECT_NE(log.find("(0, 1) Error reading '@missing.raw'"), std::string::npos);
+    EXPECT_NE(log.find("Error reading '@broken.table'"), std::string::npos);
+}
+
 TEST(Game, TheEditorRaisesUndoesAndSavesTheTrack)
 {
     Game game;
