@@ -26,6 +26,9 @@ const MenuScreenEntry MenuScreens[] = {
     {MenuPlaybackScreen, DrawPlaybackRaceMenu, MenuPlayback, PlaybackHits},
     {MenuPointsSeriesScreen, DrawPointsSeriesMenu, MenuPointsSeries, PointsSeriesHits},
     {MenuSeriesStandingsScreen, DrawSeriesStandings, MenuSeriesStandings, SeriesStandingsHits},
+    {MenuControlsScreen, DrawCustomizeControlsMenu, MenuCustomizeControls, ControlsMenuHits},
+    {MenuGraphicsScreen, DrawGraphicsSoundMenu, MenuGraphicsSound, GraphicsMenuHits},
+    {MenuAdvancedGraphicsScreen, DrawAdvancedGraphicsMenu, MenuAdvancedGraphics, AdvancedGraphicsHits},
     {MenuConsoleScreen, DrawConsoleScreen, ChatLineInput, ConsoleHits},
     {MenuExitScreen, DrawExitScreen, MenuExit, nullptr},
 };

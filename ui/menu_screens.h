@@ -26,3 +26,14 @@ extern const WidgetRect* const PointsSeriesHits[];
 void DrawSeriesStandings();
 void MenuSeriesStandings(VoskInputCode code);
 extern const WidgetRect* const SeriesStandingsHits[];
+
+void DrawCustomizeControlsMenu();
+void MenuCustomizeControls(VoskInputCode code);
+extern const WidgetRect* const ControlsMenuHits[];
+
+void DrawGraphicsSoundMenu();
+void MenuGraphicsSound(VoskInputCode code);
+extern const WidgetRect* const GraphicsMenuHits[];
+void DrawAdvancedGraphicsMenu();
+void MenuAdvancedGraphics(VoskInputCode code);
+extern const WidgetRect* const AdvancedGraphicsHits[];
