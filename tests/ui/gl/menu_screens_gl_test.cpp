@@ -1,4 +1,4 @@
-// The main menu, the console and the exit screen drawn through the driver
+// The menu screens drawn through the driver
 // under the test command's Xvfb, kept as "ui_screen_*.ppm" to look at: the
 // item at the cursor lit inside its rectangle, the others not.
 #include "common/console.h"
@@ -8,6 +8,8 @@
 #include "platform/vosk_window.h"
 #include "tests/support/generated_data.h"
 #include "track/scene_reads.h"
+#include "game/demo_list.h"
+#include "game/points_series.h"
 #include "game/startup_gl.h"
 #include "ui/console_screen.h"
 #include "ui/key_binding_capture.h"
@@ -174,4 +176,101 @@ TEST(MenuScreensGl, TheSettingsScreensDrawRowsNoticeAndMarks)
     EXPECT_EQ(mark(method, 'g'), 0);
     EXPECT_GT(mark(shader, 'g'), 200);
     EXPECT_EQ(mark(shader, 'r'), 0);
+}
+
+namespace {
+
+// Made series for the standings: four robots, nine rounds, the first two
+// raced, so both blocks and every kind of cell show.
+struct ShownSeries {
+    std::vector<SeriesEvent> events = std::vector<SeriesEvent>(10);
+    Series series = {};
+    ShownSeries()
+    {
+        series.title = "Shown Series";
+        series.event_count = 10;
+        series.events = events.data();
+        series.robot_count = 4;
+        for (int k = 0; k < 4; ++k)
+            series.rider_numbers[k] = 41 + k;
+        for (int e = 0; e < 10; ++e) {
+            SeriesEvent& event = events[(size_t)e];
+            event.track_name = e == 3 ? "Round Three" : "Round";
+            for (int place = 0; place < 40; ++place) {
+                event.heat_points[place] = 40 - place;
+                event.points[place] = e == 0 ? 0 : 50 - place;
+            }
+            for (int k = 0; k <= 4; ++k)
+                event.positions[k] = (k + e) % 5;
+        }
+        series.next_event = 3;
+        SeriesRank(&series);
+    }
+};
+
+} // namespace
+
+TEST(MenuScreensGl, ThePlaybackAndSeriesScreensDrawTheirListsAndTable)
+{
+    MenuWindow gl;
+    if (!gl.Open())
+        GTEST_SKIP() << "no display or no GL context";
+
+    std::vector<std::string> names;
+    for (int i = 0; i < 21; ++i)
+        names.push_back("demos/race" + std::to_string(i) + ".zqdemo");
+    std::vector<const char*> list;
+    for (const std::string& name : names)
+        list.push_back(name.c_str());
+    list.push_back(nullptr);
+    DemoListBuildFrom(list.data());
+    MenuState.cursor = 4;  // the second row
+    std::vector<unsigned char> playback = Drawn(MenuPlaybackScreen, "playback");
+    for (int row = 0; row < DemoRowCount; ++row) {
+        const WidgetRect& r = *PlaybackHits[3 + row];
+        // 1.25 rows of 15 pixels apart, the first 1.375 rows below Prev Page.
+        EXPECT_NEAR(r.y0 - PlaybackHits[2]->y0, 15 * (1.375 + 1.25 * row), 1.0) << row;
+        int lit = Brightness(playback, r.x1 - 6, (r.y0 + r.y1) / 2);
+        if (row == 1)
+            EXPECT_GT(lit, 450);
+        else
+            EXPECT_LT(lit, 250) << row;
+    }
+    EXPECT_EQ(PlaybackHits[1]->y0, PlaybackHits[0]->y0) << "Playback Mode beside Back";
+    DemoList.page = 1;
+    DemoList.rows[0].label = DemoList.displays[20];
+    for (int row = 1; row < DemoRowCount; ++row)
+        DemoList.rows[row].label = nullptr;
+    Drawn(MenuPlaybackScreen, "playback_page2");
+    EXPECT_GT(PlaybackHits[3]->x1, 0);
+    EXPECT_EQ(PlaybackHits[4]->x1, -1) << "an empty row is cleared";
+    EXPECT_GT(PlaybackHits[23]->x1, 0) << "Next Page shows on every page";
+
+    ShownSeries shown;
+    SeriesList = {};
+    SeriesList.series = &shown.series;
+    SeriesList.count = 1;
+    SeriesList.rowTitles[0] = shown.series.title;
+    SeriesCurrent = 0;
+    MenuState.cursor = 2;
+    std::vector<unsigned char> series = Drawn(MenuPointsSeriesScreen, "series");
+    EXPECT_EQ(PointsSeriesHits[1]->x1, -1) << "no Prev Page on the only page";
+    EXPECT_EQ(PointsSeriesHits[22]->x1, -1) << "nor Next Page";
+    EXPECT_GT(Brightness(series, PointsSeriesHits[2]->x1 - 6, PointsSeriesHits[2]->y0 + 7), 450);
+
+    MenuState.cursor = 0;
+    std::vector<unsigned char> standings = Drawn(MenuSeriesStandingsScreen, "standings");
+    const WidgetRect& enter = *SeriesStandingsHits[1];
+    EXPECT_GT(Strong(standings, 'g', enter.x0, enter.y0, enter.x1, enter.y1), 100) << "Enter Next Event is green";
+    // The local rider's number in light blue, somewhere in the table.
+    int blue = 0;
+    for (int y = SeriesStandingsHits[3]->y1; y < Height; ++y)
+        for (int x = 0; x < Width / 4; ++x) {
+            const unsigned char* p = &standings[((size_t)y * Width + x) * 3];
+            blue += p[2] > 150 && p[0] < p[2] - 30 && p[1] < p[2] - 30;
+        }
+    EXPECT_GT(blue, 10);
+    SeriesList = {};
+    const char* none[] = {nullptr};
+    DemoListBuildFrom(none);
 }
