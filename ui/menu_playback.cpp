@@ -1,12 +1,14 @@
 // The Playback Race screen (screen 3): the recorded demos 20 a page,
 // replayed alone or raced against by the local rider.
 #include "common/console.h"
+#include "common/game_values.h"
 #include "common/memory.h"
 #include "game/demo.h"
 #include "game/demo_list.h"
 #include "game/race_start.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
+#include "platform/vosk_base.h"
 #include "ui/menu_driver.h"
 #include "ui/menu_leave.h"
 #include "ui/menu_screens.h"
@@ -68,6 +70,10 @@ void PlaybackStart(int demo)
     PlayDemoName = name;
     MenuLeaveServer();
     RaceStart(lineup, 1, record, 0, PlaybackLaps, SettingsStore.robotSkill.index);
+    if (DebugLevel > 0 && DemoState.playback)
+        VoskLog("playback %s: %d riders\n", name, DemoState.riderCount);
+    else if (DebugLevel > 0)
+        VoskLog("playback %s: not opened\n", name);
     PlayDemoName = nullptr;
     free(name);
 }
