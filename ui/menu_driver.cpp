@@ -23,6 +23,7 @@ struct MenuScreenEntry {
 // The screens built so far; the others draw nothing and take no input.
 const MenuScreenEntry MenuScreens[] = {
     {MenuMainScreen, DrawMainMenu, MenuMain, MainMenuHits},
+    {MenuMultiplayerScreen, DrawMultiplayerMenu, MenuMultiplayer, MultiplayerHits},
     {MenuConsoleScreen, DrawConsoleScreen, ChatLineInput, ConsoleHits},
     {MenuExitScreen, DrawExitScreen, MenuExit, nullptr},
 };

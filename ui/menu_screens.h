@@ -14,3 +14,7 @@ extern const WidgetRect* const ConsoleHits[];
 
 void DrawExitScreen();
 void MenuExit(VoskInputCode code);
+
+void DrawMultiplayerMenu();
+void MenuMultiplayer(VoskInputCode code);
+extern const WidgetRect* const MultiplayerHits[];
