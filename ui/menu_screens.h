@@ -15,6 +15,17 @@ extern const WidgetRect* const ConsoleHits[];
 void DrawExitScreen();
 void MenuExit(VoskInputCode code);
 
+void DrawCustomizeControlsMenu();
+void MenuCustomizeControls(VoskInputCode code);
+extern const WidgetRect* const ControlsMenuHits[];
+
+void DrawGraphicsSoundMenu();
+void MenuGraphicsSound(VoskInputCode code);
+extern const WidgetRect* const GraphicsMenuHits[];
+void DrawAdvancedGraphicsMenu();
+void MenuAdvancedGraphics(VoskInputCode code);
+extern const WidgetRect* const AdvancedGraphicsHits[];
+
 void DrawMultiplayerMenu();
 void MenuMultiplayer(VoskInputCode code);
 extern const WidgetRect* const MultiplayerHits[];
