@@ -23,6 +23,9 @@ struct MenuScreenEntry {
 // The screens built so far; the others draw nothing and take no input.
 const MenuScreenEntry MenuScreens[] = {
     {MenuMainScreen, DrawMainMenu, MenuMain, MainMenuHits},
+    {MenuNewRaceScreen, DrawNewRaceMenu, MenuNewRace, NewRaceHits},
+    {MenuChooserScreen, DrawChooserList, MenuChooserPage, ChooserHits},
+    {MenuTimeTrialScreen, DrawTimeTrialMenu, MenuTimeTrial, TimeTrialHits},
     {MenuConsoleScreen, DrawConsoleScreen, ChatLineInput, ConsoleHits},
     {MenuExitScreen, DrawExitScreen, MenuExit, nullptr},
 };

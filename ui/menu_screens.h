@@ -14,3 +14,15 @@ extern const WidgetRect* const ConsoleHits[];
 
 void DrawExitScreen();
 void MenuExit(VoskInputCode code);
+
+void DrawNewRaceMenu();
+void MenuNewRace(VoskInputCode code);
+extern const WidgetRect* const NewRaceHits[];
+
+void DrawChooserList();
+void MenuChooserPage(VoskInputCode code);
+extern const WidgetRect* const ChooserHits[];
+
+void DrawTimeTrialMenu();
+void MenuTimeTrial(VoskInputCode code);
+extern const WidgetRect* const TimeTrialHits[];
