@@ -26,6 +26,9 @@ const MenuScreenEntry MenuScreens[] = {
     {MenuNewRaceScreen, DrawNewRaceMenu, MenuNewRace, NewRaceHits},
     {MenuChooserScreen, DrawChooserList, MenuChooserPage, ChooserHits},
     {MenuTimeTrialScreen, DrawTimeTrialMenu, MenuTimeTrial, TimeTrialHits},
+    {MenuBikeSetupScreen, DrawBikeSetupMenu, MenuBikeSetup, BikeSetupHits},
+    {MenuSuspensionScreen, DrawSuspensionMenu, MenuSuspension, SuspensionHits},
+    {MenuStabilityScreen, DrawStabilityMenu, MenuStability, StabilityHits},
     {MenuConsoleScreen, DrawConsoleScreen, ChatLineInput, ConsoleHits},
     {MenuExitScreen, DrawExitScreen, MenuExit, nullptr},
 };

@@ -26,3 +26,15 @@ extern const WidgetRect* const ChooserHits[];
 void DrawTimeTrialMenu();
 void MenuTimeTrial(VoskInputCode code);
 extern const WidgetRect* const TimeTrialHits[];
+
+void DrawBikeSetupMenu();
+void MenuBikeSetup(VoskInputCode code);
+extern const WidgetRect* const BikeSetupHits[];
+
+void DrawSuspensionMenu();
+void MenuSuspension(VoskInputCode code);
+extern const WidgetRect* const SuspensionHits[];
+
+void DrawStabilityMenu();
+void MenuStability(VoskInputCode code);
+extern const WidgetRect* const StabilityHits[];

@@ -4,6 +4,7 @@
 #include "ui/menu_chooser.h"
 #include "ui/menu_screens.h"
 #include "ui/settings_store.h"
+#include "ui/skin_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -70,4 +71,64 @@ TEST(RaceMenusGl, NewRaceTheChooserAndTimeTrialLayTheirItemsOut)
     const WidgetRect& start = *TimeTrialHits[1];
     const unsigned char* p = &trial[((size_t)((start.y0 + start.y1) / 2) * MenuWindowWidth + (size_t)start.x1 - 4) * 3];
     EXPECT_GT(p[1], p[0] + 60);
+}
+
+TEST(RaceMenusGl, TheBikeSetupScreensFitTheirItems)
+{
+    MenuWindow gl;
+    if (!gl.Open("bike setup"))
+        GTEST_SKIP() << "no display or no GL context";
+    SkinCatalogueListAll();
+    SettingsStore.setup.bike.index = 12;  // "kx250f(2009)"
+
+    struct Screen {
+        int id;
+        const WidgetRect* const* hits;
+        int count;
+        const char* name;
+    };
+    const Screen screens[] = {
+        {MenuBikeSetupScreen, BikeSetupHits, 24, "bike_setup"},
+        {MenuSuspensionScreen, SuspensionHits, 17, "suspension"},
+        {MenuStabilityScreen, StabilityHits, 16, "stability"},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        MenuState.cursor = 0;
+        MenuScreenDrawn(s.id, s.name);
+        ASSERT_EQ(MenuHitCount(s.hits), s.count);
+        for (int i = 0; i < s.count; ++i) {
+            const WidgetRect& r = *s.hits[i];
+            EXPECT_TRUE(r.x0 >= 0 && r.x1 <= MenuWindowWidth && r.y0 >= 0 && r.y1 <= MenuWindowHeight) << i;
+            // No two items share a pixel row and column.
+            for (int j = 0; j < i; ++j) {
+                const WidgetRect& o = *s.hits[j];
+                EXPECT_FALSE(r.x0 < o.x1 && o.x0 < r.x1 && r.y0 < o.y1 && o.y0 < r.y1) << i << " over " << j;
+            }
+        }
+    }
+    // Bike, Name and Number beside the three buttons; the right column of
+    // the assists level with the left.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(BikeSetupHits[3 + i]->y0, BikeSetupHits[i]->y0) << i;
+    EXPECT_EQ(BikeSetupHits[20]->y0, BikeSetupHits[15]->y0);
+
+    // Screen 8's grey read-outs over the bars of the sliders that have one.
+    std::vector<unsigned char> known = MenuScreenDrawn(MenuSuspensionScreen, "suspension");
+    const char* models[] = {"no model"};
+    MenuChoice bike = SettingsStore.setup.bike;
+    SettingsStore.setup.bike = {"Bike", models, 1, 0, {}};
+    std::vector<unsigned char> unknown = MenuScreenDrawn(MenuSuspensionScreen, "suspension_no_model");
+    SettingsStore.setup.bike = bike;
+    auto differs = [&](int item) {
+        const WidgetRect& r = *SuspensionHits[item];
+        int count = 0;
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = (r.x0 + r.x1) / 2; x < r.x1; ++x)
+                count += MenuPixelBrightness(known, x, y) != MenuPixelBrightness(unknown, x, y);
+        return count;
+    };
+    EXPECT_GT(differs(3), 20) << "Fork Spring Rate";
+    EXPECT_GT(differs(11), 20) << "Rear Sprocket";
+    EXPECT_EQ(differs(1), 0) << "Fork Compression Damping";
 }
