@@ -29,6 +29,9 @@ const MenuScreenEntry MenuScreens[] = {
     {MenuBikeSetupScreen, DrawBikeSetupMenu, MenuBikeSetup, BikeSetupHits},
     {MenuSuspensionScreen, DrawSuspensionMenu, MenuSuspension, SuspensionHits},
     {MenuStabilityScreen, DrawStabilityMenu, MenuStability, StabilityHits},
+    {MenuControlsScreen, DrawCustomizeControlsMenu, MenuCustomizeControls, ControlsMenuHits},
+    {MenuGraphicsScreen, DrawGraphicsSoundMenu, MenuGraphicsSound, GraphicsMenuHits},
+    {MenuAdvancedGraphicsScreen, DrawAdvancedGraphicsMenu, MenuAdvancedGraphics, AdvancedGraphicsHits},
     {MenuConsoleScreen, DrawConsoleScreen, ChatLineInput, ConsoleHits},
     {MenuExitScreen, DrawExitScreen, MenuExit, nullptr},
 };

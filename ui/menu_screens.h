@@ -38,3 +38,14 @@ extern const WidgetRect* const SuspensionHits[];
 void DrawStabilityMenu();
 void MenuStability(VoskInputCode code);
 extern const WidgetRect* const StabilityHits[];
+
+void DrawCustomizeControlsMenu();
+void MenuCustomizeControls(VoskInputCode code);
+extern const WidgetRect* const ControlsMenuHits[];
+
+void DrawGraphicsSoundMenu();
+void MenuGraphicsSound(VoskInputCode code);
+extern const WidgetRect* const GraphicsMenuHits[];
+void DrawAdvancedGraphicsMenu();
+void MenuAdvancedGraphics(VoskInputCode code);
+extern const WidgetRect* const AdvancedGraphicsHits[];

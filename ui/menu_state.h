@@ -29,6 +29,7 @@ enum MenuScreenId : int {
     MenuStabilityScreen = 9,
     MenuControlsScreen = 10,
     MenuGraphicsScreen = 11,
+    MenuAdvancedGraphicsScreen = 12,
     MenuMultiplayerScreen = 13,
     MenuConsoleScreen = 16,
     MenuExitScreen = 18,
