@@ -1,6 +1,6 @@
 // The standings of the chosen points series (screen 5): its next event
 // entered or practised, its points reset, and the table of its rounds.
-#include "ui/menu_series_event.h"
+#include "game/series_event.h"
 #include "media/font.h"
 #include "ui/menu_driver.h"
 #include "ui/menu_screens.h"

@@ -4,13 +4,19 @@
 #include "common/udp.h"
 #include "game/net_connection.h"
 #include "tests/ui/menu_keys.h"
-#include "tests/ui/udp_test_peer.h"
+#include "tests/ui/test_peer.h"
 #include "ui/console_screen.h"
 #include "ui/menu_driver.h"
 #include "ui/menu_leave.h"
 #include "ui/menu_screens.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -167,12 +173,10 @@ TEST(MenuDriver, LeavingTheServerWithoutASocketPrintsNothingAndResets)
 
 TEST(MenuDriver, LeavingTheServerSendsOneDisconnect)
 {
-    UdpTestPeer peer;
-    ASSERT_FALSE(peer.address.empty());
-    int client = UdpOpen();
-    ASSERT_GE(client, 0);
-    Connected(client);
-    ASSERT_EQ(UdpResolve(&NetConnection.serverAddress, peer.address.c_str(), 19800), 1);
+    TestPeer server;
+    int peer = server.socket;
+    ASSERT_TRUE(server.Connect());
+    Connected(NetConnection.socket);
     ConsoleClear();
     int head = ConsoleRing.head;
     MenuLeaveServer();
@@ -181,11 +185,12 @@ TEST(MenuDriver, LeavingTheServerSendsOneDisconnect)
     EXPECT_STREQ(ConsoleRing.lines[head], "Disconnecting\n");
 
     unsigned char got[64];
-    ASSERT_EQ(peer.Waiting(5000), 1);
-    ssize_t n = recv(peer.fd, got, sizeof got, 0);
+    pollfd wait = {peer, POLLIN, 0};
+    ASSERT_EQ(poll(&wait, 1, 5000), 1);
+    ssize_t n = recv(peer, got, sizeof got, 0);
     const unsigned char expected[] = {15, 7, 0, 0, 0, 1, 2, 3, 4};
     ASSERT_EQ(n, 9);
     EXPECT_EQ(memcmp(got, expected, 9), 0);
     // Exactly one datagram.
-    EXPECT_EQ(peer.Waiting(200), 0);
+    EXPECT_EQ(poll(&wait, 1, 200), 0);
 }

@@ -1,17 +1,18 @@
 // The Playback Race screen driven by keys: its pages and the empty-row
 // skip, and the race it starts for "Playback Only" and "Race Against".
 #include "common/console.h"
-#include "common/udp.h"
 #include "game/demo_list.h"
 #include "game/net_connection.h"
 #include "game/run_options.h"
 #include "tests/ui/menu_keys.h"
 #include "tests/ui/race_calls/race_call_record.h"
 #include "tests/ui/settings_fixture.h"
-#include "tests/ui/udp_test_peer.h"
+#include "tests/ui/test_peer.h"
 #include "ui/menu_driver.h"
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
 
 #include <string>
 #include <vector>
@@ -205,17 +206,13 @@ TEST_F(PlaybackTest, RaceAgainstRecordsAsNewRaceSaysButNeverIntoTheDemoPlayed)
 
 TEST_F(PlaybackTest, AServerIsLeftBeforeThePlaybackStarts)
 {
-    UdpTestPeer peer;
-    ASSERT_FALSE(peer.address.empty());
-    int client = UdpOpen();
-    ASSERT_GE(client, 0);
-    NetConnection.socket = client;
+    TestPeer peer;
+    ASSERT_TRUE(peer.Connect());
     ConnectAddress = "127.0.0.1";
-    ASSERT_EQ(UdpResolve(&NetConnection.serverAddress, peer.address.c_str(), 19800), 1);
-
     int arrived = -1, socketThen = 0;
     RaceCallHook = [&] {
-        arrived = peer.Waiting(2000);
+        pollfd wait = {peer.socket, POLLIN, 0};
+        arrived = poll(&wait, 1, 2000);
         socketThen = NetConnection.socket;
     };
     Demos(1);

@@ -1,6 +1,6 @@
 // The Points Series list and a series' standings screen driven by keys,
 // and what the standings table shows.
-#include "ui/menu_series_event.h"
+#include "game/series_event.h"
 #include "tests/ui/menu_keys.h"
 #include "tests/ui/race_calls/race_call_record.h"
 #include "tests/ui/race_calls/series_fixture.h"

@@ -1,9 +1,10 @@
-#include "ui/menu_series_event.h"
+#include "game/series_event.h"
 
 #include "bike/game_values.h"
 #include "game/race_start.h"
 #include "game/race_state.h"
 #include "ui/menu_leave.h"
+#include "ui/menu_new_race.h"
 #include "ui/settings_store.h"
 
 #include <algorithm>
@@ -24,11 +25,11 @@ constexpr std::array<int32_t, SeriesSlotMax> GateOrderLargeMake()
     return order;
 }
 
+// A file's minutes as New Race's, kept where the ticks fit in 32 bits.
 int32_t TimeLimitTicks(int minutes)
 {
-    double ticks = (double)minutes * 60.0 / TickSeconds;
-    return (int32_t)std::clamp(ticks, (double)std::numeric_limits<int32_t>::min(),
-                               (double)std::numeric_limits<int32_t>::max());
+    double most = std::numeric_limits<int32_t>::max() * TickSeconds / 60.0;
+    return MenuRaceTimeLimit(std::clamp((double)minutes, -most, most));
 }
 
 } // namespace

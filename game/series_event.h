@@ -1,7 +1,6 @@
 // Starting the next event of the chosen points series: the start places
 // from the previous event's finish, the event's track and length, then the
-// race. With the standings screen that calls it, so that it links wherever
-// the menus do.
+// race.
 #pragma once
 
 #include "game/points_series.h"
