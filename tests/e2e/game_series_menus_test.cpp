@@ -123,10 +123,6 @@ TEST(GameSeriesMenus, AnEnteredEventCountsAndItsRecordingPlaysBackInTheNextRun)
     RunningProgram running = ProgramStart(BuiltProgram("trelmo"), {"--nosound", "--lock-fps", "30", "--debug"},
                                           WithWindow(game.Environment()));
     ASSERT_TRUE(ProgramAwaitText(running, logName, "GL_EXTENSIONS: "));
-    std::string log = ReadWholeFile(logName);
-    size_t listed = log.find("] demos/default.zqdemo -> default\n");
-    EXPECT_NE(listed, std::string::npos) << log;
-    EXPECT_GT(log.find("] demos/ravorireve.zqdemo -> ravorireve\n"), listed);
     GameWindow window = GameWindowFind(running.pid);
     ASSERT_EQ(window.width, 640);
     auto keys = [&](const std::string& names) { GameWindowKeys(window, names); };
@@ -141,6 +137,11 @@ TEST(GameSeriesMenus, AnEnteredEventCountsAndItsRecordingPlaysBackInTheNextRun)
     keys("Return");
     ASSERT_TRUE(ProgramAwaitText(running, logName, "playback @demos/default.zqdemo: 8 riders", 60))
         << ReadWholeFile(logName);
+    std::string log = ReadWholeFile(logName);
+    size_t listed = log.find("] demos/default.zqdemo -> default\n");
+    EXPECT_NE(listed, std::string::npos);
+    size_t shipped = log.find("] demos/ravorireve.zqdemo -> ravorireve\n");
+    EXPECT_TRUE(shipped != std::string::npos && shipped > listed);
     ExpectRaceView(GameWindowAwait(window, "playback_race", RaceSky));
     sleep(2);
     kill(running.pid, SIGTERM);

@@ -149,7 +149,7 @@ struct ShownSeries {
 TEST(MenuScreensGl, ThePlaybackAndSeriesScreensDrawTheirListsAndTable)
 {
     MenuWindow gl;
-    if (!gl.Open())
+    if (!gl.Open("menus"))
         GTEST_SKIP() << "no display or no GL context";
 
     std::vector<std::string> names;
