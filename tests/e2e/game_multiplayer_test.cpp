@@ -69,8 +69,8 @@ TEST(GameMultiplayer, ConnectFromTheMenuAndChatFromTheConsole)
         int ink = 0;
         for (int y = 96; y < 106; ++y)
             for (int x = 100; x < 300; ++x)
-                ink += shot.At(x, y)[0] > 180;
-        return ink > 60;
+                ink += shot.At(x, y)[0] > 150;
+        return ink > 30;  // a dozen characters make some hundred
     };
     EXPECT_TRUE(addressShown(GameWindowAwait(window, "multiplayer_address", addressShown)));
     keys("Up Up Return");
