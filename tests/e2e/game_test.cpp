@@ -213,16 +213,27 @@ std::vector<OrientationLine> OrientationLines(const std::string& err)
 }
 
 // A demo named on the command line played back with video and the rider
-// camera's lines, for so many frames, each kept.
-ProgramResult DemoRun(const Game& game, const std::string& demo, int frames, std::vector<std::string>* pictures)
+// camera's lines, for so many frames, each kept; keys pressed on the game
+// once the frames they are listed at have come.
+ProgramResult DemoRun(const Game& game, const std::string& demo, int frames, std::vector<std::string>* pictures,
+                      const std::map<int, std::string>& keys = {})
 {
     RunningProgram running = ProgramStart(
         BuiltProgram("trelmo"), {demo, "--nosound", "--lock-fps", "32", "--record-video", "--print-orientation"},
         WithWindow(game.Environment()), true);
     const std::string header = "P6\n640 480\n255\n";
     std::string frame(header.size() + 640 * 480 * 3, '\0');
-    for (int n = 0; n < frames && ProgramReadOut(running, frame.data(), frame.size()); ++n)
+    GameWindow window;
+    for (int n = 0; n < frames && ProgramReadOut(running, frame.data(), frame.size()); ++n) {
         pictures->push_back(frame);
+        auto key = keys.find(n);
+        if (key == keys.end())
+            continue;
+        if (window.width == 0)
+            window = GameWindowFind(running.pid);
+        EXPECT_EQ(window.width, 640);
+        GameWindowKeys(window, key->second);
+    }
     kill(running.pid, SIGTERM);
     ProgramDrainOut(running);
     return ProgramFinish(running);
@@ -230,22 +241,26 @@ ProgramResult DemoRun(const Game& game, const std::string& demo, int frames, std
 
 
 // The HUD test's window, wider than 4:3 and of a size of its own, so that
-// no other test that looks for its game's window by size finds these. The
-// HUD's places there: the rev counter's square bottom right, the position
-// box bottom left, the map top right (HUD sizes go by the view's height)
-// and the start caption in the middle.
+// no other test that looks for its game's window by size finds these.
 constexpr int HudWidth = 720, HudHeight = 480;
 struct HudPlace {
     const char* what;
     int x0, y0, x1, y1;
 };
-constexpr int HudDial = 112, HudBox = 149, HudMap = 112;
-const HudPlace HudPlaces[] = {
-    {"rev counter", HudWidth - HudDial, HudHeight - HudDial, HudWidth, HudHeight},
-    {"position box", 0, HudHeight - HudBox * 13 / 16, HudBox, HudHeight - HudBox / 8},
-    {"map", HudWidth - HudMap, 0, HudWidth, HudMap},
-    {"caption", HudWidth / 2 - 120, 200, HudWidth / 2 + 120, 275},
-};
+// The HUD's places in a view 480 high (HUD sizes go by the view's height):
+// the rev counter's square bottom right, the position box bottom left, the
+// map top right and the start caption in the middle.
+std::vector<HudPlace> HudPlacesAt(int width)
+{
+    constexpr int height = 480, dial = 112, box = 149, map = 112;
+    return {
+        {"rev counter", width - dial, height - dial, width, height},
+        {"position box", 0, height - box * 13 / 16, box, height - box / 8},
+        {"map", width - map, 0, width, map},
+        {"caption", width / 2 - 120, 200, width / 2 + 120, 275},
+    };
+}
+const std::vector<HudPlace> HudPlaces = HudPlacesAt(HudWidth);
 
 // Frames of the race run until count, the kept ones by number.
 std::map<int, Picture> RaceFrames(RunningProgram& running, int count, const std::vector<int>& keep)
@@ -341,6 +356,22 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
     }
     EXPECT_GT(shared, 20);
 
+    // Escape closes the main menu; then "/" moves playback a second on and
+    // "\" a second back, each beside the frame's own 4 ticks. Keys reach
+    // the game some frames after they are sent, so the jumps are looked for.
+    pictures.clear();
+    ProgramResult seek = DemoRun(game, "@demos/ravorireve.zqdemo", 150, &pictures,
+                                 {{10, "Escape"}, {50, "slash"}, {100, "backslash"}});
+    EXPECT_EQ(seek.exitCode, 0);
+    std::vector<OrientationLine> seeks = OrientationLines(seek.err);
+    std::vector<double> steps;
+    for (size_t k = 1; k < seeks.size(); ++k)
+        if (std::abs(seeks[k].t - seeks[k - 1].t - 4 / 128.0) > 1e-6)
+            steps.push_back(seeks[k].t - seeks[k - 1].t);
+    ASSERT_EQ(steps.size(), 2u) << seek.err.substr(0, 4000);
+    EXPECT_NEAR(steps[0], 1 + 4 / 128.0, 1e-6);
+    EXPECT_NEAR(steps[1], -1 + 4 / 128.0, 1e-6);
+
     // A version this program does not read: the title view, no frames.
     std::filesystem::create_directories(game.data / "Trelmo/demos");
     WriteWholeFile(game.data / "Trelmo/demos/future.zqdemo",
@@ -359,8 +390,7 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
 
 // The race HUD over the rider's view: rev counter, position box, map and
 // in the first 3 s the caption; --hidden-hud shows the same scene without
-// them. (The chase camera's frames need Tab, which reaches the game once
-// the menus take their keys from the tick.)
+// them. The chase camera's HUD is looked at in the cameras' run.
 TEST(Game, TheHudShowsOverTheRidersView)
 {
     const std::vector<std::string> race = {"--track", "ravorireve", "--nosound", "--lock-fps", "32", "--record-video"};
@@ -569,6 +599,28 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
     EXPECT_GT(SkyShare(chaseView, 95), 0.6) << "the HUD's map covers the top right";
     EXPECT_LT(SkyShare(chaseView, 140), 0.1);
     EXPECT_GT(SkyShare(riderView, 140), 0.8) << "the rider looks ahead, not down";
+    // The HUD stays where it was over the rider's view (the HUD test shows
+    // it there) while the scene round it changed: the dial's needle moves a
+    // little, the caption is gone or going, and the sky shows through the
+    // map, whose track keeps its tan pixels.
+    auto mapTrack = [](const Picture& view) {
+        int tan = 0;
+        for (int y = 0; y < 112; ++y)
+            for (int x = view.width - 112; x < view.width; ++x) {
+                const unsigned char* p = view.At(x, y);
+                tan += p[0] > 150 && p[0] > p[2] + 40 && p[1] > p[2] + 20;
+            }
+        return tan;
+    };
+    EXPECT_GT(mapTrack(chaseView), 400);
+    EXPECT_NEAR(mapTrack(chaseView), mapTrack(riderView), 40);
+    for (const HudPlace& place : HudPlacesAt(640)) {
+        if (place.what[0] == 'c' || place.what[0] == 'm')
+            continue;
+        int area = (place.x1 - place.x0) * (place.y1 - place.y0);
+        EXPECT_LT(PixelsChanged(riderView, chaseView, place.x0, place.y0, place.x1, place.y1), area / 5) << place.what;
+    }
+    EXPECT_GT(PixelsChanged(riderView, chaseView, 160, 120, 480, 360), 320 * 240 / 3) << "the scene";
 
     ASSERT_TRUE(key("s"));
     ASSERT_TRUE(ProgramAwaitText(running, logName, "Saved \"screenshot001.png\"", 30));
@@ -613,9 +665,61 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
     EXPECT_NEAR((double)(sound / 1380), 4.0 * frames.Count(), 8.0);
 }
 
-// Tab into the editor, a held press raises the ground, backspace takes it
-// back and 's' saves the track as generated; a second press and save lift
-// the inner disc by the strength and keep everything outside the brush.
+// The race is heard: the capture grows by 1380 bytes a tick (690 frames of
+// unsigned 8-bit stereo) and carries the engine from race start on, under
+// the main menu at a quarter of the level and at the full level once
+// Escape has closed it. Per-user engine models naming a sound table with a
+// missing sample file give both of its messages, and the engine sounds on
+// its class template.
+TEST(Game, TheRaceIsHeardInTheAudioCapture)
+{
+    Game game;
+    for (const char* bikeClass : {"50", "125", "250", "250f", "450f"})
+        WriteWholeFile(game.data / (std::string("Trelmo/default") + bikeClass + ".braap"),
+                       "pipe 4 0.5 -0.5\nsoundtable @broken.table\n");
+    WriteWholeFile(game.data / "Trelmo/broken.table", "SOUNDTABLE 1 2\n0\n0 1\n-1 1 @broken.raw -1 1 @missing.raw\n");
+    WriteWholeFile(game.data / "Trelmo/broken.raw", std::string(400, '\x10'));
+    std::string capture = game.runtime / "race.raw";
+    RunningProgram running = ProgramStart(
+        BuiltProgram("trelmo"), {"--track", "ravorireve", "--lock-fps", "32", "--record-video", "--record-audio", capture},
+        WithWindow(game.Environment()), true);
+    ASSERT_GE(running.outPipe, 0);
+    {
+        FrameReader frames(running);
+        ASSERT_TRUE(frames.AwaitMore(20));
+        GameWindow window = GameWindowFind(running.pid);
+        ASSERT_EQ(window.width, 640);
+        GameWindowKeys(window, "Escape");
+        ASSERT_TRUE(frames.AwaitMore(120));
+        kill(running.pid, SIGTERM);
+        frames.Join();
+        EXPECT_EQ(ProgramFinish(running).exitCode, 0);
+        // A frame at 32 a second is 4 ticks; the last frames drawn may not
+        // have been read when the game ended.
+        auto bytes = std::filesystem::file_size(capture);
+        EXPECT_EQ(bytes % 1380, 0u);
+        EXPECT_NEAR((double)(bytes / 1380), 4.0 * frames.Count(), 12.0) << frames.Count() << " frames";
+    }
+    std::string sound = ReadWholeFile(capture);
+    ASSERT_GE(sound.size(), 88320u * 2 * 4);
+    constexpr size_t quarter = 88320 / 4 * 2;
+    int loudest = 0;
+    for (size_t start = 0; start + quarter <= sound.size(); start += quarter) {
+        int heard = 0;
+        for (size_t k = start; k < start + quarter; ++k) {
+            int level = std::abs((int)(unsigned char)sound[k] - 128);
+            heard += level > 0;
+            if (start >= sound.size() / 2)
+                loudest = std::max(loudest, level);
+        }
+        EXPECT_GT(heard, 500) << "silent from " << (double)start / 2 / 88320.0 << " s";
+    }
+    EXPECT_GT(loudest, 16) << "the menu closed";
+    std::string log = game.Log();
+    EXPECT_NE(log.find("(0, 1) Error reading '@missing.raw'"), std::string::npos);
+    EXPECT_NE(log.find("Error reading '@broken.table'"), std::string::npos);
+}
+
 TEST(Game, TheEditorRaisesUndoesAndSavesTheTrack)
 {
     Game game;
