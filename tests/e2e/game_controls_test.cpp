@@ -156,7 +156,12 @@ TEST(GameControls, ControlsAndGraphicsMenusRebindPresetAndSwitchTheMode)
     usleep(500000);
     GameWindowShot(window, "graphics_fullscreen");
     rested("Up Left Down Return");
-    usleep(1000000);
+    std::string geometry;
+    for (int tries = 0; tries < 100 && geometry.find("WIDTH=640\nHEIGHT=480") == std::string::npos; ++tries) {
+        usleep(100000);
+        geometry = CommandOutput("xdotool getwindowgeometry --shell " + window.id);
+    }
+    EXPECT_NE(geometry.find("WIDTH=640\nHEIGHT=480"), std::string::npos) << geometry;
     GameWindowShot(window, "graphics_windowed_again");
 
     kill(running.pid, SIGTERM);
@@ -164,6 +169,6 @@ TEST(GameControls, ControlsAndGraphicsMenusRebindPresetAndSwitchTheMode)
     EXPECT_EQ(run.exitCode, 0);
     std::string config = "\n" + ReadWholeFile(game.Config());
     for (const char* line : {"\nthrottle_key=(k)Q\n", "\nroost_density=0.000000\n", "\nuse_shader=No\n",
-                             "\nlens_flare=No\n", "\nvideo_mode=Windowed\n"})
+                             "\nlens_flare=No\n", "\nvideo_mode=Windowed\n", "\nxres=640\n", "\nyres=480\n"})
         EXPECT_NE(config.find(line), std::string::npos) << line << config;
 }
