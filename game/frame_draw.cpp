@@ -19,6 +19,7 @@
 #include "ui/menu_driver.h"
 #include "ui/overlay.h"
 #include "ui/settings_store.h"
+#include "ui/video_modes.h"
 
 #include <GL/gl.h>
 
@@ -57,8 +58,9 @@ int FrameDraw(VoskFrame* frame)
 {
     FrameWidth = frame->width;
     FrameHeight = frame->height;
-    // "@config" keeps a resized window's size.
-    if (SettingsStore.videoMode.index == 1) {
+    // "@config" keeps a resized window's size; only a window's, not the
+    // full screen's while "Windowed" is merely chosen.
+    if (CurrentVideoMode == 1) {
         SettingsStore.xres = frame->width;
         SettingsStore.yres = frame->height;
     }
