@@ -4,6 +4,7 @@
 
 #include "editor/editor_panel.h"
 #include "editor/editor_tools.h"
+#include "editor/gradient.h"
 
 #include "terrain/terrain.h"
 #include "ui/menu_state.h"
@@ -30,6 +31,8 @@ int LeftButton(int pressed)
     if (!pressed) {
         if (Editor.press == 1 && StrokeMode(Editor.mode))
             EditorCheckpoint();
+        if (Editor.press == 1 && Editor.mode == EditorGradientPlacement)
+            GradientPlacementRelease();
         Editor.press = 0;
         return 1;
     }
@@ -44,7 +47,11 @@ int LeftButton(int pressed)
         EditorCursor(Editor.smudgeAnchor);
     if (StrokeMode(Editor.mode))
         EditorCheckpoint();
-    // The gradient and object presses come with their tools.
+    if (Editor.mode == EditorGradientPlacement)
+        GradientPlacementPress();
+    else if (Editor.mode == EditorGradientEdit)
+        GradientEditPress();
+    // The object presses come with their tools.
     return 1;
 }
 
@@ -79,6 +86,8 @@ int CommandKey(int key, int pressed)
         EditorCheckpoint();
     else if (key == KeyBackspace)
         EditorUndo();
+    else if (key == 'f')
+        GradientFlatten();
     else if (key >= '1' && key <= '9')
         EditorModeSet(DigitModes[key - '1']);
     else

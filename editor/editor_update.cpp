@@ -3,6 +3,7 @@
 
 #include "editor/editor_panel.h"
 #include "editor/editor_tools.h"
+#include "editor/gradient.h"
 
 #include "ui/menu_state.h"
 #include "ui/widget.h"
@@ -56,6 +57,10 @@ void EditorUpdate()
     } else if (mode == EditorTilemapEdit) {
         if (t % BrushTicks == 0)
             EditorTilePaint(c);
+    } else if (mode == EditorGradientPlacement) {
+        GradientPlacementDrag(c);
+    } else if (mode == EditorGradientEdit) {
+        GradientEditDrag(c);
     }
-    // Gradient and object drags come with their tools.
+    // Object drags come with their tools.
 }

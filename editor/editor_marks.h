@@ -1,0 +1,12 @@
+// Marker shapes of the editor view, drawn in the ground plane (y = 0) of
+// the current frame with the current colour.
+#pragma once
+
+// A flat ring between radius r - w/2 and r + w/2.
+void EditorDrawRing(float x, float z, float r, float w);
+// The two-tone ring of a handle of size m (EditorPickUnit): the outline
+// colour wide, the inner colour narrow; selected ones black round white,
+// the others grey round black. alpha applies to both.
+void EditorDrawHandle(float x, float z, float m, int selected, float alpha = 1);
+// A line loop of 64 segments.
+void EditorDrawCircle(float x, float z, float r);
