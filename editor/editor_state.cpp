@@ -20,8 +20,6 @@ int EditorHoverX = -1000000, EditorHoverY = -1000000;
 
 namespace {
 
-constexpr int GradientRoom = 16;
-
 size_t SampleCount(const Terrain* terrain)
 {
     return (size_t)terrain->samplesPerSide * (size_t)terrain->samplesPerSide;

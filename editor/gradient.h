@@ -12,6 +12,9 @@ struct GradientPoint {
 
 enum GradientSegment : uint8_t { GradientLine, GradientCurve };
 
+// The room a new gradient list or profile starts with; both double after.
+constexpr int32_t GradientRoom = 16;
+
 // The point and segment-type arrays share one count and one capacity, so
 // they always have one length; the last point's type starts no segment.
 struct Gradient {

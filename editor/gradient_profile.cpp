@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t PointRoom = 16;
-
 // The slope of the segment from point a to point b; none over no length.
 float SegmentSlope(const Gradient& g, int a, int b)
 {
@@ -26,7 +24,7 @@ void Reserve(Gradient* g, int32_t count)
 {
     if (count <= g->capacity && g->points)
         return;
-    int32_t capacity = g->capacity > 0 ? g->capacity : PointRoom;
+    int32_t capacity = g->capacity > 0 ? g->capacity : GradientRoom;
     while (capacity < count)
         capacity *= 2;
     g->points = (GradientPoint*)MustRealloc(g->points, (size_t)capacity * sizeof(GradientPoint));

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t PointRoom = 16;
 constexpr float CopyOffset = 10;
 constexpr float NewLength = 50;
 // Set From Terrain drops points this close to the line through their
@@ -112,7 +111,7 @@ void GradientAdd()
 {
     EditorGradientList& list = Editor.gradients;
     if (list.count == list.capacity) {
-        list.capacity = list.capacity > 0 ? list.capacity * 2 : PointRoom;
+        list.capacity = list.capacity > 0 ? list.capacity * 2 : GradientRoom;
         list.items = (Gradient*)MustRealloc(list.items, (size_t)list.capacity * sizeof(Gradient));
     }
     Gradient g{};
@@ -120,9 +119,9 @@ void GradientAdd()
     g.start[1] = Editor.viewCentre[1];
     g.end[0] = g.start[0] + NewLength;
     g.end[1] = g.start[1];
-    g.points = (GradientPoint*)MustMalloc(PointRoom * sizeof(GradientPoint));
-    g.types = (uint8_t*)MustMalloc(PointRoom);
-    g.capacity = PointRoom;
+    g.points = (GradientPoint*)MustMalloc(GradientRoom * sizeof(GradientPoint));
+    g.types = (uint8_t*)MustMalloc(GradientRoom);
+    g.capacity = GradientRoom;
     Editor.selectedGradient = list.count;
     list.items[list.count++] = g;
     GradientFlatten();
