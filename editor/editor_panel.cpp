@@ -2,6 +2,7 @@
 #include "editor/editor_panel.h"
 
 #include "editor/editor.h"
+#include "editor/object_tools.h"
 
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
@@ -144,11 +145,21 @@ void EditorWidgetAction(VoskInputCode code)
                              : widget == EditorWidgetTile        ? &p.tile
                                                                  : &p.decalSpacing;
         MenuSliderInput(slider, code);
+        if (widget == EditorWidgetHeight)
+            BillboardReseat();
         break;
     }
     case EditorWidgetSave:
         if (MenuButtonPressed(&p.save, code))
             EditorSave();
+        break;
+    case EditorWidgetSetSwitch:
+        if (MenuButtonPressed(&p.setSwitch, code))
+            GateSwitchPointsSet();
+        break;
+    case EditorWidgetClearSwitch:
+        if (MenuButtonPressed(&p.clearSwitch, code))
+            GateSwitchPointsClear();
         break;
     default:
         break;

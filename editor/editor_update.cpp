@@ -3,6 +3,7 @@
 
 #include "editor/editor_panel.h"
 #include "editor/editor_tools.h"
+#include "editor/object_tools.h"
 
 #include "ui/menu_state.h"
 #include "ui/widget.h"
@@ -56,6 +57,7 @@ void EditorUpdate()
     } else if (mode == EditorTilemapEdit) {
         if (t % BrushTicks == 0)
             EditorTilePaint(c);
+    } else {
+        EditorObjectDrag(mode);
     }
-    // Gradient and object drags come with their tools.
 }
