@@ -8,6 +8,7 @@
 #include "game/net_connection.h"
 #include "game/run_options.h"
 #include "net/rider_desc.h"
+#include "net/send_file.h"
 #include "ui/menu_state.h"
 
 #include <cstdlib>
@@ -19,9 +20,6 @@ namespace {
 // waits until they are left.
 constexpr int MenuScreenChooser = 2;
 constexpr int MenuScreenBikeSetup = 7;
-
-constexpr char ChunkCommand[] = "sendpart -";
-constexpr size_t ChunkCommandLength = sizeof ChunkCommand - 1;
 
 void SendHello()
 {
@@ -49,26 +47,6 @@ int Connect()
     c.lastStateTime = GameClock;
     SendHello();
     return 1;
-}
-
-void FileTransferStep()
-{
-    NetFileTransfer& t = NetConnection.transfer;
-    if (!t.ready || GameClock < t.nextChunkTime || !t.file)
-        return;
-    t.nextChunkTime = GameClock + NetChunkSeconds;
-    uint8_t chunk[ChunkCommandLength + NetChunkBytes];
-    memcpy(chunk, ChunkCommand, ChunkCommandLength);
-    int got = DataFileRead(t.file, chunk + ChunkCommandLength, NetChunkBytes);
-    if (got > 0) {
-        NetQueueReliable(NetMsgCommand, chunk, ChunkCommandLength + (size_t)got);
-        return;
-    }
-    DataFileClose(t.file);
-    t.file = nullptr;
-    // The next file waits for the server's "sendready" again.
-    t.ready = 0;
-    NetQueueReliable(NetMsgCommand, t.closingText, strnlen(t.closingText, sizeof t.closingText));
 }
 
 void ResendStep()
@@ -182,7 +160,7 @@ void NetUpdate()
     NetReceive();
     if (c.socket == -1)
         return;
-    FileTransferStep();
+    SendFileStep();
     ResendStep();
     StateStep();
 }
