@@ -73,10 +73,10 @@ int CommandKey(int key, int pressed)
         strength.value = std::min(strength.value + strength.step, strength.maximum);
     else if (key == '[')
         strength.value = std::max(strength.value - strength.step, strength.minimum);
-    else if (key == 'i') {
-        if (Editor.mode == EditorStatues)
-            StatueInterpolate();
-    }
+    else if (key == 'i' && Editor.mode == EditorStatues)
+        StatueInterpolate();
+    else if (key == 'i')
+        ;  // swallowed in every other mode
     else if (key == 's')
         EditorSave();
     else if (key == 'p')
