@@ -7,6 +7,8 @@
 #include "editor/editor_tools.h"
 #include "editor/gradient.h"
 #include "editor/gradient_draw.h"
+#include "editor/object_draw.h"
+#include "editor/object_tools.h"
 
 #include "game/view_projection.h"
 #include "media/model_draw.h"
@@ -86,7 +88,7 @@ void ModeOverlay(const float w[2])
         BrushCircles(w);
         break;
     default:
-        // The gradient and object overlays come with their tools.
+        EditorDrawObjectOverlay(Editor.mode, w);
         break;
     }
 }
@@ -120,32 +122,6 @@ void ButtonRow(PanelPen& pen, MenuButton* button, int widget, int selected)
 {
     pen.Row();
     MenuItemDraw(button, selected || Hovered(widget), pen.pos, pen.scale, PanelWidth, 0);
-}
-
-const char* BillboardLabel()
-{
-    int i = Editor.selectedBillboard;
-    if (i < 0 || i >= Billboards.count)
-        return "[none]";
-    const char* name = BillboardAt(i)->textureName;
-    return name ? name : "[none]";
-}
-
-const char* SwitchPointLabel()
-{
-    int plain = 0, marked = 0;
-    int entries = TimingGates.lapList ? TimingGates.firstLapCount + TimingGates.normalLapCount : 0;
-    for (int i = 0; i < entries && Editor.selectedGate >= 0; ++i) {
-        plain += TimingGates.lapList[i] == Editor.selectedGate;
-        marked += TimingGates.lapList[i] == Editor.selectedGate + LapNoSection;
-    }
-    if (plain > 0 && marked > 0)
-        return "Switch Point: Mixed";
-    if (marked > 0)
-        return "Switch Point: No";
-    if (plain > 0)
-        return "Switch Point: Yes";
-    return "Gate not referenced";
 }
 
 // Placement: the selected gradient's length; Edit: the selected point's
@@ -204,7 +180,7 @@ void ModeRows(PanelPen& pen)
     if (mode == EditorBillboards) {
         SliderRow(pen, &p.billboardSpacing, EditorWidgetBillboardSpacing);
         SliderRow(pen, &p.height, EditorWidgetHeight);
-        Label(pen, BillboardLabel());
+        Label(pen, BillboardTextureText());
     } else if (mode == EditorGradientPlacement) {
         ButtonRow(pen, &p.newGradient, EditorWidgetNewGradient, 0);
         ButtonRow(pen, &p.copyGradient, EditorWidgetCopyGradient, 0);
@@ -217,7 +193,7 @@ void ModeRows(PanelPen& pen)
         ButtonRow(pen, &p.flatten, EditorWidgetFlatten, 0);
         GradientRows(pen, 1);
     } else if (mode == EditorTimingGate) {
-        Label(pen, SwitchPointLabel());
+        Label(pen, GateSwitchPointText());
         ButtonRow(pen, &p.setSwitch, EditorWidgetSetSwitch, 0);
         ButtonRow(pen, &p.clearSwitch, EditorWidgetClearSwitch, 0);
     } else if (mode == EditorTilemapEdit) {

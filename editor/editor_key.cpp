@@ -5,6 +5,8 @@
 #include "editor/editor_panel.h"
 #include "editor/editor_tools.h"
 #include "editor/gradient.h"
+#include "editor/object_tools.h"
+#include "editor/pov_export.h"
 
 #include "terrain/terrain.h"
 #include "ui/menu_state.h"
@@ -51,7 +53,7 @@ int LeftButton(int pressed)
         GradientPlacementPress();
     else if (Editor.mode == EditorGradientEdit)
         GradientEditPress();
-    // The object presses come with their tools.
+    EditorObjectPress(Editor.mode);
     return 1;
 }
 
@@ -78,10 +80,14 @@ int CommandKey(int key, int pressed)
         strength.value = std::min(strength.value + strength.step, strength.maximum);
     else if (key == '[')
         strength.value = std::max(strength.value - strength.step, strength.minimum);
+    else if (key == 'i' && Editor.mode == EditorStatues)
+        StatueInterpolate();
     else if (key == 'i')
-        ;  // Statues' interpolation comes with the object tools.
+        ;  // swallowed in every other mode
     else if (key == 's')
         EditorSave();
+    else if (key == 'p')
+        Editor.status = PovExport() ? "Pov!" : "Pov failed!";
     else if (key == 'u')
         EditorCheckpoint();
     else if (key == KeyBackspace)
@@ -90,7 +96,7 @@ int CommandKey(int key, int pressed)
         GradientFlatten();
     else if (key >= '1' && key <= '9')
         EditorModeSet(DigitModes[key - '1']);
-    else
+    else if (!EditorObjectKey(key, Editor.mode))
         return 0;
     return 1;
 }

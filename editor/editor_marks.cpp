@@ -1,6 +1,8 @@
 // The editor view's rings, handles and circles.
 #include "editor/editor_marks.h"
 
+#include "editor/object_draw.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -13,18 +15,6 @@ constexpr float OutlineWidth = 0.375f;
 constexpr float InnerWidth = 0.25f;
 
 } // namespace
-
-void EditorDrawRing(float x, float z, float r, float w)
-{
-    glBegin(GL_QUAD_STRIP);
-    for (int k = 0; k <= Segments; ++k) {
-        float a = (float)k * TwoPi / Segments;
-        float s = std::sin(a), c = std::cos(a);
-        glVertex3f(x + (r - w / 2) * s, 0, z + (r - w / 2) * c);
-        glVertex3f(x + (r + w / 2) * s, 0, z + (r + w / 2) * c);
-    }
-    glEnd();
-}
 
 void EditorDrawHandle(float x, float z, float m, int selected, float alpha)
 {

@@ -1,9 +1,7 @@
 // Marker shapes of the editor view, drawn in the ground plane (y = 0) of
-// the current frame with the current colour.
+// the current frame with the current colour (rings: editor/object_draw.h).
 #pragma once
 
-// A flat ring between radius r - w/2 and r + w/2.
-void EditorDrawRing(float x, float z, float r, float w);
 // The two-tone ring of a handle of size m (EditorPickUnit): the outline
 // colour wide, the inner colour narrow; selected ones black round white,
 // the others grey round black. alpha applies to both.

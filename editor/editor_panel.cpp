@@ -3,6 +3,7 @@
 
 #include "editor/editor.h"
 #include "editor/gradient.h"
+#include "editor/object_tools.h"
 
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
@@ -147,6 +148,8 @@ void EditorWidgetAction(VoskInputCode code)
                              : widget == EditorWidgetTile        ? &p.tile
                                                                  : &p.decalSpacing;
         MenuSliderInput(slider, code);
+        if (widget == EditorWidgetHeight)
+            BillboardReseat();
         break;
     }
     case EditorWidgetSave:
@@ -172,6 +175,14 @@ void EditorWidgetAction(VoskInputCode code)
     case EditorWidgetFlatten:
         if (MenuButtonPressed(&p.flatten, code))
             GradientFlatten();
+        break;
+    case EditorWidgetSetSwitch:
+        if (MenuButtonPressed(&p.setSwitch, code))
+            GateSwitchPointsSet();
+        break;
+    case EditorWidgetClearSwitch:
+        if (MenuButtonPressed(&p.clearSwitch, code))
+            GateSwitchPointsClear();
         break;
     default:
         break;

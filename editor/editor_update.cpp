@@ -4,6 +4,7 @@
 #include "editor/editor_panel.h"
 #include "editor/editor_tools.h"
 #include "editor/gradient.h"
+#include "editor/object_tools.h"
 
 #include "ui/menu_state.h"
 #include "ui/widget.h"
@@ -61,6 +62,7 @@ void EditorUpdate()
         GradientPlacementDrag(c);
     } else if (mode == EditorGradientEdit) {
         GradientEditDrag(c);
+    } else {
+        EditorObjectDrag(mode);
     }
-    // Object drags come with their tools.
 }
