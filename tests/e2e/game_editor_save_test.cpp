@@ -66,10 +66,12 @@ struct EditorSession {
         Point(x, y);
         Xdo("click --window " + window.id + " 1");
     }
-    // A held press: both stamps before the tool's tick would raise nothing.
+    // A held press: both ends pumped in one frame would act on no tick,
+    // so it is held long past a busy frame.
     void Press()
     {
         Xdo("mousedown --window " + window.id + " 1");
+        usleep(500000);
         Xdo("mouseup --window " + window.id + " 1");
     }
     // 's' over the view; "edinfo" is the save's last file.

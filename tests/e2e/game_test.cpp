@@ -748,8 +748,10 @@ TEST(Game, TheEditorRaisesUndoesAndSavesTheTrack)
             usleep(100000);
         usleep(500000);
     };
+    // Held long enough that a busy frame cannot pump both ends together.
     auto press = [&] {
         xdo("mousedown --window " + window.id + " 1");
+        usleep(500000);
         xdo("mouseup --window " + window.id + " 1");
     };
     press();
