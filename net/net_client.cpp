@@ -7,6 +7,7 @@
 #include "common/udp.h"
 #include "game/net_connection.h"
 #include "game/run_options.h"
+#include "net/net_receive.h"
 #include "net/rider_desc.h"
 #include "net/send_file.h"
 #include "ui/menu_state.h"
@@ -113,10 +114,10 @@ void StateStep()
     }
 }
 
-void FreeList(ReliableMessage** list)
+template <typename Node> void FreeList(Node** list)
 {
-    for (ReliableMessage* m = *list; m;) {
-        ReliableMessage* next = m->next;
+    for (Node* m = *list; m;) {
+        Node* next = m->next;
         free(m);
         m = next;
     }
