@@ -4,6 +4,7 @@
 
 #include "editor/editor_panel.h"
 #include "editor/editor_tools.h"
+#include "editor/gradient.h"
 #include "editor/object_tools.h"
 #include "editor/pov_export.h"
 
@@ -32,6 +33,8 @@ int LeftButton(int pressed)
     if (!pressed) {
         if (Editor.press == 1 && StrokeMode(Editor.mode))
             EditorCheckpoint();
+        if (Editor.press == 1 && Editor.mode == EditorGradientPlacement)
+            GradientPlacementRelease();
         Editor.press = 0;
         return 1;
     }
@@ -46,6 +49,10 @@ int LeftButton(int pressed)
         EditorCursor(Editor.smudgeAnchor);
     if (StrokeMode(Editor.mode))
         EditorCheckpoint();
+    if (Editor.mode == EditorGradientPlacement)
+        GradientPlacementPress();
+    else if (Editor.mode == EditorGradientEdit)
+        GradientEditPress();
     EditorObjectPress(Editor.mode);
     return 1;
 }
@@ -85,6 +92,8 @@ int CommandKey(int key, int pressed)
         EditorCheckpoint();
     else if (key == KeyBackspace)
         EditorUndo();
+    else if (key == 'f')
+        GradientFlatten();
     else if (key >= '1' && key <= '9')
         EditorModeSet(DigitModes[key - '1']);
     else if (!EditorObjectKey(key, Editor.mode))

@@ -3,6 +3,7 @@
 
 #include "editor/editor_panel.h"
 #include "editor/editor_tools.h"
+#include "editor/gradient.h"
 #include "editor/object_tools.h"
 
 #include "ui/menu_state.h"
@@ -57,6 +58,10 @@ void EditorUpdate()
     } else if (mode == EditorTilemapEdit) {
         if (t % BrushTicks == 0)
             EditorTilePaint(c);
+    } else if (mode == EditorGradientPlacement) {
+        GradientPlacementDrag(c);
+    } else if (mode == EditorGradientEdit) {
+        GradientEditDrag(c);
     } else {
         EditorObjectDrag(mode);
     }
