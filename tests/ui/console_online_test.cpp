@@ -1,5 +1,6 @@
 // Chat lines and file offers from the console reach the scripted server as
 // reliable messages: a chat text, then a file in its parts.
+#include "tests/net/server_datagrams.h"
 #include "tests/support/generated_data.h"
 #include "tests/ui/console_printed.h"
 #include "tests/ui/online_fixture.h"
@@ -12,11 +13,9 @@
 
 namespace {
 
-Bytes U32(uint32_t v) { return {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)}; }
-
 Bytes Reliable(uint32_t sequence, uint8_t subType, const Bytes& payload)
 {
-    return BytesJoin({{17}, OnlineIds, U32(sequence), {subType}, payload});
+    return Join({{17}, OnlineIds, Le(sequence), {subType}, payload});
 }
 
 struct ConsoleOnline : ::testing::Test, OnlineClient {
@@ -41,7 +40,7 @@ TEST_F(ConsoleOnline, ChatLinesGoOutAsChatMessagesCutTo466Characters)
     }
     std::vector<Bytes> queued = Queued();
     ASSERT_EQ(queued.size(), 3u);
-    EXPECT_EQ(queued[0], Reliable(0, 19, BytesOf("hello")));
+    EXPECT_EQ(queued[0], Reliable(0, 19, FromText("hello")));
     EXPECT_EQ(queued[1].size(), 14u);
     EXPECT_EQ(queued[1], Reliable(1, 19, {}));
     EXPECT_EQ(queued[2].size(), 480u);
@@ -69,16 +68,16 @@ TEST_F(ConsoleOnline, AFileIsOfferedThenSentInPartsThenNamed)
     EXPECT_EQ(PrintedSince(head), "Sending file");
     Ticks(1);
     ASSERT_EQ(server.OfType(17).size(), 1u);
-    EXPECT_EQ(server.OfType(17)[0].bytes, Reliable(0, 24, BytesOf("sendfile")));
+    EXPECT_EQ(server.OfType(17)[0].bytes, Reliable(0, 24, FromText("sendfile")));
 
     NetServerCommand("sendready");
     Ticks(128 * 2);
     auto Part = [&](size_t from, size_t to) {
-        return BytesJoin({BytesOf("sendpart -"), Bytes(file.begin() + (long)from, file.begin() + (long)to)});
+        return Join({FromText("sendpart -"), Bytes(file.begin() + (long)from, file.begin() + (long)to)});
     };
     const std::vector<Bytes> expected = {
-        Reliable(0, 24, BytesOf("sendfile")), Reliable(1, 24, Part(0, 256)), Reliable(2, 24, Part(256, 512)),
-        Reliable(3, 24, Part(512, 600)),      Reliable(4, 24, BytesOf("namefile big.bin")),
+        Reliable(0, 24, FromText("sendfile")), Reliable(1, 24, Part(0, 256)), Reliable(2, 24, Part(256, 512)),
+        Reliable(3, 24, Part(512, 600)),      Reliable(4, 24, FromText("namefile big.bin")),
     };
     EXPECT_EQ(Queued(), expected);
     EXPECT_EQ(NetConnection.transfer.file, nullptr);

@@ -160,7 +160,7 @@ TEST_F(Multiplayer, RestartIsRequestedOnlyWhileRacing)
         server.Drain();
         ASSERT_EQ(server.received.size(), c.sent);
         if (c.sent) {
-            EXPECT_EQ(server.received[0].bytes, BytesJoin({{13}, OnlineIds, {1, 0, 0, 0}}));
+            EXPECT_EQ(server.received[0].bytes, Join({{13}, OnlineIds, {1, 0, 0, 0}}));
         }
         Close();
     }

@@ -8,6 +8,7 @@
 #include "common/udp.h"
 #include "game/net_connection.h"
 #include "net/net_client.h"
+#include "tests/net/net_bytes.h"
 #include "tests/net/scripted_server.h"
 #include "ui/menu_state.h"
 
@@ -17,20 +18,8 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
-
 // The slot and connection id as the datagrams carry them.
 const Bytes OnlineIds = {3, 0, 0, 0, 0x44, 0x33, 0x22, 0x11};
-
-inline Bytes BytesJoin(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-inline Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 struct OnlineClient {
     ScriptedServer server;
