@@ -49,3 +49,7 @@ extern const WidgetRect* const GraphicsMenuHits[];
 void DrawAdvancedGraphicsMenu();
 void MenuAdvancedGraphics(VoskInputCode code);
 extern const WidgetRect* const AdvancedGraphicsHits[];
+
+void DrawMultiplayerMenu();
+void MenuMultiplayer(VoskInputCode code);
+extern const WidgetRect* const MultiplayerHits[];
