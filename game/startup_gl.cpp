@@ -14,7 +14,6 @@
 #include <GL/gl.h>
 
 HudTexturesRecord HudTextures;
-GlCapsProbedRecord GlCapsProbed;
 
 namespace {
 

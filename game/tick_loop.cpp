@@ -18,6 +18,7 @@
 #include "net/net_client.h"
 #include "platform/vosk_base.h"
 #include "terrain/terrain_values.h"
+#include "ui/key_binding_capture.h"
 #include "ui/menu_driver.h"
 #include "ui/menu_state.h"
 #include "ui/settings_store.h"
@@ -108,6 +109,7 @@ void TickRun(double now)
     std::fill(ControlChannel, ControlChannel + ControlChannelCount, 0.0f);
     MenuScreenSeen = MenuScreen;
     EventsTake(now, deadline);
+    KeyBindingCaptureAxes();
     AxisRowsRead();
     ControlChannelsSum();
 
@@ -159,6 +161,11 @@ void TickEventHandle(VoskInputCode code, int pressed)
             row->value = pressed ? 1.0f : 0.0f;
     if (code == MenuKeys.cursorLeft)
         MouseButtonHeld = pressed;
+    // A capture takes every press, named or not; releases go on.
+    if (MenuState.capture && pressed) {
+        KeyBindingCaptureKey(code);
+        return;
+    }
     if (MenuEventTake(code, pressed, ViewMode != 2)) {
         ViewCheck();
         return;

@@ -23,6 +23,9 @@ struct MenuScreenEntry {
 // The screens built so far; the others draw nothing and take no input.
 const MenuScreenEntry MenuScreens[] = {
     {MenuMainScreen, DrawMainMenu, MenuMain, MainMenuHits},
+    {MenuControlsScreen, DrawCustomizeControlsMenu, MenuCustomizeControls, ControlsMenuHits},
+    {MenuGraphicsScreen, DrawGraphicsSoundMenu, MenuGraphicsSound, GraphicsMenuHits},
+    {MenuAdvancedGraphicsScreen, DrawAdvancedGraphicsMenu, MenuAdvancedGraphics, AdvancedGraphicsHits},
     {MenuConsoleScreen, DrawConsoleScreen, ChatLineInput, ConsoleHits},
     {MenuExitScreen, DrawExitScreen, MenuExit, nullptr},
 };

@@ -14,3 +14,14 @@ extern const WidgetRect* const ConsoleHits[];
 
 void DrawExitScreen();
 void MenuExit(VoskInputCode code);
+
+void DrawCustomizeControlsMenu();
+void MenuCustomizeControls(VoskInputCode code);
+extern const WidgetRect* const ControlsMenuHits[];
+
+void DrawGraphicsSoundMenu();
+void MenuGraphicsSound(VoskInputCode code);
+extern const WidgetRect* const GraphicsMenuHits[];
+void DrawAdvancedGraphicsMenu();
+void MenuAdvancedGraphics(VoskInputCode code);
+extern const WidgetRect* const AdvancedGraphicsHits[];

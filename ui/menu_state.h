@@ -26,6 +26,7 @@ enum MenuScreenId : int {
     MenuBikeSetupScreen = 7,
     MenuControlsScreen = 10,
     MenuGraphicsScreen = 11,
+    MenuAdvancedGraphicsScreen = 12,
     MenuMultiplayerScreen = 13,
     MenuConsoleScreen = 16,
     MenuExitScreen = 18,

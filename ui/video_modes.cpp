@@ -1,5 +1,6 @@
 #include "ui/video_modes.h"
 
+#include "common/game_values.h"
 #include "platform/vosk_window.h"
 #include "ui/settings_store.h"
 
@@ -12,14 +13,9 @@ namespace {
 
 constexpr SettingsStoreRecord& C = SettingsStore;
 
-// A slider's four values, or a choice's four option indices.
-struct GraphicsPreset {
-    MenuSlider* slider;
-    MenuChoice* choice;
-    float values[PresetCount];
-};
+} // namespace
 
-const GraphicsPreset GraphicsPresets[] = {
+const GraphicsPreset GraphicsPresets[GraphicsPresetCount] = {
     {&C.groundDetail, nullptr, {70, 50, 70, 90}},
     {&C.groundTextureDetail, nullptr, {9, 7, 9, 10}},
     {nullptr, &C.groundTextureDim, {1, 1, 2, 3}},
@@ -33,8 +29,6 @@ const GraphicsPreset GraphicsPresets[] = {
     {nullptr, &C.lensFlare, {1, 0, 1, 1}},
     {nullptr, &C.reflections, {1, 0, 1, 1}},
 };
-
-} // namespace
 
 void VideoModeListFrom(const VoskDisplayMode* modes)
 {
@@ -66,4 +60,30 @@ void GraphicsPresetApply(int column)
         else
             preset.choice->index = (int)preset.values[column];
     }
+}
+
+int GraphicsPresetMatching()
+{
+    int matching = -1;
+    for (int column = 0; column < PresetCount; ++column) {
+        int all = 1;
+        for (const GraphicsPreset& preset : GraphicsPresets)
+            all &= preset.slider ? (float)preset.slider->value == preset.values[column]
+                                 : preset.choice->index == (int)preset.values[column];
+        if (all)
+            matching = column;
+    }
+    return matching;
+}
+
+void VideoModeSwitch(int index)
+{
+    if (index < 0 || index >= (int)VideoModes.sizes.size())
+        return;
+    if (index == 1)
+        VoskSetVideoMode(MainWindow, C.xres, C.yres, 0);
+    else
+        VoskSetVideoMode(MainWindow, VideoModes.sizes[(size_t)index].width, VideoModes.sizes[(size_t)index].height,
+                         VoskOpenFullscreen);
+    CurrentVideoMode = index;
 }

@@ -27,5 +27,25 @@ void VideoModeList();
 void VideoModeListFrom(const VoskDisplayMode* modes);
 
 enum GraphicsPresetColumn { PresetCompatibility, PresetHighFps, PresetNormal, PresetHighDetail, PresetCount };
+
+// One preset setting: a slider's four values, or a choice's four option
+// indices. The twelve in the Advanced Graphics screen's order.
+struct MenuSlider;
+struct MenuChoice;
+struct GraphicsPreset {
+    MenuSlider* slider;
+    MenuChoice* choice;
+    float values[PresetCount];
+};
+constexpr int GraphicsPresetCount = 12;
+extern const GraphicsPreset GraphicsPresets[GraphicsPresetCount];
+
 // Each of the twelve preset settings takes the column's value.
 void GraphicsPresetApply(int column);
+// The last column all twelve settings equal (sliders compared as floats),
+// or -1 for none.
+int GraphicsPresetMatching();
+
+// Asks the game window for mode index of VideoModes (the configured xres
+// by yres for "Windowed") and records it as CurrentVideoMode.
+void VideoModeSwitch(int index);

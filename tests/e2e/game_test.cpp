@@ -1,295 +1,8 @@
 // The whole game as a player runs it: options, the window, the title view,
 // a race started from the command line, the menus, and the close. Later steps of the
-// game extend these runs.
-#include "common/data_file.h"
-#include "common/data_names.h"
-#include "media/image.h"
-#include "tests/e2e/program_run.h"
-#include "tests/support/generated_data.h"
-#include "tests/support/temp_dir.h"
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <cstdio>
-#include <filesystem>
-#include <sstream>
-#include <gtest/gtest.h>
-#include <map>
-#include <string>
-#include <vector>
-
-namespace {
-
-// The generated data with a fresh per-user folder; a windowed 640 x 480
-// "@config" unless a test writes its own.
-struct Game {
-    TempDir data, runtime;
-    Game()
-    {
-        std::filesystem::create_directories(data / "Trelmo");
-        WriteWholeFile(Config(), "video_mode=Windowed\nxres=640\nyres=480\n");
-    }
-    std::string Config() const { return data / "Trelmo/config"; }
-    std::string Log() const { return ReadWholeFile(data / "Trelmo/lastlog.txt"); }
-    std::map<std::string, std::string> Environment() const
-    {
-        return {{"XDG_DATA_HOME", data.path.string()}, {"XDG_RUNTIME_DIR", runtime.path.string()}};
-    }
-    ProgramResult Run(const std::vector<std::string>& arguments) const
-    {
-        return RunGameToClose(BuiltProgram("trelmo"), arguments, WithWindow(Environment()), data / "Trelmo/lastlog.txt");
-    }
-    // As on a machine with no display at all. SDL would fall back to its
-    // off-screen driver, which makes a window of EGL's own: only X11 is
-    // offered, as a desktop without a display server would have it.
-    ProgramResult RunWithoutDisplay(const std::vector<std::string>& arguments) const
-    {
-        std::map<std::string, std::string> environment = Environment();
-        environment["DISPLAY"] = "";
-        environment["XAUTHORITY"] = "";
-        environment["SDL_VIDEODRIVER"] = "x11";
-        return RunProgram(BuiltProgram("trelmo"), arguments, WithWindow(environment));
-    }
-};
-
-// The log line after the time stamp that begins with the text, or "".
-std::string LogLine(const std::string& log, const std::string& start)
-{
-    size_t at = log.find("] " + start);
-    if (at == std::string::npos)
-        return "";
-    at += 2;
-    return log.substr(at, log.find('\n', at) - at);
-}
-
-// A binary PPM as ImageMagick writes it.
-struct Picture {
-    int width = 0, height = 0;
-    std::string pixels;
-    const unsigned char* At(int x, int y) const
-    {
-        return (const unsigned char*)pixels.data() + ((size_t)y * (size_t)width + (size_t)x) * 3;
-    }
-};
-
-Picture PictureRead(const std::string& bytes)
-{
-    Picture picture;
-    int maximum = 0, used = 0;
-    if (sscanf(bytes.c_str(), "P6 %d %d %d%n", &picture.width, &picture.height, &maximum, &used) != 3 || maximum != 255)
-        return {};
-    size_t size = (size_t)picture.width * (size_t)picture.height * 3;
-    if (bytes.size() < (size_t)used + 1 + size)
-        return {};
-    picture.pixels = bytes.substr((size_t)used + 1, size);
-    return picture;
-}
-
-Picture PictureCrop(const Picture& from, int x, int y, int width, int height)
-{
-    if (x < 0 || y < 0 || x + width > from.width || y + height > from.height)
-        return {};
-    Picture picture{width, height, {}};
-    for (int row = 0; row < height; ++row)
-        picture.pixels.append((const char*)from.At(x, y + row), (size_t)width * 3);
-    return picture;
-}
-
-// The title view: the picture in the middle of a black screen.
-bool TitleShown(const Picture& screen)
-{
-    if (screen.width == 0)
-        return false;
-    // The bottom-left corner: the newest console lines show at the top.
-    const unsigned char* corner = screen.At(4, screen.height - 5);
-    int lit = 0;
-    for (int y = screen.height / 3; y < screen.height * 2 / 3; y += 8)
-        for (int x = screen.width / 3; x < screen.width * 2 / 3; x += 8) {
-            const unsigned char* p = screen.At(x, y);
-            lit += p[0] + p[1] + p[2] > 60;
-        }
-    return corner[0] + corner[1] + corner[2] < 30 && lit > 100;
-}
-
-void ExpectTitleView(const Picture& screen) { EXPECT_TRUE(TitleShown(screen)); }
-
-// The rider's view of the race: sky over the horizon (bluer than it is
-// red), lit ground under it, nothing of the title's black screen.
-void ExpectRaceView(const Picture& screen)
-{
-    long sky[3] = {}, lit = 0, samples = 0;
-    for (int x = 0; x < screen.width; x += 8) {
-        for (int y = 0; y < screen.height / 4; y += 8)
-            for (int k = 0; k < 3; ++k)
-                sky[k] += screen.At(x, y)[k];
-        for (int y = screen.height / 2; y < screen.height * 3 / 4; y += 8, ++samples) {
-            const unsigned char* p = screen.At(x, y);
-            lit += p[0] + p[1] + p[2] > 90;
-        }
-    }
-    EXPECT_GT(sky[2], sky[0] + sky[0] / 5);
-    EXPECT_GT(lit, samples * 9 / 10);
-}
-
-// Pixels of the generated bike's bright green in a box of the picture.
-int BikeGreen(const Picture& picture, int x0, int x1, int y0, int y1)
-{
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const unsigned char* p = picture.At(x, y);
-            count += p[1] > 150 && p[0] < 150 && p[2] < 100 && p[1] - p[0] > 60;
-        }
-    return count;
-}
-
-// The share of a picture row that is sky.
-double SkyShare(const Picture& picture, int y)
-{
-    int sky = 0;
-    for (int x = 0; x < picture.width; ++x)
-        sky += picture.At(x, y)[2] > picture.At(x, y)[0] + 30;
-    return (double)sky / picture.width;
-}
-
-std::string CommandOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
-// The window "Trelmo" of a game, once it is there and mapped.
-struct GameWindow {
-    std::string id;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-GameWindow GameWindowFind(pid_t pid, int width = 640, int height = 480)
-{
-    GameWindow w;
-    for (int tries = 0; tries < 100 && w.width == 0; ++tries, usleep(100000)) {
-        std::string found = CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                                          " --name '^Trelmo$' 2>/dev/null");
-        std::istringstream ids(found);
-        while (ids >> w.id) {
-            std::string geometry = CommandOutput("xdotool getwindowgeometry --shell " + w.id + " 2>/dev/null");
-            // Both the pid (SDL sets _NET_WM_PID) and the name must match, so a
-            // game of another test never does; the configured size as well.
-            if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &w.x, &w.y, &w.width,
-                       &w.height) == 4 &&
-                w.width == width && w.height == height)
-                break;
-            w.width = 0;
-        }
-    }
-    return w;
-}
-
-// The screen from outside, as a player sees it, cut to the window; kept
-// beside the build as "e2e_<name>.ppm" to look at.
-Picture GameWindowShot(const GameWindow& w, const std::string& name)
-{
-    std::string shot = std::string(TRELMO_BINARY_DIR) + "/e2e_" + name + ".ppm";
-    std::remove(shot.c_str());
-    // Other games of the suite may share the display: this one on top.
-    CommandOutput("xdotool windowraise " + w.id);
-    CommandOutput("import -window root -depth 8 ppm:" + shot);
-    Picture screen = PictureCrop(PictureRead(ReadWholeFile(shot)), w.x, w.y, w.width, w.height);
-    EXPECT_EQ(screen.width, w.width) << "screenshot kept in " << shot;
-    return screen;
-}
-
-// Shots until the screen shows what a key should have brought: under a
-// loaded machine keys and frames can take seconds. The last one is kept.
-template <typename Shows> Picture GameWindowAwait(const GameWindow& w, const std::string& name, Shows shows)
-{
-    Picture screen;
-    for (int tries = 0; tries < 60; ++tries, usleep(250000)) {
-        screen = GameWindowShot(w, name);
-        if (screen.width == w.width && shows(screen))
-            break;
-    }
-    return screen;
-}
-
-constexpr size_t VideoFrameBytes = 640 * 480 * 3;
-const std::string VideoHeader = "P6\n640 480\n255\n";
-
-// Video frames read on a thread of their own, so the game never waits on
-// its pipe: every frame counted, the newest few kept.
-struct FrameReader {
-    static constexpr size_t Kept = 64;
-    const RunningProgram& running;
-    std::mutex lock;
-    std::deque<std::string> recent;  // newest last
-    int count = 0;
-    std::thread thread;  // last: starts once the rest is made
-    explicit FrameReader(const RunningProgram& program) : running(program), thread([this] { Read(); }) {}
-    // A test that stopped half way ends the game, so the pipe ends too.
-    ~FrameReader()
-    {
-        if (thread.joinable() && running.pid > 0)
-            kill(running.pid, SIGKILL);
-        Join();
-    }
-    void Join()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-    void Read()
-    {
-        std::string frame(VideoHeader.size() + VideoFrameBytes, '\0');
-        while (ProgramReadOut(running, frame.data(), frame.size())) {
-            std::lock_guard<std::mutex> hold(lock);
-            recent.push_back(frame);
-            if (recent.size() > Kept)
-                recent.pop_front();
-            count++;
-        }
-    }
-    int Count()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        return count;
-    }
-    std::string Newest()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        return recent.empty() ? std::string() : recent.back();
-    }
-    bool Holds(const std::string& pixels)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        for (const std::string& frame : recent)
-            if (frame.compare(VideoHeader.size(), std::string::npos, pixels) == 0)
-                return true;
-        return false;
-    }
-    // Waits until at least n more frames have come.
-    bool AwaitMore(int n)
-    {
-        int until = Count() + n;
-        for (int tries = 0; tries < 600 && Count() < until; ++tries)
-            usleep(50000);
-        return Count() >= until;
-    }
-};
-
-} // namespace
+// game extend these runs; the menu screens' runs are in files of their own
+// (game_*_test.cpp) of this one program.
+#include "tests/e2e/game_window.h"
 
 TEST(Game, ABadCommandLineEndsBeforeAnyWindow)
 {
@@ -338,7 +51,7 @@ TEST(Game, TheTitleViewStaysUpUntilTheWindowIsClosed)
     // A few frames in, the main menu is open over the title picture; Escape
     // closes it.
     usleep(1500000);
-    CommandOutput("xdotool mousemove --window " + window.id + " 600 400 key --window " + window.id + " Escape");
+    GameWindowKeys(window, "Escape");
     ExpectTitleView(GameWindowAwait(window, "title_view", TitleShown));
 
     auto closed = std::chrono::steady_clock::now();
@@ -500,51 +213,54 @@ std::vector<OrientationLine> OrientationLines(const std::string& err)
 }
 
 // A demo named on the command line played back with video and the rider
-// camera's lines, for so many frames, each kept.
-ProgramResult DemoRun(const Game& game, const std::string& demo, int frames, std::vector<std::string>* pictures)
+// camera's lines, for so many frames, each kept; keys pressed on the game
+// once the frames they are listed at have come.
+ProgramResult DemoRun(const Game& game, const std::string& demo, int frames, std::vector<std::string>* pictures,
+                      const std::map<int, std::string>& keys = {})
 {
     RunningProgram running = ProgramStart(
         BuiltProgram("trelmo"), {demo, "--nosound", "--lock-fps", "32", "--record-video", "--print-orientation"},
         WithWindow(game.Environment()), true);
     const std::string header = "P6\n640 480\n255\n";
     std::string frame(header.size() + 640 * 480 * 3, '\0');
-    for (int n = 0; n < frames && ProgramReadOut(running, frame.data(), frame.size()); ++n)
+    GameWindow window;
+    for (int n = 0; n < frames && ProgramReadOut(running, frame.data(), frame.size()); ++n) {
         pictures->push_back(frame);
+        auto key = keys.find(n);
+        if (key == keys.end())
+            continue;
+        if (window.width == 0)
+            window = GameWindowFind(running.pid);
+        EXPECT_EQ(window.width, 640);
+        GameWindowKeys(window, key->second);
+    }
     kill(running.pid, SIGTERM);
     ProgramDrainOut(running);
     return ProgramFinish(running);
 }
 
-// Pixels of two pictures that differ by more than a little in the box
-// (x0, y0) to (x1, y1), rows from the top.
-int PixelsChanged(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1)
-{
-    int changed = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const unsigned char *p = a.At(x, y), *q = b.At(x, y);
-            changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
-        }
-    return changed;
-}
 
 // The HUD test's window, wider than 4:3 and of a size of its own, so that
-// no other test that looks for its game's window by size finds these. The
-// HUD's places there: the rev counter's square bottom right, the position
-// box bottom left, the map top right (HUD sizes go by the view's height)
-// and the start caption in the middle.
+// no other test that looks for its game's window by size finds these.
 constexpr int HudWidth = 720, HudHeight = 480;
 struct HudPlace {
     const char* what;
     int x0, y0, x1, y1;
 };
-constexpr int HudDial = 112, HudBox = 149, HudMap = 112;
-const HudPlace HudPlaces[] = {
-    {"rev counter", HudWidth - HudDial, HudHeight - HudDial, HudWidth, HudHeight},
-    {"position box", 0, HudHeight - HudBox * 13 / 16, HudBox, HudHeight - HudBox / 8},
-    {"map", HudWidth - HudMap, 0, HudWidth, HudMap},
-    {"caption", HudWidth / 2 - 120, 200, HudWidth / 2 + 120, 275},
-};
+// The HUD's places in a view 480 high (HUD sizes go by the view's height):
+// the rev counter's square bottom right, the position box bottom left, the
+// map top right and the start caption in the middle.
+std::vector<HudPlace> HudPlacesAt(int width)
+{
+    constexpr int height = 480, dial = 112, box = 149, map = 112;
+    return {
+        {"rev counter", width - dial, height - dial, width, height},
+        {"position box", 0, height - box * 13 / 16, box, height - box / 8},
+        {"map", width - map, 0, width, map},
+        {"caption", width / 2 - 120, 200, width / 2 + 120, 275},
+    };
+}
+const std::vector<HudPlace> HudPlaces = HudPlacesAt(HudWidth);
 
 // Frames of the race run until count, the kept ones by number.
 std::map<int, Picture> RaceFrames(RunningProgram& running, int count, const std::vector<int>& keep)
@@ -585,15 +301,6 @@ TrackHeights TrackHeightsRead(const std::string& folder)
     return heights;
 }
 
-std::string DataFileBytes(const std::string& name)
-{
-    DataFileHolder file(DataFileOpen(name.c_str(), "rb"));
-    std::string bytes;
-    char block[65536];
-    for (int got; file && (got = DataFileRead(file.get(), block, sizeof block)) > 0;)
-        bytes.append(block, (size_t)got);
-    return bytes;
-}
 
 } // namespace
 
@@ -649,6 +356,22 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
     }
     EXPECT_GT(shared, 20);
 
+    // Escape closes the main menu; then "/" moves playback a second on and
+    // "\" a second back, each beside the frame's own 4 ticks. Keys reach
+    // the game some frames after they are sent, so the jumps are looked for.
+    pictures.clear();
+    ProgramResult seek = DemoRun(game, "@demos/ravorireve.zqdemo", 150, &pictures,
+                                 {{10, "Escape"}, {50, "slash"}, {100, "backslash"}});
+    EXPECT_EQ(seek.exitCode, 0);
+    std::vector<OrientationLine> seeks = OrientationLines(seek.err);
+    std::vector<double> steps;
+    for (size_t k = 1; k < seeks.size(); ++k)
+        if (std::abs(seeks[k].t - seeks[k - 1].t - 4 / 128.0) > 1e-6)
+            steps.push_back(seeks[k].t - seeks[k - 1].t);
+    ASSERT_EQ(steps.size(), 2u) << seek.err.substr(0, 4000);
+    EXPECT_NEAR(steps[0], 1 + 4 / 128.0, 1e-6);
+    EXPECT_NEAR(steps[1], -1 + 4 / 128.0, 1e-6);
+
     // A version this program does not read: the title view, no frames.
     std::filesystem::create_directories(game.data / "Trelmo/demos");
     WriteWholeFile(game.data / "Trelmo/demos/future.zqdemo",
@@ -667,8 +390,7 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
 
 // The race HUD over the rider's view: rev counter, position box, map and
 // in the first 3 s the caption; --hidden-hud shows the same scene without
-// them. (The chase camera's frames need Tab, which reaches the game once
-// the menus take their keys from the tick.)
+// them. The chase camera's HUD is looked at in the cameras' run.
 TEST(Game, TheHudShowsOverTheRidersView)
 {
     const std::vector<std::string> race = {"--track", "ravorireve", "--nosound", "--lock-fps", "32", "--record-video"};
@@ -731,10 +453,7 @@ TEST(Game, TheMenusAreDrivenByKeysAndQuitEndsTheGame)
     GameWindow window = GameWindowFind(running.pid);
     ASSERT_EQ(window.width, 640);
     // The pointer over the game, off every menu item, so the keys reach it.
-    auto keys = [&](const std::string& names) {
-        CommandOutput("xdotool mousemove --window " + window.id + " 600 400 key --window " + window.id +
-                      " --delay 100 " + names);
-    };
+    auto keys = [&](const std::string& names) { GameWindowKeys(window, names); };
     // A menu item's box right of its label: 15 pixels a row, the main menu's
     // first item 4.5 rows down, items 1.375 rows apart, 15 rows wide.
     auto itemLit = [](const Picture& screen, int item) {
@@ -849,8 +568,7 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
     GameWindow window = GameWindowFind(running.pid);
     ASSERT_EQ(window.width, 640);
     auto key = [&](const char* name) {
-        // The pointer over the game, off the menu items, so the key reaches it.
-        CommandOutput("xdotool mousemove --window " + window.id + " 600 400 key --window " + window.id + " " + name);
+        GameWindowKeys(window, name);
         return frames.AwaitMore(24);
     };
     auto keep = [&](const std::string& frame, const char* name) {
@@ -881,6 +599,28 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
     EXPECT_GT(SkyShare(chaseView, 95), 0.6) << "the HUD's map covers the top right";
     EXPECT_LT(SkyShare(chaseView, 140), 0.1);
     EXPECT_GT(SkyShare(riderView, 140), 0.8) << "the rider looks ahead, not down";
+    // The HUD stays where it was over the rider's view (the HUD test shows
+    // it there) while the scene round it changed: the dial's needle moves a
+    // little, the caption is gone or going, and the sky shows through the
+    // map, whose track keeps its tan pixels.
+    auto mapTrack = [](const Picture& view) {
+        int tan = 0;
+        for (int y = 0; y < 112; ++y)
+            for (int x = view.width - 112; x < view.width; ++x) {
+                const unsigned char* p = view.At(x, y);
+                tan += p[0] > 150 && p[0] > p[2] + 40 && p[1] > p[2] + 20;
+            }
+        return tan;
+    };
+    EXPECT_GT(mapTrack(chaseView), 400);
+    EXPECT_NEAR(mapTrack(chaseView), mapTrack(riderView), 40);
+    for (const HudPlace& place : HudPlacesAt(640)) {
+        if (place.what[0] == 'c' || place.what[0] == 'm')
+            continue;
+        int area = (place.x1 - place.x0) * (place.y1 - place.y0);
+        EXPECT_LT(PixelsChanged(riderView, chaseView, place.x0, place.y0, place.x1, place.y1), area / 5) << place.what;
+    }
+    EXPECT_GT(PixelsChanged(riderView, chaseView, 160, 120, 480, 360), 320 * 240 / 3) << "the scene";
 
     ASSERT_TRUE(key("s"));
     ASSERT_TRUE(ProgramAwaitText(running, logName, "Saved \"screenshot001.png\"", 30));
@@ -897,7 +637,7 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
     EXPECT_TRUE(frames.Holds(shot)) << "the screenshot is a frame of the video";
 
     // Paused: no frames and no sound for a while; then both go on.
-    CommandOutput("xdotool mousemove --window " + window.id + " 600 400 key --window " + window.id + " Pause");
+    GameWindowKeys(window, "Pause");
     // Frames drawn before the press may still be on their way.
     int pausedFrames = frames.Count();
     for (int tries = 0; tries < 10; ++tries) {
@@ -925,9 +665,61 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
     EXPECT_NEAR((double)(sound / 1380), 4.0 * frames.Count(), 8.0);
 }
 
-// Tab into the editor, a held press raises the ground, backspace takes it
-// back and 's' saves the track as generated; a second press and save lift
-// the inner disc by the strength and keep everything outside the brush.
+// The race is heard: the capture grows by 1380 bytes a tick (690 frames of
+// unsigned 8-bit stereo) and carries the engine from race start on, under
+// the main menu at a quarter of the level and at the full level once
+// Escape has closed it. Per-user engine models naming a sound table with a
+// missing sample file give both of its messages, and the engine sounds on
+// its class template.
+TEST(Game, TheRaceIsHeardInTheAudioCapture)
+{
+    Game game;
+    for (const char* bikeClass : {"50", "125", "250", "250f", "450f"})
+        WriteWholeFile(game.data / (std::string("Trelmo/default") + bikeClass + ".braap"),
+                       "pipe 4 0.5 -0.5\nsoundtable @broken.table\n");
+    WriteWholeFile(game.data / "Trelmo/broken.table", "SOUNDTABLE 1 2\n0\n0 1\n-1 1 @broken.raw -1 1 @missing.raw\n");
+    WriteWholeFile(game.data / "Trelmo/broken.raw", std::string(400, '\x10'));
+    std::string capture = game.runtime / "race.raw";
+    RunningProgram running = ProgramStart(
+        BuiltProgram("trelmo"), {"--track", "ravorireve", "--lock-fps", "32", "--record-video", "--record-audio", capture},
+        WithWindow(game.Environment()), true);
+    ASSERT_GE(running.outPipe, 0);
+    {
+        FrameReader frames(running);
+        ASSERT_TRUE(frames.AwaitMore(20));
+        GameWindow window = GameWindowFind(running.pid);
+        ASSERT_EQ(window.width, 640);
+        GameWindowKeys(window, "Escape");
+        ASSERT_TRUE(frames.AwaitMore(120));
+        kill(running.pid, SIGTERM);
+        frames.Join();
+        EXPECT_EQ(ProgramFinish(running).exitCode, 0);
+        // A frame at 32 a second is 4 ticks; the last frames drawn may not
+        // have been read when the game ended.
+        auto bytes = std::filesystem::file_size(capture);
+        EXPECT_EQ(bytes % 1380, 0u);
+        EXPECT_NEAR((double)(bytes / 1380), 4.0 * frames.Count(), 12.0) << frames.Count() << " frames";
+    }
+    std::string sound = ReadWholeFile(capture);
+    ASSERT_GE(sound.size(), 88320u * 2 * 4);
+    constexpr size_t quarter = 88320 / 4 * 2;
+    int loudest = 0;
+    for (size_t start = 0; start + quarter <= sound.size(); start += quarter) {
+        int heard = 0;
+        for (size_t k = start; k < start + quarter; ++k) {
+            int level = std::abs((int)(unsigned char)sound[k] - 128);
+            heard += level > 0;
+            if (start >= sound.size() / 2)
+                loudest = std::max(loudest, level);
+        }
+        EXPECT_GT(heard, 500) << "silent from " << (double)start / 2 / 88320.0 << " s";
+    }
+    EXPECT_GT(loudest, 16) << "the menu closed";
+    std::string log = game.Log();
+    EXPECT_NE(log.find("(0, 1) Error reading '@missing.raw'"), std::string::npos);
+    EXPECT_NE(log.find("Error reading '@broken.table'"), std::string::npos);
+}
+
 TEST(Game, TheEditorRaisesUndoesAndSavesTheTrack)
 {
     Game game;

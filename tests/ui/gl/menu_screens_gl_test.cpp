@@ -8,13 +8,17 @@
 #include "platform/vosk_window.h"
 #include "tests/support/generated_data.h"
 #include "track/scene_reads.h"
+#include "game/startup_gl.h"
 #include "ui/console_screen.h"
+#include "ui/key_binding_capture.h"
 #include "ui/menu_driver.h"
 #include "ui/menu_screens.h"
+#include "ui/settings_store.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -110,4 +114,64 @@ TEST(MenuScreensGl, TheScreensDrawTheirItems)
     Drawn(MenuConsoleScreen, "console");
     EXPECT_GT(ConsoleField.rect.y0, 400);
     Drawn(MenuExitScreen, "exit");
+}
+
+namespace {
+
+// Pixels of a strong colour (red 'r' or green 'g') in a box of the screen.
+int Strong(const std::vector<unsigned char>& rgb, char colour, int x0, int y0, int x1, int y1)
+{
+    int count = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, Height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, Width); ++x) {
+            const unsigned char* p = &rgb[((size_t)y * Width + x) * 3];
+            int main = colour == 'r' ? p[0] : p[1], other = colour == 'r' ? p[1] : p[0];
+            count += main > 100 && other < main / 2 && p[2] < main / 2;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST(MenuScreensGl, TheSettingsScreensDrawRowsNoticeAndMarks)
+{
+    MenuWindow gl;
+    if (!gl.Open())
+        GTEST_SKIP() << "no display or no GL context";
+
+    MenuState.cursor = 3;
+    MenuState.capture = &SettingsStore.bindings[BindRearBrake];
+    std::vector<unsigned char> controls = Drawn(MenuControlsScreen, "controls");
+    MenuState.capture = nullptr;
+    for (int i = 1; ControlsMenuHits[i]; ++i) {
+        const WidgetRect& r = *ControlsMenuHits[i];
+        // Rows 1.375 rows of 15 pixels apart, the first 2 + 1.875 below the
+        // title, whose top is 0.125 rows below the frame's.
+        EXPECT_NEAR(r.y0, 15 * (4 + 1.375 * (i - 1)), 1.0) << i;
+        int lit = Brightness(controls, r.x1 - 6, (r.y0 + r.y1) / 2);
+        if (i == 3)
+            EXPECT_GT(lit, 450) << i;
+        else
+            EXPECT_LT(lit, 250) << i;
+    }
+
+    MenuState.cursor = 0;
+    std::vector<unsigned char> graphics = Drawn(MenuGraphicsScreen, "graphics");
+    // The red notice below the last slider, in the right half.
+    const WidgetRect& volume = *GraphicsMenuHits[15];
+    EXPECT_GT(Strong(graphics, 'r', Width / 3, volume.y1, Width, volume.y1 + 40), 100);
+    EXPECT_EQ(Strong(graphics, 'r', 0, 0, Width, volume.y1), 0);
+
+    GlCapsProbed = {0, 1};
+    SettingsStore.renderTexture.index = 2;  // "Hardware/Direct" without framebuffer objects
+    std::vector<unsigned char> advanced = Drawn(MenuAdvancedGraphicsScreen, "advanced");
+    const WidgetRect& method = *AdvancedGraphicsHits[6];
+    const WidgetRect& shader = *AdvancedGraphicsHits[7];
+    auto mark = [&](const WidgetRect& r, char colour) {
+        return Strong(advanced, colour, r.x1 + 4, r.y0, Width, r.y1);
+    };
+    EXPECT_GT(mark(method, 'r'), 200);
+    EXPECT_EQ(mark(method, 'g'), 0);
+    EXPECT_GT(mark(shader, 'g'), 200);
+    EXPECT_EQ(mark(shader, 'r'), 0);
 }

@@ -1,0 +1,322 @@
+// What the whole-game tests share: the game run on the generated data with
+// a fresh per-user folder, its window found and shot from outside as a
+// player sees it, and its recorded video frames read as they come.
+#pragma once
+#include "common/data_file.h"
+#include "common/data_names.h"
+#include "media/image.h"
+#include "tests/e2e/program_run.h"
+#include "tests/support/generated_data.h"
+#include "tests/support/temp_dir.h"
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+#include <csignal>
+#include <unistd.h>
+
+
+// The generated data with a fresh per-user folder; a windowed 640 x 480
+// "@config" unless a test writes its own.
+struct Game {
+    TempDir data, runtime;
+    Game()
+    {
+        std::filesystem::create_directories(data / "Trelmo");
+        WriteWholeFile(Config(), "video_mode=Windowed\nxres=640\nyres=480\n");
+    }
+    std::string Config() const { return data / "Trelmo/config"; }
+    std::string Log() const { return ReadWholeFile(data / "Trelmo/lastlog.txt"); }
+    std::map<std::string, std::string> Environment() const
+    {
+        return {{"XDG_DATA_HOME", data.path.string()}, {"XDG_RUNTIME_DIR", runtime.path.string()}};
+    }
+    ProgramResult Run(const std::vector<std::string>& arguments) const
+    {
+        return RunGameToClose(BuiltProgram("trelmo"), arguments, WithWindow(Environment()), data / "Trelmo/lastlog.txt");
+    }
+    // As on a machine with no display at all. SDL would fall back to its
+    // off-screen driver, which makes a window of EGL's own: only X11 is
+    // offered, as a desktop without a display server would have it.
+    ProgramResult RunWithoutDisplay(const std::vector<std::string>& arguments) const
+    {
+        std::map<std::string, std::string> environment = Environment();
+        environment["DISPLAY"] = "";
+        environment["XAUTHORITY"] = "";
+        environment["SDL_VIDEODRIVER"] = "x11";
+        return RunProgram(BuiltProgram("trelmo"), arguments, WithWindow(environment));
+    }
+};
+
+// The log line after the time stamp that begins with the text, or "".
+inline std::string LogLine(const std::string& log, const std::string& start)
+{
+    size_t at = log.find("] " + start);
+    if (at == std::string::npos)
+        return "";
+    at += 2;
+    return log.substr(at, log.find('\n', at) - at);
+}
+
+// A binary PPM as ImageMagick writes it.
+struct Picture {
+    int width = 0, height = 0;
+    std::string pixels;
+    const unsigned char* At(int x, int y) const
+    {
+        return (const unsigned char*)pixels.data() + ((size_t)y * (size_t)width + (size_t)x) * 3;
+    }
+};
+
+inline Picture PictureRead(const std::string& bytes)
+{
+    Picture picture;
+    int maximum = 0, used = 0;
+    if (sscanf(bytes.c_str(), "P6 %d %d %d%n", &picture.width, &picture.height, &maximum, &used) != 3 || maximum != 255)
+        return {};
+    size_t size = (size_t)picture.width * (size_t)picture.height * 3;
+    if (bytes.size() < (size_t)used + 1 + size)
+        return {};
+    picture.pixels = bytes.substr((size_t)used + 1, size);
+    return picture;
+}
+
+inline Picture PictureCrop(const Picture& from, int x, int y, int width, int height)
+{
+    if (x < 0 || y < 0 || x + width > from.width || y + height > from.height)
+        return {};
+    Picture picture{width, height, {}};
+    for (int row = 0; row < height; ++row)
+        picture.pixels.append((const char*)from.At(x, y + row), (size_t)width * 3);
+    return picture;
+}
+
+// The title view: the picture in the middle of a black screen.
+inline bool TitleShown(const Picture& screen)
+{
+    if (screen.width == 0)
+        return false;
+    // The bottom-left corner: the newest console lines show at the top.
+    const unsigned char* corner = screen.At(4, screen.height - 5);
+    int lit = 0;
+    for (int y = screen.height / 3; y < screen.height * 2 / 3; y += 8)
+        for (int x = screen.width / 3; x < screen.width * 2 / 3; x += 8) {
+            const unsigned char* p = screen.At(x, y);
+            lit += p[0] + p[1] + p[2] > 60;
+        }
+    return corner[0] + corner[1] + corner[2] < 30 && lit > 100;
+}
+
+inline void ExpectTitleView(const Picture& screen) { EXPECT_TRUE(TitleShown(screen)); }
+
+// The rider's view of the race: sky over the horizon (bluer than it is
+// red), lit ground under it, nothing of the title's black screen.
+inline void ExpectRaceView(const Picture& screen)
+{
+    long sky[3] = {}, lit = 0, samples = 0;
+    for (int x = 0; x < screen.width; x += 8) {
+        for (int y = 0; y < screen.height / 4; y += 8)
+            for (int k = 0; k < 3; ++k)
+                sky[k] += screen.At(x, y)[k];
+        for (int y = screen.height / 2; y < screen.height * 3 / 4; y += 8, ++samples) {
+            const unsigned char* p = screen.At(x, y);
+            lit += p[0] + p[1] + p[2] > 90;
+        }
+    }
+    EXPECT_GT(sky[2], sky[0] + sky[0] / 5);
+    EXPECT_GT(lit, samples * 9 / 10);
+}
+
+// Pixels of the generated bike's bright green in a box of the picture.
+inline int BikeGreen(const Picture& picture, int x0, int x1, int y0, int y1)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = picture.At(x, y);
+            count += p[1] > 150 && p[0] < 150 && p[2] < 100 && p[1] - p[0] > 60;
+        }
+    return count;
+}
+
+// The share of a picture row that is sky.
+inline double SkyShare(const Picture& picture, int y)
+{
+    int sky = 0;
+    for (int x = 0; x < picture.width; ++x)
+        sky += picture.At(x, y)[2] > picture.At(x, y)[0] + 30;
+    return (double)sky / picture.width;
+}
+
+inline std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// The window "Trelmo" of a game, once it is there and mapped.
+struct GameWindow {
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+inline GameWindow GameWindowFind(pid_t pid, int width = 640, int height = 480)
+{
+    GameWindow w;
+    for (int tries = 0; tries < 100 && w.width == 0; ++tries, usleep(100000)) {
+        std::string found = CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                          " --name '^Trelmo$' 2>/dev/null");
+        std::istringstream ids(found);
+        while (ids >> w.id) {
+            std::string geometry = CommandOutput("xdotool getwindowgeometry --shell " + w.id + " 2>/dev/null");
+            // Both the pid (SDL sets _NET_WM_PID) and the name must match, so a
+            // game of another test never does; the configured size as well.
+            if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &w.x, &w.y, &w.width,
+                       &w.height) == 4 &&
+                w.width == width && w.height == height)
+                break;
+            w.width = 0;
+        }
+    }
+    return w;
+}
+
+// The screen from outside, as a player sees it, cut to the window; kept
+// beside the build as "e2e_<name>.ppm" to look at.
+inline Picture GameWindowShot(const GameWindow& w, const std::string& name)
+{
+    std::string shot = std::string(TRELMO_BINARY_DIR) + "/e2e_" + name + ".ppm";
+    std::remove(shot.c_str());
+    // Other games of the suite may share the display: this one on top.
+    CommandOutput("xdotool windowraise " + w.id);
+    CommandOutput("import -window root -depth 8 ppm:" + shot);
+    Picture screen = PictureCrop(PictureRead(ReadWholeFile(shot)), w.x, w.y, w.width, w.height);
+    EXPECT_EQ(screen.width, w.width) << "screenshot kept in " << shot;
+    return screen;
+}
+
+// Keys pressed on the game (xdotool key names, " "-separated), the pointer
+// moved over it first, off every menu item, so the keys reach it.
+inline void GameWindowKeys(const GameWindow& w, const std::string& names)
+{
+    CommandOutput("xdotool mousemove --window " + w.id + " 600 400 key --window " + w.id + " --delay 100 " + names);
+}
+
+// Shots until the screen shows what a key should have brought: under a
+// loaded machine keys and frames can take seconds. The last one is kept.
+template <typename Shows> inline Picture GameWindowAwait(const GameWindow& w, const std::string& name, Shows shows)
+{
+    Picture screen;
+    for (int tries = 0; tries < 60; ++tries, usleep(250000)) {
+        screen = GameWindowShot(w, name);
+        if (screen.width == w.width && shows(screen))
+            break;
+    }
+    return screen;
+}
+
+inline constexpr size_t VideoFrameBytes = 640 * 480 * 3;
+inline const std::string VideoHeader = "P6\n640 480\n255\n";
+
+// Video frames read on a thread of their own, so the game never waits on
+// its pipe: every frame counted, the newest few kept.
+struct FrameReader {
+    static constexpr size_t Kept = 64;
+    const RunningProgram& running;
+    std::mutex lock;
+    std::deque<std::string> recent;  // newest last
+    int count = 0;
+    std::thread thread;  // last: starts once the rest is made
+    explicit FrameReader(const RunningProgram& program) : running(program), thread([this] { Read(); }) {}
+    // A test that stopped half way ends the game, so the pipe ends too.
+    ~FrameReader()
+    {
+        if (thread.joinable() && running.pid > 0)
+            kill(running.pid, SIGKILL);
+        Join();
+    }
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    void Read()
+    {
+        std::string frame(VideoHeader.size() + VideoFrameBytes, '\0');
+        while (ProgramReadOut(running, frame.data(), frame.size())) {
+            std::lock_guard<std::mutex> hold(lock);
+            recent.push_back(frame);
+            if (recent.size() > Kept)
+                recent.pop_front();
+            count++;
+        }
+    }
+    int Count()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return count;
+    }
+    std::string Newest()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return recent.empty() ? std::string() : recent.back();
+    }
+    bool Holds(const std::string& pixels)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const std::string& frame : recent)
+            if (frame.compare(VideoHeader.size(), std::string::npos, pixels) == 0)
+                return true;
+        return false;
+    }
+    // Waits until at least n more frames have come.
+    bool AwaitMore(int n)
+    {
+        int until = Count() + n;
+        for (int tries = 0; tries < 600 && Count() < until; ++tries)
+            usleep(50000);
+        return Count() >= until;
+    }
+};
+
+
+// Pixels of two pictures that differ by more than a little in the box
+// (x0, y0) to (x1, y1), rows from the top.
+inline int PixelsChanged(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1)
+{
+    int changed = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char *p = a.At(x, y), *q = b.At(x, y);
+            changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+        }
+    return changed;
+}
+
+inline std::string DataFileBytes(const std::string& name)
+{
+    DataFileHolder file(DataFileOpen(name.c_str(), "rb"));
+    std::string bytes;
+    char block[65536];
+    for (int got; file && (got = DataFileRead(file.get(), block, sizeof block)) > 0;)
+        bytes.append(block, (size_t)got);
+    return bytes;
+}
