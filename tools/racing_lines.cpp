@@ -19,10 +19,12 @@ constexpr float MinFlight = 16.0f;    // shorter hops are ridden as ground
 // The robot neither brakes nor turns hard in the last seconds before a
 // take-off: the line reaches its take-off speed before then and holds it.
 constexpr float ApproachSeconds = 3.0f;
-constexpr float TakeoffMargin = 2.0f;  // ft/s the robot rides above the line into a take-off
+// Below the speed that reaches the landing: the robot rides into a take-off
+// above its line, and the lip's kick carries it further.
+constexpr float TakeoffMargin = 4.0f;
 constexpr float RollSpeed = 15.0f;     // over the lip of a gap too long to clear
 // A steep face met from below (slope over FaceSlope) is ridden into slowly.
-constexpr float FaceSlope = 0.5f, FaceSpeed = 18.0f, FaceReach = 4.0f;
+constexpr float FaceSlope = 0.5f, FaceSpeed = 12.0f, FaceReach = 4.0f;
 // Whoops are rolled with both wheels down, where steering still works:
 // skimmed, the bike pitches and the bars kick until it falls.
 constexpr float WhoopSpeed = 16.0f;
