@@ -45,6 +45,14 @@ extern int KeyframeSwitch;
 // Start-up makes the list empty with room for 16; shutdown frees it.
 void CameraKeyframesCreate();
 void CameraKeyframesFree();
+// The console's edits. A keyframe of the free camera's position and aim,
+// the "Field Of View" and the race tick, after every keyframe of an equal
+// or earlier tick; dropped when the list cannot grow.
+void KeyframeAdd();
+// With fewer than two keyframes the list empties; otherwise the keyframe
+// nearest to the race tick goes, the earlier one on a tie.
+void KeyframeDelete();
+void KeyframesClear();
 
 // The chase camera's rules, in steps.
 // The horizontal direction (x, z) from the aim point to the camera behind a

@@ -3,9 +3,12 @@
 #include "game/camera.h"
 
 #include "track/camera.h"
+#include "track/race_values.h"
+#include "ui/settings_store.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void CameraKeyframesCreate() { DynArrayCreate(&CameraKeyframes, sizeof(CameraKeyframe)); }
 
@@ -28,6 +31,15 @@ void KeyRotation(const float q[4], float rotation[9])
     }
 }
 
+// The first keyframe whose tick is after tick, count when none is.
+int FirstAfter(const CameraKeyframe* keys, int count, int32_t tick)
+{
+    int i = 0;
+    while (i < count && keys[i].tick <= tick)
+        i++;
+    return i;
+}
+
 } // namespace
 
 int KeyframeCameraPose(const CameraKeyframe* keys, int count, int32_t tick, float eye[3], float rotation[9],
@@ -35,9 +47,7 @@ int KeyframeCameraPose(const CameraKeyframe* keys, int count, int32_t tick, floa
 {
     if (!keys || count <= 0)
         return 0;
-    int i = 0;
-    while (i < count && keys[i].tick <= tick)
-        i++;
+    int i = FirstAfter(keys, count, tick);
     if (i == 0 || i == count) {
         const CameraKeyframe& k = keys[i == 0 ? 0 : count - 1];
         std::copy(k.position, k.position + 3, eye);
@@ -68,3 +78,61 @@ int KeyframeCameraPose(const CameraKeyframe* keys, int count, int32_t tick, floa
     *fieldOfView = a.fieldOfView + (b.fieldOfView - a.fieldOfView) * t;
     return 1;
 }
+
+// The console's edits of the list.
+namespace {
+
+CameraKeyframe* Keys() { return (CameraKeyframe*)CameraKeyframes.data; }
+
+void RemoveAt(int i)
+{
+    CameraKeyframe* keys = Keys();
+    memmove(keys + i, keys + i + 1, (size_t)(CameraKeyframes.count - i - 1) * sizeof(CameraKeyframe));
+    CameraKeyframes.count--;
+}
+
+} // namespace
+
+void KeyframeAdd()
+{
+    if (CameraKeyframes.elementSize == 0)
+        CameraKeyframesCreate();
+    const FreeCameraState& camera = FreeCamera;
+    float c = (float)std::cos(camera.yaw / 2.0), s = (float)std::sin(camera.yaw / 2.0);
+    float cp = (float)std::cos(camera.pitch / 2.0), sp = (float)std::sin(camera.pitch / 2.0);
+    CameraKeyframe key = {
+        {camera.position[0], camera.position[1], camera.position[2]},
+        {c * sp, cp * s, -(sp * s), c * cp},
+        (float)SettingsStore.fov.value,
+        RaceClock.tick,
+    };
+    int at = FirstAfter(Keys(), CameraKeyframes.count, key.tick);
+    int before = CameraKeyframes.count;
+    DynArrayAppend(&CameraKeyframes, &key);
+    if (CameraKeyframes.count == before)
+        return;
+    CameraKeyframe* keys = Keys();
+    memmove(keys + at + 1, keys + at, (size_t)(before - at) * sizeof(CameraKeyframe));
+    keys[at] = key;
+}
+
+void KeyframeDelete()
+{
+    int count = CameraKeyframes.count;
+    if (count < 2) {
+        KeyframesClear();
+        return;
+    }
+    int32_t now = RaceClock.tick;
+    int i = FirstAfter(Keys(), count, now);
+    if (i == 0)
+        RemoveAt(0);
+    else if (i == count)
+        RemoveAt(count - 1);
+    else if ((int64_t)now - Keys()[i - 1].tick <= (int64_t)Keys()[i].tick - now)
+        RemoveAt(i - 1);
+    else
+        RemoveAt(i);
+}
+
+void KeyframesClear() { CameraKeyframes.count = 0; }

@@ -1,6 +1,7 @@
 // Demo recording: the header written once when the file opens, then one
 // frame set per race tick, and the rename the namedemo command asks for.
 #include "game/demo.h"
+#include "game/demo_rename.h"
 
 #include "bike/bike.h"
 #include "bike/bike_scene_reads.h"
@@ -55,12 +56,7 @@ void DemoRecordClose()
 {
     if (DemoState.recording) {
         DataFileClose(DemoState.recording);
-        if (DemoState.pendingName[0]) {
-            std::string target = std::string(DemoDirectory) + DemoState.pendingName;
-            // Never over an existing demo: the recording then keeps its name.
-            DataFileRename(DemoDefaultName, target.c_str());
-            DemoState.pendingName[0] = 0;
-        }
+        DemoPendingNameApply();
     }
     DemoState.recording = nullptr;
 }

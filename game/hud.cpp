@@ -2,7 +2,9 @@
 
 #include "bike/bike_laps.h"
 #include "bike/bike_setup.h"
+#include "bike/bike_scene_reads.h"
 #include "bike/game_values.h"
+#include "game/net_connection.h"
 #include "game/race_outcome.h"
 #include "track/race_values.h"
 
@@ -239,6 +241,33 @@ std::string HudFpsLine(double longestFrameSeconds)
     double fps = longestFrameSeconds > 0.0 ? std::min(1.0 / longestFrameSeconds, FpsCap) : 0.0;
     return Format("FPS - %d", (int)fps);
 }
+
+int HudTicksToMilliseconds(int64_t ticks) { return (int)((double)ticks * TickSeconds * 1000.0); }
+
+std::string HudPingLine(int32_t pingTicks, uint32_t serverTick, int32_t tick)
+{
+    return Format("Ping - %dms (%dms offset)", HudTicksToMilliseconds(pingTicks),
+                  HudTicksToMilliseconds((int64_t)serverTick - tick));
+}
+
+const char* HudNameTag(int viewedSlot)
+{
+    const NetConnectionState& c = NetConnection;
+    if (c.socket == -1 || viewedSlot == c.ownSlot || viewedSlot < 0 || viewedSlot >= NetSlotCount)
+        return nullptr;
+    const char* name = c.riders[viewedSlot].name;
+    return name && name[0] ? name : nullptr;
+}
+
+std::string HudOwnPingLine()
+{
+    const NetConnectionState& c = NetConnection;
+    if (c.socket == -1 || c.ownSlot < 0 || c.ownSlot >= NetSlotCount)
+        return {};
+    return HudPingLine(RiderHistory[c.ownSlot].ping, c.serverTick, RaceClock.tick);
+}
+
+int HudRenderMaxima[HudRenderStatLines];
 
 std::string HudTimeLine(int32_t tick, int32_t dropTick)
 {

@@ -101,3 +101,18 @@ std::string HudTotalTimeLine(int32_t ticks);
 std::string HudFpsLine(double longestFrameSeconds);
 // "Time - %d:%02d.%d " since the gate drop, not below 0.
 std::string HudTimeLine(int32_t tick, int32_t dropTick);
+// "Ping - %dms (%dms offset)": the own ping and how far the server's
+// extrapolated tick runs ahead of the race tick, truncated milliseconds.
+std::string HudPingLine(int32_t pingTicks, uint32_t serverTick, int32_t tick);
+// Online, the name over a viewed rider who is not the own one: the name
+// his description gave, null when there is none to show.
+const char* HudNameTag(int viewedSlot);
+// The ping line's text, empty offline or before the server gave a slot.
+std::string HudOwnPingLine();
+// Ticks in whole milliseconds, truncated.
+int HudTicksToMilliseconds(int64_t ticks);
+
+// The running maxima of the render-statistics lines, in their order; the
+// renderstats command sets them back to 0.
+constexpr int HudRenderStatLines = 6;
+extern int HudRenderMaxima[HudRenderStatLines];

@@ -29,6 +29,15 @@ struct ReliableMessage {
     uint8_t message[NetReliableMessageBytes];
 };
 
+// A server reliable message that came early, held at its own length with a
+// terminator after it: one allocation, message pointing just past the node.
+struct NetHeldMessage {
+    NetHeldMessage* next;
+    uint32_t sequence;
+    int32_t length;  // bytes of message, the terminator not counted
+    uint8_t* message;
+};
+
 // What a rider's description named, per slot. Interned texts; a null
 // texture is the model's default.
 struct NetRiderDescription {
@@ -67,7 +76,7 @@ struct NetConnectionState {
     ReliableMessage* sendQueue = nullptr;   // oldest first
     uint32_t sendSequence = 0;              // of the next message queued
     uint32_t expectedSequence = 0;          // of the server's next message
-    ReliableMessage* outOfOrder = nullptr;  // early server messages, ascending
+    NetHeldMessage* outOfOrder = nullptr;   // early server messages, ascending
     uint32_t timeLimit = 0;  // ticks, 0 none
     uint32_t extraLaps = 0;
     uint32_t dropTick = 0;

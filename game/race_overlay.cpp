@@ -38,6 +38,8 @@ constexpr float RevCounterSide = 0.2334025f;   // half-side, times halfY
 constexpr float PositionBoxUnit = 0.6227179f;  // times halfY
 constexpr float MapSide = 0.4668050f;          // times halfY
 constexpr float LeanScale = 0.93361f;          // times halfY
+constexpr int NameTagRows = 30;
+constexpr int NameTagRow = 28;
 constexpr float BoxTextX = 0.37109375f, BoxTextY = 0.6796875f, BoxLetter = 0.0703125f;
 constexpr int ScoreboardRows = 50;
 constexpr float TableRight = 19.0f;
@@ -326,10 +328,6 @@ float ResultsTableDraw(int slot, int final)
     return y;
 }
 
-struct RenderStatsMaxima {
-    int values[6];
-};
-
 void StatisticsDraw(float x)
 {
     std::vector<std::string> lines;
@@ -340,20 +338,24 @@ void StatisticsDraw(float x)
     }
     if (SettingsStore.drawTime)
         lines.push_back(HudTimeLine(RaceClock.tick, RaceClock.startTick));
+    if (SettingsStore.drawPing) {
+        std::string ping = HudOwnPingLine();
+        if (!ping.empty())
+            lines.push_back(ping);
+    }
     if (RunOptions.drawRenderStats) {
-        static RenderStatsMaxima maxima;
-        const int now[6] = {ActiveTerrain ? ActiveTerrain->groundPolygonCount : 0,
+        const int now[HudRenderStatLines] = {ActiveTerrain ? ActiveTerrain->groundPolygonCount : 0,
                             RenderStats.models.triangles,
                             RenderStats.billboardsDrawn,
                             ActiveTerrain ? ActiveTerrain->decalDrawCount : 0,
                             RenderStats.textureChanges,
                             RenderStats.shaderChanges};
-        static const char* const Names[6] = {"Ground polygons", "Model polygons",  "Billboards",
+        static const char* const Names[HudRenderStatLines] = {"Ground polygons", "Model polygons",  "Billboards",
                                              "Decals",          "Texture Changes", "Shader Changes"};
-        for (int i = 0; i < 6; ++i) {
-            maxima.values[i] = std::max(maxima.values[i], now[i]);
+        for (int i = 0; i < HudRenderStatLines; ++i) {
+            HudRenderMaxima[i] = std::max(HudRenderMaxima[i], now[i]);
             char text[96];
-            snprintf(text, sizeof text, "%s - %d max=%d", Names[i], now[i], maxima.values[i]);
+            snprintf(text, sizeof text, "%s - %d max=%d", Names[i], now[i], HudRenderMaxima[i]);
             lines.push_back(text);
         }
     }
@@ -370,6 +372,18 @@ void StatisticsDraw(float x)
         glPopMatrix();
         y -= 1;
     }
+}
+
+// Online, over another rider: his name near the bottom, across the view.
+void NameTagDraw(int slot)
+{
+    const char* name = HudNameTag(slot);
+    if (!name)
+        return;
+    OverlayBeginScaled(NameTagRows);
+    glTranslatef(0, -(float)NameTagRow, 0);
+    TextDrawCentredShadowed(1, 1, 1, 1, 0, (float)NameTagRows * ScreenHalfWidth / ScreenHalfHeight, name);
+    OverlayEnd();
 }
 
 }  // namespace
@@ -429,6 +443,7 @@ void DrawRaceOverlay(int slot)
         RevCounterDraw(bike);
         PositionBoxDraw(slot, bike);
         BlueFlagsDraw(slot);
+        NameTagDraw(slot);
         if (SettingsStore.setup.leanIndicator.index && ActiveTerrain)
             DrawLeanIndicator(bike);
     }

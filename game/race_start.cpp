@@ -9,6 +9,7 @@
 #include "game/camera.h"
 #include "game/demo.h"
 #include "game/engine_sound.h"
+#include "game/net_connection.h"
 #include "game/points_series.h"
 #include "game/race_leave.h"
 #include "game/race_lineup.h"
@@ -89,20 +90,31 @@ SlotRider RecordedRider(int m)
             rider.bikeGraphics, rider.wheelGraphics, -1};
 }
 
+// A rider as the server described the slot; a slot never described still
+// gets a bike (the fallback model), as the server counts it in the race.
+SlotRider ServerRider(int slot, int32_t controller)
+{
+    const NetRiderDescription& rider = NetConnection.riders[slot];
+    return {controller, rider.number, rider.model ? rider.model : "", rider.ridingGear, rider.helmet,
+            rider.bikeGraphics, rider.wheels, -1};
+}
+
 // Step 19.2: the rider of lineup value v; controller remote and no model
 // for a slot that stays empty. An empty place takes the next recorded
 // rider of a demo played back (recorded counts them). A numbered robot
-// keeps the number asked for.
-SlotRider RiderOf(int32_t value, int32_t order[RobotRosterCount], int robots, int* recorded, char number[16])
+// keeps the number asked for. Online the local rider and the server's
+// riders are as the server describes them.
+SlotRider RiderOf(int slot, int32_t value, bool online, int32_t order[RobotRosterCount], int robots, int* recorded,
+                  char number[16])
 {
     SlotRider none = {SlotRemote, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1};
     if (value == LineupHuman)
-        return LocalRider();
+        return online ? ServerRider(slot, SlotLocal) : LocalRider();
     if (value == LineupEmpty && *recorded < DemoState.riderCount)
         return RecordedRider((*recorded)++);
-    // Network riders come from the server's descriptions; offline there
-    // are none.
-    if (value < LineupRobot || value == LineupNetwork)
+    if (value == LineupNetwork)
+        return online ? ServerRider(slot, SlotRemote) : none;
+    if (value < LineupRobot)
         return none;
     int entry = RaceRobotPick(order, robots, value);
     if (entry < 0)
@@ -116,13 +128,23 @@ SlotRider RiderOf(int32_t value, int32_t order[RobotRosterCount], int robots, in
     return {SlotRobot, shown, robot.model, robot.gear, robot.helmet, robot.graphics, robot.wheels, entry};
 }
 
+// Step 19.1 online: the local rider at his race place (warm-up at the
+// first), the server's riders in a row along the terrain's edge.
+RaceStartPose OnlinePlace(int slot, int32_t value, float extent)
+{
+    if (value != LineupHuman)
+        return {25.0f * (float)slot + 25.0f, 25.0f, 0.0f};
+    int place = NetConnection.ownRacePlace;
+    return RaceStartPlace(place < NetWarmUpPlace ? place : 0, extent);
+}
+
 // Step 19 for one slot; 1 when a robot used up its roster entry.
-int SlotFill(int slot, int32_t value, int32_t order[RobotRosterCount], int robots, int* recorded)
+int SlotFill(int slot, int32_t value, bool online, int32_t order[RobotRosterCount], int robots, int* recorded)
 {
     const Terrain* terrain = ActiveTerrain;
-    RaceStartPose pose = RaceStartPlace(slot, terrain->extent);
+    RaceStartPose pose = online ? OnlinePlace(slot, value, terrain->extent) : RaceStartPlace(slot, terrain->extent);
     char number[16];
-    SlotRider rider = RiderOf(value, order, robots, recorded, number);
+    SlotRider rider = RiderOf(slot, value, online, order, robots, recorded, number);
     if (!rider.model)
         return 0;
     Bike* bike = BikeCreate(BikeLegacyName(rider.model), slot, rider.number, rider.gear, rider.helmet,
@@ -148,11 +170,14 @@ int SlotFill(int slot, int32_t value, int32_t order[RobotRosterCount], int robot
     return 1;
 }
 
-// Step 12: the wanted track loaded unless it already is. 0 when it fails.
-int TrackEnsure(const char* wanted)
+// Step 12: the wanted track loaded unless it already is. Online a track
+// changed since loading is loaded again: the server races on its files.
+// 0 when it fails.
+int TrackEnsure(const char* wanted, bool online)
 {
     int loaded = TrackName.folder != nullptr;
-    if (loaded && !TrackForceReload && strcmp(TrackName.folder, wanted) == 0)
+    bool changed = online && ActiveTerrain && ActiveTerrain->modified;
+    if (loaded && !TrackForceReload && !changed && strcmp(TrackName.folder, wanted) == 0)
         return 1;
     TrackForceReload = 0;
     if (loaded)
@@ -229,15 +254,24 @@ void RaceStart(const int32_t* lineup, int playDemo, int recordDemo, int32_t time
     RaceClock.tick = 0;
     RaceLength = {timeLimitTicks, laps};
     RaceClock.startSequenceTick = ReadyTicks;
+    // Drawn online too: the draws after it stay where they were.
     RaceClock.startTick = RobotDropTickDraw();
+    bool online = lineup != nullptr && lineup == NetConnection.lineup;
+    if (online)
+        RaceClock.startTick = (int32_t)NetConnection.dropTick;
     TimeTrial.active = lineup == nullptr;
 
     // A demo played back names its own track, and its header the race's
     // length and gate drop; the server names its track for the online
     // lineup. Both pass RaceTrackAccept.
-    const char* wanted = playDemo && DemoPlaybackOpen() ? RaceTrackAccept(DemoState.trackName) : TrackChosen();
-    if (!wanted || !TrackEnsure(wanted))
+    const char* wanted = playDemo && DemoPlaybackOpen() ? RaceTrackAccept(DemoState.trackName)
+                         : online                   ? RaceTrackAccept(NetConnection.trackName)
+                                                    : TrackChosen();
+    if (!wanted || !TrackEnsure(wanted, online))
         return;
+    // Heights the server's race relies on stay as loaded.
+    if (online)
+        ActiveTerrain->locked = 1;
 
     int32_t working[RaceSlotCount] = {};
     if (lineup) {
@@ -256,7 +290,7 @@ void RaceStart(const int32_t* lineup, int playDemo, int recordDemo, int32_t time
 
     int robots = 0, recorded = 0;
     for (int slot = 0; slot < RaceSlotCount; ++slot)
-        robots += SlotFill(slot, working[slot], order, robots, &recorded);
+        robots += SlotFill(slot, working[slot], online, order, robots, &recorded);
     if (recordDemo)
         DemoRecordOpen();
     RoostPoolReset();

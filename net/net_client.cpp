@@ -7,7 +7,9 @@
 #include "common/udp.h"
 #include "game/net_connection.h"
 #include "game/run_options.h"
+#include "net/net_receive.h"
 #include "net/rider_desc.h"
+#include "net/send_file.h"
 #include "ui/menu_state.h"
 
 #include <cstdlib>
@@ -19,9 +21,6 @@ namespace {
 // waits until they are left.
 constexpr int MenuScreenChooser = 2;
 constexpr int MenuScreenBikeSetup = 7;
-
-constexpr char ChunkCommand[] = "sendpart -";
-constexpr size_t ChunkCommandLength = sizeof ChunkCommand - 1;
 
 void SendHello()
 {
@@ -49,26 +48,6 @@ int Connect()
     c.lastStateTime = GameClock;
     SendHello();
     return 1;
-}
-
-void FileTransferStep()
-{
-    NetFileTransfer& t = NetConnection.transfer;
-    if (!t.ready || GameClock < t.nextChunkTime || !t.file)
-        return;
-    t.nextChunkTime = GameClock + NetChunkSeconds;
-    uint8_t chunk[ChunkCommandLength + NetChunkBytes];
-    memcpy(chunk, ChunkCommand, ChunkCommandLength);
-    int got = DataFileRead(t.file, chunk + ChunkCommandLength, NetChunkBytes);
-    if (got > 0) {
-        NetQueueReliable(NetMsgCommand, chunk, ChunkCommandLength + (size_t)got);
-        return;
-    }
-    DataFileClose(t.file);
-    t.file = nullptr;
-    // The next file waits for the server's "sendready" again.
-    t.ready = 0;
-    NetQueueReliable(NetMsgCommand, t.closingText, strnlen(t.closingText, sizeof t.closingText));
 }
 
 void ResendStep()
@@ -135,10 +114,10 @@ void StateStep()
     }
 }
 
-void FreeList(ReliableMessage** list)
+template <typename Node> void FreeList(Node** list)
 {
-    for (ReliableMessage* m = *list; m;) {
-        ReliableMessage* next = m->next;
+    for (Node* m = *list; m;) {
+        Node* next = m->next;
         free(m);
         m = next;
     }
@@ -182,7 +161,7 @@ void NetUpdate()
     NetReceive();
     if (c.socket == -1)
         return;
-    FileTransferStep();
+    SendFileStep();
     ResendStep();
     StateStep();
 }

@@ -22,9 +22,6 @@ void NetUpdate();
 // bytes; without a socket it only says "Not connected to server".
 void NetQueueReliable(uint8_t subType, const void* bytes, size_t n);
 
-// The update's receive step: reads and handles the server's datagrams.
-void NetReceive();
-
 // The own slot and connection id as the datagrams carry them.
 NetIds NetOwnIds();
 

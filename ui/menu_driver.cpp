@@ -23,9 +23,16 @@ struct MenuScreenEntry {
 // The screens built so far; the others draw nothing and take no input.
 const MenuScreenEntry MenuScreens[] = {
     {MenuMainScreen, DrawMainMenu, MenuMain, MainMenuHits},
+    {MenuNewRaceScreen, DrawNewRaceMenu, MenuNewRace, NewRaceHits},
+    {MenuChooserScreen, DrawChooserList, MenuChooserPage, ChooserHits},
+    {MenuTimeTrialScreen, DrawTimeTrialMenu, MenuTimeTrial, TimeTrialHits},
+    {MenuBikeSetupScreen, DrawBikeSetupMenu, MenuBikeSetup, BikeSetupHits},
+    {MenuSuspensionScreen, DrawSuspensionMenu, MenuSuspension, SuspensionHits},
+    {MenuStabilityScreen, DrawStabilityMenu, MenuStability, StabilityHits},
     {MenuControlsScreen, DrawCustomizeControlsMenu, MenuCustomizeControls, ControlsMenuHits},
     {MenuGraphicsScreen, DrawGraphicsSoundMenu, MenuGraphicsSound, GraphicsMenuHits},
     {MenuAdvancedGraphicsScreen, DrawAdvancedGraphicsMenu, MenuAdvancedGraphics, AdvancedGraphicsHits},
+    {MenuMultiplayerScreen, DrawMultiplayerMenu, MenuMultiplayer, MultiplayerHits},
     {MenuConsoleScreen, DrawConsoleScreen, ChatLineInput, ConsoleHits},
     {MenuExitScreen, DrawExitScreen, MenuExit, nullptr},
 };

@@ -15,6 +15,30 @@ extern const WidgetRect* const ConsoleHits[];
 void DrawExitScreen();
 void MenuExit(VoskInputCode code);
 
+void DrawNewRaceMenu();
+void MenuNewRace(VoskInputCode code);
+extern const WidgetRect* const NewRaceHits[];
+
+void DrawChooserList();
+void MenuChooserPage(VoskInputCode code);
+extern const WidgetRect* const ChooserHits[];
+
+void DrawTimeTrialMenu();
+void MenuTimeTrial(VoskInputCode code);
+extern const WidgetRect* const TimeTrialHits[];
+
+void DrawBikeSetupMenu();
+void MenuBikeSetup(VoskInputCode code);
+extern const WidgetRect* const BikeSetupHits[];
+
+void DrawSuspensionMenu();
+void MenuSuspension(VoskInputCode code);
+extern const WidgetRect* const SuspensionHits[];
+
+void DrawStabilityMenu();
+void MenuStability(VoskInputCode code);
+extern const WidgetRect* const StabilityHits[];
+
 void DrawCustomizeControlsMenu();
 void MenuCustomizeControls(VoskInputCode code);
 extern const WidgetRect* const ControlsMenuHits[];
@@ -25,3 +49,7 @@ extern const WidgetRect* const GraphicsMenuHits[];
 void DrawAdvancedGraphicsMenu();
 void MenuAdvancedGraphics(VoskInputCode code);
 extern const WidgetRect* const AdvancedGraphicsHits[];
+
+void DrawMultiplayerMenu();
+void MenuMultiplayer(VoskInputCode code);
+extern const WidgetRect* const MultiplayerHits[];

@@ -175,10 +175,10 @@ inline ProgramResult ProgramFinish(RunningProgram& running, int seconds = 120)
 
 // Runs a program to its end.
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                                const std::map<std::string, std::string>& environment)
+                                const std::map<std::string, std::string>& environment, int seconds = 120)
 {
     RunningProgram running = ProgramStart(program, arguments, environment);
-    return ProgramFinish(running);
+    return ProgramFinish(running, seconds);
 }
 
 // The game runs until it is closed: once its log holds the text, it gets

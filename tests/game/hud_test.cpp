@@ -4,7 +4,10 @@
 #include "game/hud.h"
 
 #include "bike/game_values.h"
+#include "bike/bike_scene_reads.h"
+#include "game/net_connection.h"
 #include "game/race_outcome.h"
+#include "track/race_values.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +248,31 @@ TEST(Hud, ScoreboardLines)
     EXPECT_EQ(HudFpsLine(1e-300), "FPS - 1000000") << "capped";
     EXPECT_EQ(HudTimeLine(1792 + 128 * 75 + 64, 1792), "Time - 1:15.5 ");
     EXPECT_EQ(HudTimeLine(100, 1792), "Time - 0:00.0 ") << "before the drop";
+    EXPECT_EQ(HudPingLine(9, 1000, 990), "Ping - 70ms (78ms offset)");
+    EXPECT_EQ(HudPingLine(0, 990, 1000), "Ping - 0ms (-78ms offset)") << "the server behind";
+}
+
+// Online only, and only over a rider of the server with a name; the ping
+// line needs a slot from the server.
+TEST(Hud, NameTagAndPingLineOnline)
+{
+    NetConnection = {};
+    NetConnection.riders[4].name = "Rival";
+    NetConnection.riders[5].name = "";
+    RiderHistory[3].ping = 9;
+    RaceClock.tick = 100;
+    EXPECT_EQ(HudNameTag(4), nullptr) << "offline";
+    EXPECT_EQ(HudOwnPingLine(), "");
+    NetConnection.socket = 99;  // online: only the record's value is read
+    EXPECT_EQ(HudOwnPingLine(), "") << "no slot yet";
+    NetConnection.ownSlot = 3;
+    NetConnection.serverTick = 116;
+    EXPECT_STREQ(HudNameTag(4), "Rival");
+    EXPECT_EQ(HudNameTag(3), nullptr) << "the own slot";
+    EXPECT_EQ(HudNameTag(5), nullptr) << "an empty name";
+    EXPECT_EQ(HudNameTag(6), nullptr) << "no description";
+    EXPECT_EQ(HudOwnPingLine(), "Ping - 70ms (125ms offset)");
+    NetConnection = {};
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ struct ScriptedServer {
     int second = -1;  // another peer sending from another port
     int port = 0;
     std::vector<ScriptedDatagram> received;
+    sockaddr_in peer{};  // who last sent to us
+    bool met = false;
 
     ScriptedServer()
     {
@@ -53,6 +55,8 @@ struct ScriptedServer {
             if (got < 0)
                 return;
             d.bytes.resize((size_t)got);
+            peer = d.from;
+            met = true;
             received.push_back(std::move(d));
         }
     }
@@ -65,13 +69,12 @@ struct ScriptedServer {
                 found.push_back(d);
         return found;
     }
-    // To the peer that last sent to us.
+    // To the peer that last sent to us, even after received was cleared.
     void Send(const std::vector<uint8_t>& bytes, bool fromSecond = false)
     {
-        if (received.empty())
+        if (!met)
             return;
-        sockaddr_in to = received.back().from;
-        sendto(fromSecond ? second : socket, bytes.data(), bytes.size(), 0, (const sockaddr*)&to, sizeof to);
+        sendto(fromSecond ? second : socket, bytes.data(), bytes.size(), 0, (const sockaddr*)&peer, sizeof peer);
     }
 
 private:

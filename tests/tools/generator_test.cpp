@@ -30,11 +30,12 @@ std::string ReadMember(const std::string& name)
 } // namespace
 
 // The build ran the generator once already: one more run, byte for byte
-// the same, shows the output does not vary between runs.
+// the same, shows the output does not vary between runs. Under the
+// sanitizers on a busy machine the run takes minutes.
 TEST(Generator, ASecondRunWritesTheArchiveTheBuildMade)
 {
     TempDir dir;
-    ProgramResult run = RunProgram(BuiltProgram("trelmo_datagen"), {dir / "again.qrb"}, {});
+    ProgramResult run = RunProgram(BuiltProgram("trelmo_datagen"), {dir / "again.qrb"}, {}, 540);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::string again = ReadWholeFile(dir / "again.qrb");
     ASSERT_FALSE(again.empty());

@@ -7,6 +7,7 @@
 #include "game/race_state.h"
 #include "terrain/terrain_values.h"
 #include "tests/support/generated_data.h"
+#include "tests/ui/console_printed.h"
 #include "tests/ui/menu_keys.h"
 #include "track/timing_gates.h"
 #include "track/track_values.h"
@@ -22,15 +23,6 @@
 #include <string>
 
 namespace {
-
-// What ChatCommand printed since head, one line after another.
-std::string PrintedSince(int head)
-{
-    std::string printed;
-    for (int line = head; line != ConsoleRing.head; line = (line + 1) % ConsoleRingLines)
-        printed += std::string(printed.empty() ? "" : "|") + ConsoleRing.lines[line];
-    return printed;
-}
 
 int LinesOf(const std::string& text)
 {

@@ -4,6 +4,7 @@
 #include "common/udp.h"
 #include "game/net_connection.h"
 #include "tests/ui/menu_keys.h"
+#include "tests/ui/test_peer.h"
 #include "ui/console_screen.h"
 #include "ui/menu_driver.h"
 #include "ui/menu_leave.h"
@@ -172,21 +173,10 @@ TEST(MenuDriver, LeavingTheServerWithoutASocketPrintsNothingAndResets)
 
 TEST(MenuDriver, LeavingTheServerSendsOneDisconnect)
 {
-    // The server: a socket of our own on 127.0.0.1.
-    int peer = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(peer, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(peer, (sockaddr*)&at, sizeof at), 0);
-    socklen_t length = sizeof at;
-    ASSERT_EQ(getsockname(peer, (sockaddr*)&at, &length), 0);
-    std::string address = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
-
-    int client = UdpOpen();
-    ASSERT_GE(client, 0);
-    Connected(client);
-    ASSERT_EQ(UdpResolve(&NetConnection.serverAddress, address.c_str(), 19800), 1);
+    TestPeer server;
+    int peer = server.socket;
+    ASSERT_TRUE(server.Connect());
+    Connected(NetConnection.socket);
     ConsoleClear();
     int head = ConsoleRing.head;
     MenuLeaveServer();
@@ -203,5 +193,4 @@ TEST(MenuDriver, LeavingTheServerSendsOneDisconnect)
     EXPECT_EQ(memcmp(got, expected, 9), 0);
     // Exactly one datagram.
     EXPECT_EQ(poll(&wait, 1, 200), 0);
-    close(peer);
 }

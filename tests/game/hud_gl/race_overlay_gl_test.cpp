@@ -6,6 +6,7 @@
 #include "bike/bike_laps.h"
 #include "bike/bike_setup.h"
 #include "common/console.h"
+#include "game/net_connection.h"
 #include "game/race_outcome.h"
 #include "game/race_overlay.h"
 #include "game/race_state.h"
@@ -166,6 +167,31 @@ TEST_F(RaceOverlayGl, TheHudOverTheRaceOnRavorireve)
     RaceClock.tick = 384;
     Picture later = Render(true);
     EXPECT_LT(Changed(Render(false), later, Width / 2 - 60, Height / 2 - 10, Width / 2 + 60, Height / 2 + 20), 60);
+}
+
+// Online, over another rider, his name shows across the view near the
+// bottom: the 29th of 30 rows (16 pixels each) from the top.
+TEST_F(RaceOverlayGl, OnlineTheViewedRidersNameShowsNearTheBottom)
+{
+    Rider(0, 0, "7", 0);
+    SettingsStore.setup.leanIndicator.index = 0;
+    const StartPlace& at = StartingGate.places[0];
+    eye[0] = at.position[0];
+    eye[2] = at.position[2] + 12;
+    eye[1] = (float)TerrainHeightAt(terrain, eye[0], eye[2]) + 6;
+    CameraBasisFromAngles(rotation, -0.25f, 0);
+    RaceClock.tick = 1000;
+    NetConnection.riders[0].name = "Rival Rider";
+    Picture offline = Render(true);
+    NetConnection.socket = 99;  // only the value is read
+    NetConnection.ownSlot = 1;
+    Picture online = Render(true);
+    NetConnection.ownSlot = 0;
+    Picture own = Render(true);
+    NetConnection = {};
+    EXPECT_GT(Changed(offline, online, Width / 2 - 50, 16, Width / 2 + 50, 32), 80) << "the name";
+    EXPECT_EQ(Changed(offline, online, Width / 2 - 50, 40, Width / 2 + 50, 200), 0) << "nothing above it";
+    EXPECT_EQ(Changed(offline, own, Width / 2 - 50, 16, Width / 2 + 50, 32), 0) << "not over the own rider";
 }
 
 }  // namespace

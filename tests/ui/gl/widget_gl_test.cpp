@@ -2,12 +2,7 @@
 // rectangle checked against the pixels: the box's colour inside, the
 // background outside, the slider's fill ending where its value says, the
 // text cursor's block. The frame is kept as "ui_widgets.ppm" to look at.
-#include "game/view_projection.h"
-#include "media/font.h"
-#include "platform/vosk_window.h"
-#include "tests/support/generated_data.h"
-#include "track/scene_reads.h"
-#include "ui/menu_driver.h"
+#include "tests/ui/gl/menu_window.h"
 #include "ui/overlay.h"
 #include "ui/widget_draw.h"
 
@@ -22,7 +17,7 @@
 
 namespace {
 
-constexpr int Width = 640, Height = 480;
+constexpr int Width = MenuWindowWidth, Height = MenuWindowHeight;
 constexpr WidgetColour Background = {0.2f, 0.4f, 0.6f, 1};
 
 struct Screen {
@@ -60,38 +55,12 @@ void ExpectColour(const Screen& s, int x, int y, WidgetColour c, const char* wha
         EXPECT_NEAR(p[i], want[i], 3.0) << what << " at " << x << "," << y << " channel " << i;
 }
 
-struct Window {
-    GeneratedData data;
-    VoskWindow* window = nullptr;
-    bool Open()
-    {
-        const char* display = getenv("DISPLAY");
-        if (!display || !*display)
-            return false;
-        window = VoskGlOpen("widgets", Width, Height, VoskOpenFixedSize | 32, 0, 24, 0, 0);
-        if (!window || !VoskGlBeginFrame(window))
-            return false;
-        FontsLoad();
-        FrameWidth = Width;
-        FrameHeight = Height;
-        SetViewProjection(Width, Height, 110);
-        return MainFont.texture != 0;
-    }
-    ~Window()
-    {
-        if (window) {
-            VoskGlEndFrame(window);
-            VoskGlClose(window);
-        }
-    }
-};
-
 } // namespace
 
 TEST(WidgetGl, EachKindDrawsWhereItsRectangleSays)
 {
-    Window gl;
-    if (!gl.Open())
+    MenuWindow gl;
+    if (!gl.Open("widgets"))
         GTEST_SKIP() << "no display or no GL context";
     glClearColor(Background.r, Background.g, Background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

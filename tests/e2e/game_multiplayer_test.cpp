@@ -1,0 +1,130 @@
+// The whole game online as a player reaches it: the Multiplayer screen
+// from the main menu, an address typed and Connect, the rider table while
+// racing and a chat line from the console, against a race server of the
+// test's own on 127.0.0.1.
+#include "tests/e2e/online_server.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// 15 pixels a row in a 640 x 480 window: the screen's items from 1.125
+// rows down, the title, two rows, then 1.375 rows apart; the "Server"
+// field is the fourth (rows 94 to 108), its value box right of a label of
+// 90 pixels. Selected, the field shows its grey cursor block at the start.
+bool ServerFieldSelected(const Picture& screen)
+{
+    auto grey = [&](int x, int y, int level) {
+        const unsigned char* p = screen.At(x, y);
+        return std::abs(p[0] - level) < 12 && std::abs(p[1] - level) < 12 && std::abs(p[2] - level) < 12;
+    };
+    for (int y = 96; y < 106; ++y)
+        for (int x = 93; x < 98; ++x)
+            if (!grey(x, y, 128))
+                return false;
+    return grey(400, 100, 51);  // the field's box
+}
+
+// The address typed into the field.
+bool AddressShown(const Picture& screen)
+{
+    int ink = 0;
+    for (int y = 96; y < 106; ++y)
+        for (int x = 100; x < 300; ++x)
+            ink += screen.At(x, y)[0] > 150;
+    return ink > 30;  // a dozen characters make some hundred
+}
+
+// The rider table half a row under the field: its heads (rows 116 to 131),
+// then slot 3 (the own rider) and slot 5, white on the darkened race.
+bool RiderTableShown(const Picture& screen)
+{
+    auto white = [&](int y0, int y1) {
+        int ink = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 600; ++x) {
+                const unsigned char* p = screen.At(x, y);
+                ink += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        return ink;
+    };
+    return white(118, 129) > 40 && white(133, 144) > 20 && white(148, 159) > 20 && white(163, 174) == 0;
+}
+
+} // namespace
+
+// The Multiplayer screen from the main menu, the server's address typed
+// and Connect; the server takes the game into its race, where the screen
+// lists both riders with their pings; then a chat line from the console.
+TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
+{
+    ServerTrack track;
+    ASSERT_EQ(track.digest.size(), 20u) << "the track loads in the test";
+    OnlineServer server(track.digest);
+    server.ackReliables = true;
+    server.remotePing = 9;
+    float h = track.first.heading;
+    server.remote = track.StateAt(track.first.x - 25.0f * std::sin(h), track.first.z - 25.0f * std::cos(h), h);
+    const std::string address = server.udp.Address();
+
+    Game game;
+    WriteWholeFile(game.Config(), "video_mode=Windowed\nxres=640\nyres=480\nserver_name=\n");
+    std::string logName = game.data / "Trelmo/lastlog.txt";
+    RunningProgram running =
+        ProgramStart(BuiltProgram("trelmo"), {"--nosound", "--lock-fps", "30"}, WithWindow(game.Environment()));
+    ASSERT_TRUE(ProgramAwaitText(running, logName, "GL_EXTENSIONS: "));
+    GameWindow window = GameWindowFind(running.pid);
+    ASSERT_EQ(window.width, 640);
+    auto keys = [&](const std::string& names) {
+        GameWindowKeys(window, names);
+        usleep(500000);
+    };
+    auto type = [&](const std::string& text) {
+        CommandOutput("xdotool mousemove --window " + window.id + " 600 400 type --window " + window.id +
+                      " --delay 100 '" + text + "'");
+    };
+
+    // Main menu, its fifth item, then down to the field.
+    keys("Down Down Down Down Return");
+    keys("Down Down Down");
+    ASSERT_TRUE(ServerFieldSelected(GameWindowAwait(window, "multiplayer", ServerFieldSelected)));
+    type(address);
+    EXPECT_TRUE(AddressShown(GameWindowAwait(window, "multiplayer_address", AddressShown)));
+    keys("Up Up Return");
+    ASSERT_TRUE(server.Until(60, [&] { return server.racing; })) << game.Log();
+    EXPECT_EQ(server.udp.received[0].bytes[0], NetTypeHello) << "the hello first";
+
+    {
+        OnlineServerPoller poller(server);
+        usleep(1000000);  // rider 5's states with their pings
+        keys("Escape");
+        keys("Down Down Down Down Return");
+        EXPECT_TRUE(RiderTableShown(GameWindowAwait(window, "multiplayer_riders", RiderTableShown)));
+        keys("Escape");
+        // The Chat key opens the console; the line goes to the server.
+        keys("t");
+        type("hello");
+        keys("Return");
+    }
+    auto chatCame = [&] {
+        for (const ScriptedDatagram& d : server.udp.OfType(NetTypeReliable))
+            if (d.bytes.size() == 19 && d.bytes[13] == NetMsgChat &&
+                std::string(d.bytes.begin() + 14, d.bytes.end()) == "hello")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(server.Until(20, chatCame)) << "no chat";
+
+    // Quit from the main menu; the address is kept with its history.
+    keys("Escape");
+    keys("Escape");
+    keys("Down Down Down Down Down Down Down Down Return");
+    keys("a");
+    ProgramResult run = ProgramFinish(running, 60);
+    EXPECT_EQ(run.exitCode, 0);
+    std::string config = "\n" + ReadWholeFile(game.Config());
+    EXPECT_NE(config.find("\nserver_name=" + address + "\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("\nserver_name_hist00=" + address + "\n"), std::string::npos) << config;
+}
