@@ -17,7 +17,6 @@ add_dependencies(e2e_tests trelmo trelmo_fixture_game trelmo_data)
 trelmo_test(e2e_game_tests SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_robots_test.cpp
-  DEPS trelmo_game trelmo_test_support
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_multiplayer_test.cpp
   DEPS trelmo_game trelmo_track_collide trelmo_test_support
   PROPERTIES RESOURCE_LOCK x_pointer)
