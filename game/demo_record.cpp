@@ -21,11 +21,25 @@ namespace {
 
 const char* Text(const char* text) { return text ? text : ""; }
 
-void WriteRiderLines(DataFile* file, const Bike* bike)
+// The model and number are the bike's; the textures are the bike's
+// offline and, online, what the server's description of the slot named,
+// the local rider's too.
+void WriteRiderLines(DataFile* file, int slot)
 {
-    DataFilePrintf(file, "%s|%s|%s|%s|%s\n%s\n", Text(BikeModelName(bike)), Text(BikeGearTextureName(bike)),
-                   Text(BikeGraphicsTextureName(bike)), Text(BikeWheelsTextureName(bike)),
-                   Text(BikeHelmetTextureName(bike)), Text(BikeNumber(bike)));
+    const Bike* bike = RaceSlots[slot].bike;
+    const char* gear = BikeGearTextureName(bike);
+    const char* graphics = BikeGraphicsTextureName(bike);
+    const char* wheels = BikeWheelsTextureName(bike);
+    const char* helmet = BikeHelmetTextureName(bike);
+    if (NetConnection.socket >= 0) {
+        const NetRiderDescription& rider = NetConnection.riders[slot];
+        gear = rider.ridingGear;
+        graphics = rider.bikeGraphics;
+        wheels = rider.wheels;
+        helmet = rider.helmet;
+    }
+    DataFilePrintf(file, "%s|%s|%s|%s|%s\n%s\n", Text(BikeModelName(bike)), Text(gear), Text(graphics),
+                   Text(wheels), Text(helmet), Text(BikeNumber(bike)));
 }
 
 }  // namespace
@@ -49,7 +63,7 @@ void DemoRecordOpen()
                    RaceLength.extraLaps, RaceClock.startTick);
     DataFilePrintf(file, "%s\n", Text(TrackName.folder));
     for (int i = 0; i < DemoState.recordedCount; i++)
-        WriteRiderLines(file, RaceSlots[DemoState.recordedSlots[i]].bike);
+        WriteRiderLines(file, DemoState.recordedSlots[i]);
 }
 
 void DemoRecordClose()

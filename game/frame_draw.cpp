@@ -4,6 +4,7 @@
 #include "common/game_values.h"
 #include "editor/editor.h"
 #include "game/camera.h"
+#include "game/net_connection.h"
 #include "game/race_overlay.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
@@ -19,6 +20,7 @@
 #include "ui/menu_driver.h"
 #include "ui/overlay.h"
 #include "ui/settings_store.h"
+#include "ui/video_modes.h"
 
 #include <GL/gl.h>
 
@@ -26,7 +28,9 @@
 
 namespace {
 
-constexpr int PausedRows = 30;
+constexpr int BannerRows = 30;
+constexpr int PausedRow = 1;
+constexpr int WarmUpRow = 28;
 
 void ViewDraw()
 {
@@ -43,12 +47,20 @@ void ViewDraw()
         ProgressScreen("");
 }
 
-void PausedDraw()
+// A white line centred across the screen, row rows down.
+void BannerDraw(int row, const char* text)
 {
-    OverlayBeginScaled(PausedRows);
-    glTranslatef(0, -1, 0);
-    TextDrawCentredShadowed(1, 1, 1, 1, 0, (float)PausedRows * ScreenHalfWidth / ScreenHalfHeight, "Paused");
+    OverlayBeginScaled(BannerRows);
+    glTranslatef(0, -(float)row, 0);
+    TextDrawCentredShadowed(1, 1, 1, 1, 0, (float)BannerRows * ScreenHalfWidth / ScreenHalfHeight, text);
     OverlayEnd();
+}
+
+// Online warm-up: the local rider rides along without taking part.
+bool WarmUpShown()
+{
+    return RaceSlots[ViewedSlot].controller == SlotLocal && NetConnection.socket != -1 &&
+           NetConnection.ownRacePlace == NetWarmUpPlace;
 }
 
 } // namespace
@@ -57,8 +69,9 @@ int FrameDraw(VoskFrame* frame)
 {
     FrameWidth = frame->width;
     FrameHeight = frame->height;
-    // "@config" keeps a resized window's size.
-    if (SettingsStore.videoMode.index == 1) {
+    // "@config" keeps a resized window's size; only a window's, not the
+    // full screen's while "Windowed" is merely chosen.
+    if (CurrentVideoMode == 1) {
         SettingsStore.xres = frame->width;
         SettingsStore.yres = frame->height;
     }
@@ -72,7 +85,9 @@ int FrameDraw(VoskFrame* frame)
     if (RunOptions.recordVideo && !Paused && ViewMode != 5)
         VideoFrameWrite(stdout, FrameWidth, FrameHeight);
     if (Paused && !RunOptions.hiddenPause)
-        PausedDraw();
+        BannerDraw(PausedRow, "Paused");
+    if (WarmUpShown())
+        BannerDraw(WarmUpRow, "Warmup mode - collisions disabled");
     DrawMenuScreen();
     if (RunOptions.glfinish)
         glFinish();

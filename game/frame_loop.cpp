@@ -8,6 +8,7 @@
 #include "game/frame_draw.h"
 #include "game/frame_time.h"
 #include "game/game_main.h"
+#include "game/net_connection.h"
 #include "game/race_start.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
@@ -40,6 +41,15 @@ void ConsoleFade()
 int AxisOrZero(VoskAxisHandle* axis) { return axis ? VoskAxisRead(axis) : 0; }
 
 } // namespace
+
+FrameOnlineView FrameOnlineNow()
+{
+    const NetConnectionState& c = NetConnection;
+    if (c.socket == -1)
+        return {};
+    int32_t behind = (int32_t)(c.serverTick - (uint32_t)RaceClock.tick - 1u);
+    return {1, behind * TickSeconds, RaceClock.tick < RaceClock.startTick};
+}
 
 float EngineSoundLevel()
 {
@@ -90,7 +100,7 @@ int FrameLoop()
             if (!FrameDraw(frame))
                 return Shutdown(0);
         EngineSoundsFrame();
-        double now = FrameTimeMeasure({});
+        double now = FrameTimeMeasure(FrameOnlineNow());
         MouseX = AxisOrZero(CursorAxes[0]);
         MouseY = AxisOrZero(CursorAxes[1]);
         MenuFrameMouse(MouseButtonHeld);

@@ -112,7 +112,8 @@ void NetDispatch(std::span<const uint8_t> datagram)
     NetServerDatagram d;
     if (NetServerParse(std::span<const uint8_t>(bytes, n), &d) != NetParseStatus::Ok || !Accepted(d))
         return;
-    char* text = (char*)bytes + (d.text.data() - bytes);
+    // The text, in our own buffer; the terminator for a type without one.
+    char* text = (char*)bytes + (d.text.empty() ? n : (size_t)(d.text.data() - bytes));
 
     switch (d.type) {
     case NetTypeServerFull:

@@ -16,6 +16,8 @@ add_dependencies(e2e_tests trelmo trelmo_fixture_game trelmo_data)
 # Each area of the game adds its runs as a file of its own (one per line).
 trelmo_test(e2e_game_tests SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_controls_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_online_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_robots_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_multiplayer_test.cpp
   DEPS trelmo_game trelmo_track_collide trelmo_test_support

@@ -154,6 +154,10 @@ TEST_F(DemoFramesTest, OnlineRecording)
     RiderHistory[3].updateTick = 299;
     RaceClock.tick = 100;
     RaceClock.startTick = 1792;
+    // The header's textures are the server's descriptions, the own slot's
+    // too; the bikes here carry none of their own.
+    NetConnection.riders[0] = {"x", "9", "Me", "@own-gear.png", nullptr, nullptr, nullptr};
+    NetConnection.riders[3] = {"y", "8", "Three", nullptr, "@h3.png", "@g3.png", "@w3.png"};
     DemoRecordOpen();
     DemoRecordTick();  // T < 0: nothing yet
 
@@ -178,6 +182,12 @@ TEST_F(DemoFramesTest, OnlineRecording)
     DemoRecordClose();
     std::string file = UserFile("demos/default.zqdemo");
     ASSERT_EQ(file.compare(0, 16, "ZQ05 3 0 0 1792\n"), 0) << file;
+    EXPECT_EQ(file.find("ravorireve\n"
+                        "kx250f(2009)|@own-gear.png|||\n7\n"
+                        "kx250f(2009)||@g3.png|@w3.png|@h3.png\n7\n"
+                        "kx250f(2009)||||\n7\n"),
+              16u)
+        << file.substr(0, 200);
     ASSERT_GT(file.size(), expected.size() * 39);
     std::string frames = file.substr(file.size() - expected.size() * 39);
     for (size_t i = 0; i < expected.size(); i++)

@@ -3,7 +3,9 @@
 #include "bike/bike_setup.h"
 #include "bike/game_values.h"
 #include "game/control_map.h"
+#include "game/frame_loop.h"
 #include "game/frame_time.h"
+#include "game/net_connection.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
 #include "game/tick_loop.h"
@@ -180,6 +182,36 @@ TEST(ClockSlew, BehindCatchesUpAndAheadWaits)
                           {0.0, 0, 1.0}, {3.0, 1, 4.0}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(ClockSlew(c.lag, c.beforeDrop), c.factor) << c.lag << " " << c.beforeDrop;
+}
+
+// Online the frame time is slewed towards the server's clock, read from
+// the connection and the race clock; --lock-fps has no say.
+TEST_F(LoopTest, OnlineTheFrameFollowsTheServersClock)
+{
+    EXPECT_EQ(FrameOnlineNow().online, 0) << "offline: no slew";
+    RunOptions.lockFps = 30;
+    NetConnection.socket = 1000;  // only the online test reads it
+    RaceClock.tick = 100;
+    RaceClock.startTick = 1000;
+    struct Case {
+        uint32_t serverTick;
+        int32_t startTick;
+        double factor;
+    };
+    // 65 ticks: half a second behind; 100 - 256: two seconds ahead.
+    const Case cases[] = {{165, 1000, 2.5}, {165, 50, 1.125}, {101, 50, 1.0}, {0xffffffffu - 155, 1000, 0.5}};
+    for (const Case& c : cases) {
+        NetConnection.serverTick = c.serverTick;
+        RaceClock.startTick = c.startTick;
+        FrameOnlineView view = FrameOnlineNow();
+        EXPECT_EQ(view.online, 1);
+        FakeNow += 0.02;
+        double target = TargetTime;
+        FrameTimeMeasure(view);
+        EXPECT_NEAR(TargetTime - target, 0.02 * c.factor, 1e-9) << c.serverTick << " " << c.startTick;
+    }
+    NetConnection = {};
+    RaceClock = {};
 }
 
 TEST(ControlAxisValue, MapsTheRangeAndStepsAtEqualEnds)

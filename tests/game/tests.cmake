@@ -15,3 +15,8 @@ file(GLOB game_hud_gl_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/game
 trelmo_test(game_hud_gl_tests SOURCES ${game_hud_gl_sources}
   DEPS trelmo_game trelmo_track_collide trelmo_ui_overlay trelmo_test_support trelmo_test_gl)
 add_dependencies(game_hud_gl_tests trelmo_data)
+
+# Rebinding a control through the real window layer and a virtual joystick.
+file(GLOB game_capture_window_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/game/capture_window/*.cpp)
+trelmo_test(game_capture_window_tests SOURCES ${game_capture_window_sources}
+  DEPS trelmo_game trelmo_track_collide trelmo_ui_overlay trelmo_test_support trelmo_test_gl)

@@ -7,3 +7,15 @@ add_dependencies(net_tests trelmo_data)
 trelmo_test(net_program_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/net/program/connect_test.cpp
   DEPS trelmo_game trelmo_test_support)
 add_dependencies(net_program_tests trelmo trelmo_data)
+
+# The dispatch under libFuzzer: only in a clang build configured with
+# -DTRELMO_FUZZ=ON and -fsanitize=fuzzer-no-link in its flags.
+option(TRELMO_FUZZ "Build the network dispatch fuzzer (clang)" OFF)
+if(TRELMO_FUZZ)
+  add_executable(net_dispatch_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/net/fuzz/dispatch_fuzz.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/net/race_launch_seam.cpp)
+  target_compile_definitions(net_dispatch_fuzz PRIVATE TRELMO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_link_libraries(net_dispatch_fuzz PRIVATE trelmo_net trelmo_game trelmo_game_values trelmo_track_values
+    trelmo_ui_values trelmo_track_collide trelmo_ui_overlay)
+  target_link_options(net_dispatch_fuzz PRIVATE -fsanitize=fuzzer)
+endif()
