@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct Gradient;
 struct Terrain;
 struct VoskWindow;
 
@@ -16,9 +17,9 @@ struct UndoLevel {
     float* heights;
 };
 
-// Gradients come with their own tools; the list is kept here empty.
+// The gradients (editor/gradient.h), grown by doubling from 16.
 struct EditorGradientList {
-    void* items;
+    Gradient* items;
     int32_t count;
     int32_t capacity;
 };
@@ -75,6 +76,8 @@ int EditorKey(int key, int pressed);
 void EditorUpdate();
 // One frame of the editor view (GL).
 void EditorDraw();
+// Every statue's triangles in black, in the view's world frame (GL).
+void EditorDrawStatueOutlines();
 
 // The world point under a window pixel.
 void EditorScreenToWorld(float out[2], const float pixel[2]);

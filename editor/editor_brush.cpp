@@ -4,6 +4,7 @@
 
 #include "editor/editor.h"
 #include "editor/editor_panel.h"
+#include "editor/gradient.h"
 
 #include "terrain/terrain.h"
 #include "terrain/terrain_shade.h"
@@ -208,8 +209,19 @@ void EditorBrushApply(const float c[2])
             case EditorSmudge:
                 target = SmudgeTarget(u, ix, iz, s);
                 break;
+            case EditorGradientLinearPaint:
+                target = LinearGradientAt((float)ix * sp, (float)iz * sp);
+                break;
+            case EditorGradientLinearAdd:
+                target = h0 + LinearGradientAt((float)ix * sp, (float)iz * sp);
+                break;
+            case EditorGradientRadialPaint:
+                target = RadialGradientAt((float)ix * sp, (float)iz * sp);
+                break;
+            case EditorGradientRadialAdd:
+                target = h0 + RadialGradientAt((float)ix * sp, (float)iz * sp);
+                break;
             default:
-                // The gradient brushes' heights come with the gradients.
                 break;
             }
             float next = h0 + (target - h0) * w;
@@ -221,6 +233,9 @@ void EditorBrushApply(const float c[2])
                 float g = std::clamp(s, 0.0f, 1.0f);
                 float step = (next - h0) * g;
                 v = step >= 0 ? std::min(next, cur + step) : std::max(next, cur + step);
+                // A profile far out of range must not overflow into the ground.
+                if (!std::isfinite(v))
+                    continue;
             }
             if (subMode == EditorRaiseOnly)
                 v = std::max(v, h0);

@@ -3,7 +3,12 @@
 #include "editor/editor.h"
 
 #include "editor/editor_panel.h"
+#include "editor/editor_marks.h"
 #include "editor/editor_tools.h"
+#include "editor/gradient.h"
+#include "editor/gradient_draw.h"
+#include "editor/object_draw.h"
+#include "editor/object_tools.h"
 
 #include "game/view_projection.h"
 #include "media/model_draw.h"
@@ -35,18 +40,6 @@ constexpr float PanelWidth = 20;
 constexpr float PanelColumn = 21;
 constexpr float PanelFade = 0.25f;
 constexpr float RowStep = 1.5f;
-constexpr int CircleSegments = 64;
-constexpr float TwoPi = 6.2831853f;
-
-void Circle(float x, float z, float r)
-{
-    glBegin(GL_LINE_LOOP);
-    for (int k = 0; k < CircleSegments; ++k) {
-        float a = (float)k * TwoPi / CircleSegments;
-        glVertex3f(x + r * std::sin(a), 0, z + r * std::cos(a));
-    }
-    glEnd();
-}
 
 void BrushCircles(const float w[2])
 {
@@ -55,8 +48,8 @@ void BrushCircles(const float w[2])
     float k = EditorPixelSize();
     float radius = (float)EditorPanel.radius.value * k;
     if (EditorPanel.focus.value > 0)
-        Circle(w[0], w[1], (float)EditorPanel.focus.value * radius);
-    Circle(w[0], w[1], radius);
+        EditorDrawCircle(w[0], w[1], (float)EditorPanel.focus.value * radius);
+    EditorDrawCircle(w[0], w[1], radius);
 }
 
 void SnapCell(const float w[2])
@@ -78,6 +71,7 @@ void SnapCell(const float w[2])
 
 void ModeOverlay(const float w[2])
 {
+    EditorDrawGradients();
     switch (Editor.mode) {
     case EditorSnap:
         SnapCell(w);
@@ -94,7 +88,7 @@ void ModeOverlay(const float w[2])
         BrushCircles(w);
         break;
     default:
-        // The gradient and object overlays come with their tools.
+        EditorDrawObjectOverlay(Editor.mode, w);
         break;
     }
 }
@@ -130,30 +124,24 @@ void ButtonRow(PanelPen& pen, MenuButton* button, int widget, int selected)
     MenuItemDraw(button, selected || Hovered(widget), pen.pos, pen.scale, PanelWidth, 0);
 }
 
-const char* BillboardLabel()
+// Placement: the selected gradient's length; Edit: the selected point's
+// slope (its Curve's, or its Line's from the next point) and height.
+void GradientRows(PanelPen& pen, int edit)
 {
-    int i = Editor.selectedBillboard;
-    if (i < 0 || i >= Billboards.count)
-        return "[none]";
-    const char* name = BillboardAt(i)->textureName;
-    return name ? name : "[none]";
-}
-
-const char* SwitchPointLabel()
-{
-    int plain = 0, marked = 0;
-    int entries = TimingGates.lapList ? TimingGates.firstLapCount + TimingGates.normalLapCount : 0;
-    for (int i = 0; i < entries && Editor.selectedGate >= 0; ++i) {
-        plain += TimingGates.lapList[i] == Editor.selectedGate;
-        marked += TimingGates.lapList[i] == Editor.selectedGate + LapNoSection;
+    const Gradient* g = GradientSelected();
+    char text[64];
+    if (g && !edit) {
+        snprintf(text, sizeof text, "Length: %.2f", (double)GradientLength(*g));
+        Label(pen, text);
     }
-    if (plain > 0 && marked > 0)
-        return "Switch Point: Mixed";
-    if (marked > 0)
-        return "Switch Point: No";
-    if (plain > 0)
-        return "Switch Point: Yes";
-    return "Gate not referenced";
+    int i = Editor.selectedPoint;
+    if (!g || !edit || i < 0 || i >= g->count)
+        return;
+    float slope = GradientPointSlope(*g, g->types[i] == GradientCurve ? i : i + 1);
+    snprintf(text, sizeof text, "Slope: %.3f", (double)slope);
+    Label(pen, text);
+    snprintf(text, sizeof text, "Height: %.2f", (double)g->points[i].height);
+    Label(pen, text);
 }
 
 void TilePreview(unsigned int texture)
@@ -192,18 +180,20 @@ void ModeRows(PanelPen& pen)
     if (mode == EditorBillboards) {
         SliderRow(pen, &p.billboardSpacing, EditorWidgetBillboardSpacing);
         SliderRow(pen, &p.height, EditorWidgetHeight);
-        Label(pen, BillboardLabel());
+        Label(pen, BillboardTextureText());
     } else if (mode == EditorGradientPlacement) {
         ButtonRow(pen, &p.newGradient, EditorWidgetNewGradient, 0);
         ButtonRow(pen, &p.copyGradient, EditorWidgetCopyGradient, 0);
+        GradientRows(pen, 0);
     } else if (mode == EditorGradientEdit) {
         ChoiceRow(pen, &p.segmentType, EditorWidgetSegmentType);
         SliderRow(pen, &p.granularity, EditorWidgetGranularity);
         pen.Move(0, -RowStep);
         ButtonRow(pen, &p.setFromTerrain, EditorWidgetSetFromTerrain, 0);
         ButtonRow(pen, &p.flatten, EditorWidgetFlatten, 0);
+        GradientRows(pen, 1);
     } else if (mode == EditorTimingGate) {
-        Label(pen, SwitchPointLabel());
+        Label(pen, GateSwitchPointText());
         ButtonRow(pen, &p.setSwitch, EditorWidgetSetSwitch, 0);
         ButtonRow(pen, &p.clearSwitch, EditorWidgetClearSwitch, 0);
     } else if (mode == EditorTilemapEdit) {
@@ -319,6 +309,7 @@ void EditorDraw()
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, 0.75f);
+    EditorDrawStatueOutlines();
     const float eye[3] = {0, 1000, 0};
     StatuesDraw(eye);
     glDisable(GL_ALPHA_TEST);

@@ -4,6 +4,9 @@
 
 #include "editor/editor_panel.h"
 #include "editor/editor_tools.h"
+#include "editor/gradient.h"
+#include "editor/object_tools.h"
+#include "editor/pov_export.h"
 
 #include "terrain/terrain.h"
 #include "ui/menu_state.h"
@@ -30,6 +33,8 @@ int LeftButton(int pressed)
     if (!pressed) {
         if (Editor.press == 1 && StrokeMode(Editor.mode))
             EditorCheckpoint();
+        if (Editor.press == 1 && Editor.mode == EditorGradientPlacement)
+            GradientPlacementRelease();
         Editor.press = 0;
         return 1;
     }
@@ -44,7 +49,11 @@ int LeftButton(int pressed)
         EditorCursor(Editor.smudgeAnchor);
     if (StrokeMode(Editor.mode))
         EditorCheckpoint();
-    // The gradient and object presses come with their tools.
+    if (Editor.mode == EditorGradientPlacement)
+        GradientPlacementPress();
+    else if (Editor.mode == EditorGradientEdit)
+        GradientEditPress();
+    EditorObjectPress(Editor.mode);
     return 1;
 }
 
@@ -71,17 +80,23 @@ int CommandKey(int key, int pressed)
         strength.value = std::min(strength.value + strength.step, strength.maximum);
     else if (key == '[')
         strength.value = std::max(strength.value - strength.step, strength.minimum);
+    else if (key == 'i' && Editor.mode == EditorStatues)
+        StatueInterpolate();
     else if (key == 'i')
-        ;  // Statues' interpolation comes with the object tools.
+        ;  // swallowed in every other mode
     else if (key == 's')
         EditorSave();
+    else if (key == 'p')
+        Editor.status = PovExport() ? "Pov!" : "Pov failed!";
     else if (key == 'u')
         EditorCheckpoint();
     else if (key == KeyBackspace)
         EditorUndo();
+    else if (key == 'f')
+        GradientFlatten();
     else if (key >= '1' && key <= '9')
         EditorModeSet(DigitModes[key - '1']);
-    else
+    else if (!EditorObjectKey(key, Editor.mode))
         return 0;
     return 1;
 }

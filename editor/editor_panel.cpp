@@ -2,6 +2,8 @@
 #include "editor/editor_panel.h"
 
 #include "editor/editor.h"
+#include "editor/gradient.h"
+#include "editor/object_tools.h"
 
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
@@ -103,6 +105,7 @@ void EditorSave()
     ok &= TimingGatesWrite();
     ok &= TerrainSave(Editor.terrain);
     ok &= StatuesWrite();
+    ok &= EdinfoWrite();
     Editor.status = ok ? "Saved!" : "Save failed!";
 }
 
@@ -126,8 +129,9 @@ void EditorWidgetAction(VoskInputCode code)
         MenuChoiceInput(&p.hideDifferent, code);
         break;
     case EditorWidgetSegmentType:
-        // The selected point's segment follows once gradients exist.
         MenuChoiceInput(&p.segmentType, code);
+        if (Gradient* g = GradientSelected(); g && Editor.selectedPoint >= 0 && Editor.selectedPoint < g->count)
+            g->types[Editor.selectedPoint] = (uint8_t)p.segmentType.index;
         break;
     case EditorWidgetZoom:
     case EditorWidgetStrength:
@@ -144,11 +148,41 @@ void EditorWidgetAction(VoskInputCode code)
                              : widget == EditorWidgetTile        ? &p.tile
                                                                  : &p.decalSpacing;
         MenuSliderInput(slider, code);
+        if (widget == EditorWidgetHeight)
+            BillboardReseat();
         break;
     }
     case EditorWidgetSave:
         if (MenuButtonPressed(&p.save, code))
             EditorSave();
+        break;
+    case EditorWidgetNewGradient:
+        if (MenuButtonPressed(&p.newGradient, code))
+            GradientAdd();
+        break;
+    case EditorWidgetCopyGradient:
+        if (!MenuButtonPressed(&p.copyGradient, code))
+            break;
+        if (GradientSelected())
+            GradientCopy();
+        else
+            Editor.status = "No gradient selected";
+        break;
+    case EditorWidgetSetFromTerrain:
+        if (MenuButtonPressed(&p.setFromTerrain, code))
+            GradientSetFromTerrain();
+        break;
+    case EditorWidgetFlatten:
+        if (MenuButtonPressed(&p.flatten, code))
+            GradientFlatten();
+        break;
+    case EditorWidgetSetSwitch:
+        if (MenuButtonPressed(&p.setSwitch, code))
+            GateSwitchPointsSet();
+        break;
+    case EditorWidgetClearSwitch:
+        if (MenuButtonPressed(&p.clearSwitch, code))
+            GateSwitchPointsClear();
         break;
     default:
         break;

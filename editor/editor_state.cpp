@@ -2,22 +2,23 @@
 #include "editor/editor.h"
 
 #include "editor/editor_panel.h"
+#include "editor/gradient.h"
 
 #include "common/memory.h"
 #include "terrain/ground_dirty.h"
 #include "terrain/terrain.h"
+#include "terrain/terrain_values.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 EditorState Editor;
 int EditorHover = -1;
 int EditorHoverX = -1000000, EditorHoverY = -1000000;
 
 namespace {
-
-constexpr int GradientRoom = 16;
 
 size_t SampleCount(const Terrain* terrain)
 {
@@ -88,8 +89,7 @@ void EditorOpen(VoskWindow* window, Terrain* terrain)
     Editor.mode = EditorRaise;
     Editor.selectedGate = Editor.selectedPoint = Editor.selectedGradient = Editor.lastBillboard = -1;
     Editor.selectedBillboard = Editor.selectedStatue = Editor.selectedDecal = 0;
-    Editor.gradients = {nullptr, 0, 0};
-    Editor.gradients.capacity = GradientRoom;
+    Editor.gradients = {(Gradient*)MustMalloc(GradientRoom * sizeof(Gradient)), 0, GradientRoom};
     Editor.viewCentre[0] = Editor.viewCentre[1] = terrain->extent / 2;
 
     size_t samples = SampleCount(terrain);
@@ -108,6 +108,8 @@ void EditorOpen(VoskWindow* window, Terrain* terrain)
     tile.maximum = plain > 0 ? plain - 1 : 0;
     // The slider's value outlives the track: never a tile past the table.
     tile.value = std::clamp(tile.value, tile.minimum, tile.maximum);
+    if (TrackName.folder)
+        EdinfoRead((std::string("@") + TrackName.folder + "/edinfo").c_str());
     Editor.status = "OK";
 }
 
@@ -121,6 +123,8 @@ void EditorClose()
         level = {nullptr, nullptr};
     }
     Editor.undoIndex = Editor.undoCount = 0;
+    for (int i = 0; i < Editor.gradients.count; ++i)
+        GradientFree(&Editor.gradients.items[i]);
     free(Editor.gradients.items);
     Editor.gradients = {nullptr, 0, 0};
     Editor.press = Editor.rightHeld = 0;

@@ -3,6 +3,8 @@
 
 #include "editor/editor_panel.h"
 #include "editor/editor_tools.h"
+#include "editor/gradient.h"
+#include "editor/object_tools.h"
 
 #include "ui/menu_state.h"
 #include "ui/widget.h"
@@ -56,6 +58,11 @@ void EditorUpdate()
     } else if (mode == EditorTilemapEdit) {
         if (t % BrushTicks == 0)
             EditorTilePaint(c);
+    } else if (mode == EditorGradientPlacement) {
+        GradientPlacementDrag(c);
+    } else if (mode == EditorGradientEdit) {
+        GradientEditDrag(c);
+    } else {
+        EditorObjectDrag(mode);
     }
-    // Gradient and object drags come with their tools.
 }

@@ -14,9 +14,16 @@ void VoskCursorNothing(VoskInputDevice*) {}
 int32_t VoskCursorReadAxis(VoskInputDevice* device, int index)
 {
     SDL_Window* handle = device->window->handle;
-    int x, y, left, top, width, height, drawableWidth, drawableHeight;
-    SDL_GetGlobalMouseState(&x, &y);
-    SDL_GetWindowPosition(handle, &left, &top);
+    int x, y, left = 0, top = 0, width, height, drawableWidth, drawableHeight;
+    // Over the window its own motion events place the mouse; the global
+    // state may be a cached answer that only real device motion renews
+    // (a pointer warped by another program would never reach it).
+    if (SDL_GetMouseFocus() == handle) {
+        SDL_GetMouseState(&x, &y);
+    } else {
+        SDL_GetGlobalMouseState(&x, &y);
+        SDL_GetWindowPosition(handle, &left, &top);
+    }
     SDL_GetWindowSize(handle, &width, &height);
     if (device->window->gl)
         SDL_GL_GetDrawableSize(handle, &drawableWidth, &drawableHeight);

@@ -24,7 +24,9 @@ void StampIfClean(int32_t* stamp, int frame)
 int GroundWindowOrigin(const Terrain* terrain, int level, int cameraCell)
 {
     int first = ((cameraCell - (1 << level)) >> (level + 1)) - 1;
-    int last = (1 << (terrain->sizeExponent - level)) - GroundWindowSide;
+    // A field smaller than a level's window has no room to move it.
+    int cells = level <= terrain->sizeExponent ? 1 << (terrain->sizeExponent - level) : 0;
+    int last = cells - GroundWindowSide;
     return std::clamp(first, 0, std::max(last, 0));
 }
 

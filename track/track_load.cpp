@@ -112,6 +112,8 @@ int TrackLoad()
         VoskLog("Loading '%s'\n", folder);
     if (!TerrainLoad(ActiveTerrain, folder, SettingRenderTexture + 1)) {
         TrackNameClear();
+        // No track, no digest: the last track's would pass for this one's.
+        memset(TrackDigest, 0, TrackDigestBytes);
         return 0;
     }
     LogTextureMemory("hf");

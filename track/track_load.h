@@ -17,7 +17,8 @@ extern unsigned int TrackMapTexture;
 
 // Loads TrackName.folder and sets TrackName.display (the track list's name,
 // else the folder). 0 when the terrain does not load: both TrackName texts
-// are freed and cleared and the object lists stay empty. The texts are
+// are freed and cleared, the object lists stay empty and TrackDigest is
+// all zeros. The texts are
 // owned: malloc'd by whoever sets the folder.
 int TrackLoad();
 // Frees what a load made, start places included; TrackName, TrackDigest,

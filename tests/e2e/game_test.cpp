@@ -277,31 +277,6 @@ std::map<int, Picture> RaceFrames(RunningProgram& running, int count, const std:
     return kept;
 }
 
-// A track's heights as its files hold them: the "terrain.hf" header and
-// the 16-bit samples of "terrain.png".
-struct TrackHeights {
-    float minimum = 0, maximum = 0;
-    int width = 0, height = 0;
-    std::vector<uint16_t> samples;
-    float Feet(size_t k) const { return minimum + (float)samples[k] * (maximum - minimum) / 65535.0f; }
-};
-TrackHeights TrackHeightsRead(const std::string& folder)
-{
-    TrackHeights heights;
-    int n = 0;
-    float spacing = 0;
-    DataFileHolder header(DataFileOpen((folder + "/terrain.hf").c_str(), "rb"));
-    if (!header || DataFileScanf(header.get(), "%d %f %f %f ", &n, &spacing, &heights.minimum, &heights.maximum) != 4)
-        return {};
-    uint16_t* samples = nullptr;
-    if (!PngReadGray16((folder + "/terrain.png").c_str(), &samples, &heights.width, &heights.height))
-        return {};
-    heights.samples.assign(samples, samples + (size_t)heights.width * (size_t)heights.height);
-    free(samples);
-    return heights;
-}
-
-
 } // namespace
 
 // The shipped demo plays from the command line: the frames change as the
@@ -773,8 +748,10 @@ TEST(Game, TheEditorRaisesUndoesAndSavesTheTrack)
             usleep(100000);
         usleep(500000);
     };
+    // Held long enough that a busy frame cannot pump both ends together.
     auto press = [&] {
         xdo("mousedown --window " + window.id + " 1");
+        usleep(500000);
         xdo("mouseup --window " + window.id + " 1");
     };
     press();

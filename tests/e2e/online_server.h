@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 // The track as the server has it: its digest, the own rider's start place,
 // and packed states of a bike stood on its ground.
@@ -58,6 +59,8 @@ struct OnlineServer {
     ScriptedServer udp;
     const Bytes& digest;
     size_t handled = 0;
+    std::vector<double> wall;  // seconds since the server began, per datagram handled
+    Clock::time_point began = Clock::now();
     uint32_t race = 1;
     uint32_t place = 0;
     Clock::time_point raceFrom{};
@@ -76,6 +79,7 @@ struct OnlineServer {
     {
         udp.Drain();
         for (; handled < udp.received.size(); ++handled) {
+            wall.push_back(std::chrono::duration<double>(Clock::now() - began).count());
             const Bytes& in = udp.received[handled].bytes;
             switch (in.empty() ? 255 : in[0]) {
             case 0:
@@ -83,7 +87,9 @@ struct OnlineServer {
                 break;
             case 3:
             case 14:
-                udp.Send(TrackInfoDg(race, 0, 3, 1300, digest, "ravorireve"));
+                // The second race's gate is long down: the slew is then at most
+                // 1.125, and the goodbyes keep to about a second.
+                udp.Send(TrackInfoDg(race, 0, 3, race == 1 ? 1300 : 0, digest, "ravorireve"));
                 break;
             case 5:
                 udp.Send(RiderDescDg(race, 5, "kx250f(2009)||||\n55\nFive"));

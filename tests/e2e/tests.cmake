@@ -13,13 +13,9 @@ add_dependencies(e2e_tests trelmo trelmo_fixture_game trelmo_data)
 
 # The whole-game test: the real program under the test command's display.
 # Its keys need the pointer over the game, so it takes the pointer's lock.
-# Each area of the game adds its runs as a file of its own (one per line).
-trelmo_test(e2e_game_tests SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_controls_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_online_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_robots_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_multiplayer_test.cpp
+# Each area of the game adds its runs as a file of its own, e2e/game_*_test.cpp.
+file(GLOB e2e_game_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_*test.cpp)
+trelmo_test(e2e_game_tests SOURCES ${e2e_game_sources}
   DEPS trelmo_game trelmo_track_collide trelmo_test_support
   PROPERTIES RESOURCE_LOCK x_pointer)
 add_dependencies(e2e_game_tests trelmo trelmo_data)

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -282,6 +283,7 @@ TEST(TrackLoad, NamesFailureAndFree)
     std::filesystem::create_directories(track.dir.path / "user/Trelmo/nowhere");
     WriteWholeFile(track.dir / "user/Trelmo/nowhere/statues", "[1 0 1] 0 @tower.kw @tower.ppm @tower.shp\n");
     EXPECT_EQ(track.Load("nowhere"), 0);
+    EXPECT_EQ(std::count(TrackDigest, TrackDigest + TrackDigestBytes, 0), (std::ptrdiff_t)TrackDigestBytes) << "no stale digest";
     EXPECT_EQ(TrackName.folder, nullptr);
     EXPECT_EQ(TrackName.display, nullptr);
     EXPECT_EQ(Statues.count, 0);

@@ -1,0 +1,275 @@
+// The track editor's saves as a player makes them: gradients kept in
+// "edinfo" across a restart and painted onto the ground, a save killed at
+// each of its renames and at its first flush to disk, and a save into a
+// track folder that cannot be made.
+#include "tests/e2e/game_window.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+// The panel's rows are 1.5 of 64 units apart (600 / 64 pixels a unit at
+// 800 x 600); row k (from 1) has its middle at (1.5 k - 0.5) units.
+int PanelRowY(int row) { return (int)((1.5 * row - 0.5) * 600 / 64); }
+constexpr int PanelX = 94;
+constexpr int NewGradientRow = 25, CopyGradientRow = 26;  // in Gradient Placement
+
+// The editor over ravorireve in an 800 x 600 window, its view shown with
+// the pointer on its middle, world (512, 512).
+struct EditorSession {
+    RunningProgram running;
+    GameWindow window;
+    std::string folder;  // the per-user track folder
+
+    static RunningProgram Start(const Game& game, const std::map<std::string, std::string>& extra)
+    {
+        WriteWholeFile(game.Config(), "video_mode=Windowed\nxres=800\nyres=600\n");
+        std::map<std::string, std::string> environment = game.Environment();
+        for (const auto& [name, value] : extra)
+            environment[name] = value;
+        return ProgramStart(BuiltProgram("trelmo"), {"--editor", "--track", "ravorireve", "--nosound", "--lock-fps", "30"},
+                            WithWindow(environment));
+    }
+    explicit EditorSession(const Game& game, const std::map<std::string, std::string>& extra = {})
+        : running(Start(game, extra)), folder(game.data / "Trelmo/ravorireve")
+    {
+        EXPECT_TRUE(ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
+        window = GameWindowFind(running.pid, 800, 600);
+        EXPECT_EQ(window.width, 800);
+        usleep(2000000);
+        CommandOutput("xdotool windowraise " + window.id);
+        Key("Escape");
+        Key("Tab");
+        Point(400, 300);
+        usleep(1000000);
+    }
+    ~EditorSession()
+    {
+        if (running.pid > 0) {
+            kill(running.pid, SIGTERM);
+            ProgramFinish(running);
+        }
+    }
+    void Xdo(const std::string& command)
+    {
+        CommandOutput("xdotool " + command);
+        usleep(300000);
+    }
+    void Key(const std::string& name) { Xdo("key --window " + window.id + " " + name); }
+    void Point(int x, int y) { Xdo("mousemove --window " + window.id + " " + std::to_string(x) + " " + std::to_string(y)); }
+    void Click(int x, int y)
+    {
+        Point(x, y);
+        Xdo("click --window " + window.id + " 1");
+    }
+    // A held press: both ends pumped in one frame would act on no tick,
+    // so it is held long past a busy frame.
+    void Press()
+    {
+        Xdo("mousedown --window " + window.id + " 1");
+        usleep(500000);
+        Xdo("mouseup --window " + window.id + " 1");
+    }
+    // 's' over the view; "edinfo" is the save's last file.
+    void Save()
+    {
+        std::remove((folder + "/edinfo").c_str());
+        Key("s");
+        for (int tries = 0; tries < 100 && !std::filesystem::exists(folder + "/edinfo"); ++tries)
+            usleep(100000);
+        usleep(500000);
+    }
+    int Finish()
+    {
+        kill(running.pid, SIGTERM);
+        return ProgramFinish(running).exitCode;
+    }
+};
+
+// Every file of a track folder but the save's temporaries.
+std::map<std::string, std::string> FolderFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() != ".tmp")
+            files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
+    return files;
+}
+
+// 1 when the program ended (and waits to be collected) within the time.
+bool EndsWithin(const RunningProgram& running, int seconds)
+{
+    for (int waited = 0; waited < seconds * 50; ++waited, usleep(20000)) {
+        siginfo_t info{};
+        if (waitid(P_PID, (id_t)running.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == running.pid)
+            return info.si_code == CLD_KILLED && info.si_status == SIGKILL;
+    }
+    return false;
+}
+
+float MeanBrightness(const Picture& p, int x0, int y0, int x1, int y1)
+{
+    long sum = 0, count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++count)
+            sum += p.At(x, y)[0] + p.At(x, y)[1] + p.At(x, y)[2];
+    return (float)sum / (float)(3 * count);
+}
+
+} // namespace
+
+// A constant 20 ft gradient painted with '3' and one held press reads back
+// at 20 ft inside the inner radius; a new gradient and its copy are saved
+// with it, and after a restart Gradient Edit shows the copy's profile graph.
+TEST(GameEditorSave, GradientsPaintAndOutliveARestart)
+{
+    Game game;
+    std::string folder = game.data / "Trelmo/ravorireve";
+    std::filesystem::create_directories(folder);
+    const std::string level = "add_gradient 0.000000 0.000000 1024.000000 0.000000\n"
+                              "add_point 0 0.000000 20.000000\nadd_point 0 1024.000000 20.000000\n";
+    WriteWholeFile(folder + "/edinfo", level);
+    {
+        EditorSession editor(game);
+        editor.Key("3");
+        editor.Press();
+        editor.Key("7");
+        editor.Click(PanelX, PanelRowY(NewGradientRow));
+        editor.Click(PanelX, PanelRowY(CopyGradientRow));
+        editor.Point(400, 300);
+        editor.Save();
+        EXPECT_EQ(editor.Finish(), 0);
+    }
+    // The new gradient on the view's centre, its copy 10 ft to its side.
+    EXPECT_EQ(ReadWholeFile(folder + "/edinfo"),
+              level + "add_gradient 512.000000 512.000000 562.000000 512.000000\n"
+                      "add_point 0 0.000000 0.000000\nadd_point 0 50.000000 0.000000\n"
+                      "add_gradient 512.000000 502.000000 562.000000 502.000000\n"
+                      "add_point 0 0.000000 0.000000\nadd_point 0 50.000000 0.000000\n");
+
+    GeneratedData generated;
+    TrackHeights painted = TrackHeightsRead(folder);
+    ASSERT_FALSE(painted.samples.empty());
+    // Spacing 2 ft; the inner radius is Radius 64 x Focus 0.5 pixels of
+    // 1024 / 1200 ft.
+    float spacing = 2, inner = 32 * 1024.0f / 1200;
+    float step = (painted.maximum - painted.minimum) / 65535.0f;
+    int inside = 0;
+    for (int j = 0; j < painted.height; ++j)
+        for (int i = 0; i < painted.width; ++i)
+            if (std::hypot((float)i * spacing - 512, (float)j * spacing - 512) < inner - spacing) {
+                inside++;
+                EXPECT_NEAR(painted.Feet((size_t)j * (size_t)painted.width + (size_t)i), 20.0f, step) << i << "," << j;
+            }
+    EXPECT_GT(inside, 100);
+
+    // Restarted: Gradient Placement draws the axes only; Gradient Edit adds
+    // the selected copy's graph, 50 ft along +x from (512, 502) and 100 ft
+    // up the screen: a faint white quad from pixel (400, 288) to (458, 171).
+    EditorSession editor(game);
+    editor.Key("7");
+    Picture placement = GameWindowShot(editor.window, "editor_gradient_placement");
+    editor.Key("8");
+    Picture edit = GameWindowAwait(editor.window, "editor_gradient_edit", [&](const Picture& shot) {
+        return MeanBrightness(shot, 405, 180, 455, 280) > MeanBrightness(placement, 405, 180, 455, 280) + 20;
+    });
+    EXPECT_GT(MeanBrightness(edit, 405, 180, 455, 280), MeanBrightness(placement, 405, 180, 455, 280) + 20)
+        << "screenshot kept in e2e_editor_gradient_edit.ppm";
+    EXPECT_NEAR(MeanBrightness(edit, 300, 180, 350, 280), MeanBrightness(placement, 300, 180, 350, 280), 3);
+    EXPECT_EQ(editor.Finish(), 0);
+}
+
+// The second of two saves killed at each of its renames and at its first
+// flush: every file is whole, the first save's or the second's, and the
+// track loads again.
+TEST(GameEditorSave, ASaveKilledAnywhereLeavesEveryFileWhole)
+{
+    std::map<std::string, std::string> first, second;
+    {
+        Game game;
+        EditorSession editor(game);
+        editor.Save();
+        first = FolderFiles(editor.folder);
+        editor.Press();
+        editor.Save();
+        second = FolderFiles(editor.folder);
+        EXPECT_EQ(editor.Finish(), 0);
+    }
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_NE(first["terrain.png"], second["terrain.png"]);
+    int renames = (int)second.size();
+    int renewedBefore = 0;
+    // k = 0: the first fsync; k >= 1: the k-th rename.
+    for (int k = 0; k <= renames; ++k) {
+        SCOPED_TRACE(k == 0 ? std::string("first fsync") : "rename " + std::to_string(k));
+        Game game;
+        std::string folder = game.data / "Trelmo/ravorireve";
+        std::filesystem::create_directories(folder);
+        for (const auto& [name, bytes] : first)
+            WriteWholeFile(folder + "/" + name, bytes);
+        {
+            EditorSession editor(game);
+            editor.Press();
+            std::string calls = k == 0 ? "fsync,fdatasync" : "rename,renameat,renameat2";
+            std::string when = std::to_string(k == 0 ? 1 : k);
+            // Only the main thread is traced: the save runs on it.
+            std::string trace = "strace -o /dev/null -p " + std::to_string(editor.running.pid) + " -e trace=" + calls +
+                                " -e inject=" + calls + ":signal=KILL:when=" + when;
+            ASSERT_EQ(std::system((trace + " >/dev/null 2>&1 &").c_str()), 0);
+            usleep(1500000);
+            editor.Key("s");
+            EXPECT_TRUE(EndsWithin(editor.running, 30)) << "the save ran to its end";
+            ProgramFinish(editor.running);
+        }
+        std::map<std::string, std::string> now = FolderFiles(folder);
+        int renewed = 0;
+        for (const auto& [name, bytes] : second) {
+            ASSERT_TRUE(now.count(name)) << name;
+            EXPECT_TRUE(now[name] == first[name] || now[name] == bytes) << name;
+            renewed += now[name] == bytes && bytes != first[name];
+        }
+        // The renames come one file after another: a later kill leaves
+        // no fewer new files.
+        EXPECT_GE(renewed, renewedBefore);
+        renewedBefore = renewed;
+        if (k == 0) {
+            EXPECT_EQ(renewed, 0);
+        }
+        // The mix loads: the game comes up on it.
+        RunningProgram again = ProgramStart(BuiltProgram("trelmo"), {"--track", "ravorireve", "--nosound"},
+                                            WithWindow(game.Environment()));
+        EXPECT_TRUE(ProgramAwaitText(again, game.data / "Trelmo/lastlog.txt", "MB texture memory used"));
+        kill(again.pid, SIGTERM);
+        ProgramFinish(again);
+    }
+}
+
+// With a plain file where the track folder would be (in both search
+// folders), Save says which file it could not open, in save order.
+TEST(GameEditorSave, SaveIntoAPlainFileSaysSoForEveryFile)
+{
+    Game game;
+    TempDir program;
+    std::filesystem::create_symlink(BuiltProgram("zzzz.qrb"), program.path / "zzzz.qrb");
+    WriteWholeFile(program / "ravorireve", "not a folder");
+    WriteWholeFile(game.data / "Trelmo/ravorireve", "not a folder");
+    {
+        EditorSession editor(game, {{"ZQ_HOME", program.path.string()}});
+        editor.Key("s");
+        EXPECT_TRUE(ProgramAwaitText(editor.running, game.data / "Trelmo/lastlog.txt", "Can't open 'edinfo'"));
+        EXPECT_EQ(editor.Finish(), 0);
+    }
+    std::string log = game.Log();
+    size_t at = 0;
+    for (const char* file : {"billboards", "timing_gates", "terrain.hf", "statues", "edinfo"}) {
+        size_t next = log.find(std::string("Can't open '") + file + "'", at);
+        EXPECT_NE(next, std::string::npos) << file << " in order, log:\n" << log;
+        at = next == std::string::npos ? at : next;
+    }
+    EXPECT_EQ(ReadWholeFile(game.data / "Trelmo/ravorireve"), "not a folder");
+    EXPECT_EQ(ReadWholeFile(program / "ravorireve"), "not a folder");
+}
