@@ -65,8 +65,9 @@ constexpr BikePart BikeParts[] = {
     {BikePartRider, RiderBody, &Bike::riderShape},
 };
 
-// How far from its frame body anything of the bike can reach: a cheap
-// test that skips pairs of bikes that cannot touch.
+} // namespace
+
+// A cheap test that skips pairs of bikes that cannot touch.
 float BikeReach(const Bike* bike)
 {
     ContactVec frame = ContactVecAt(dBodyGetPosition(bike->bodies[FrameBody]));
@@ -83,6 +84,8 @@ float BikeReach(const Bike* bike)
     }
     return reach;
 }
+
+namespace {
 
 // A bike that rammed another with its front end; the rammed bike, when
 // moving and riding, gets its protection.
@@ -180,11 +183,13 @@ int BikeCollideObject(Bike* bike, ShapeSet* set, dBodyID body, float x, float y,
     return flags;
 }
 
-int BikeCollideBike(Bike* a, Bike* b, int flag)
+int BikeCollideBike(Bike* a, Bike* b, int flag) { return BikeCollideBikeReaching(a, b, flag, BikeReach(a), BikeReach(b)); }
+
+int BikeCollideBikeReaching(Bike* a, Bike* b, int flag, float reachA, float reachB)
 {
     ContactVec apart = ContactVecAt(dBodyGetPosition(a->bodies[FrameBody])) -
                        ContactVecAt(dBodyGetPosition(b->bodies[FrameBody]));
-    float reach = BikeReach(a) + BikeReach(b);
+    float reach = reachA + reachB;
     if (!(ContactLengthSquared(apart) < reach * reach))
         return 0;
     int tick = RaceClock.tick;

@@ -45,3 +45,8 @@ int BikeCollideShapes(Bike* bike, ShapeSet* set, dBodyID body, const float posit
 // were touched. With flag set a's rear wheel, frame, swingarm and rider
 // only detect b's front wheel and forks.
 int BikeCollideBike(Bike* a, Bike* b, int flag);
+// How far from its frame anything of the bike reaches as it stands now.
+float BikeReach(const Bike* bike);
+// BikeCollideBike with both reaches already known (they hold until a
+// body moves), for a loop over many pairs.
+int BikeCollideBikeReaching(Bike* a, Bike* b, int flag, float reachA, float reachB);

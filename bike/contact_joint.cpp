@@ -5,6 +5,7 @@
 #include "terrain/terrain.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 
 void ContactSoftness(double spring, double damping, float* erp, float* cfm)
@@ -131,6 +132,27 @@ void TerrainCellTriangles(const Terrain* terrain, int x, int z, float triangles[
     TerrainGridVertex(terrain, x + 1, z + 1, &triangles[1][0]);
     TerrainGridVertex(terrain, x + 1, z, &triangles[1][3]);
     TerrainGridVertex(terrain, x, z + 1 - p, &triangles[1][6]);
+}
+
+float TerrainTrianglesTop(const float triangles[2][9])
+{
+    float top = triangles[0][1];
+    for (const float* t : {triangles[0], triangles[1]})
+        for (int k = 1; k < 9; k += 3)
+            top = t[k] > top ? t[k] : top;
+    return top;
+}
+
+float TerrainRangeTop(const Terrain* terrain, const TerrainCellRange& range)
+{
+    float top = -INFINITY;
+    for (int j = range.z0; j <= range.z1; j++)
+        for (int i = range.x0; i <= range.x1; i++) {
+            float vertex[3];
+            TerrainGridVertex(terrain, i, j, vertex);
+            top = vertex[1] > top ? vertex[1] : top;
+        }
+    return top;
 }
 
 void RimClosestPoint(float out[3], const float centre[3], const float axis[3], float radius, const float target[3])

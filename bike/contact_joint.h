@@ -45,6 +45,14 @@ int TerrainCellRangeAround(const Terrain* terrain, float x, float z, float reach
 // Outside the field the vertices keep their place and repeat the edge
 // heights.
 void TerrainCellTriangles(const Terrain* terrain, int x, int z, float triangles[2][9]);
+// The highest vertex of a cell's two triangles. A shape whose lowest point
+// is higher by more than ContactClearMargin (far above the rounding of
+// coordinates the size of a field) meets neither: the searches pass the
+// cell over without changing what they find.
+float TerrainTrianglesTop(const float triangles[2][9]);
+// The highest vertex of the triangles of all the cells of a range.
+float TerrainRangeTop(const Terrain* terrain, const TerrainCellRange& range);
+constexpr float ContactClearMargin = 1.0f / 64.0f;
 
 // The point of the circle (centre, radius, in the plane through the
 // centre across the axis) nearest to target. The axis need not be unit.

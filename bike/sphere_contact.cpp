@@ -102,6 +102,8 @@ int SphereFieldContact(const Terrain* terrain, const float centre[3], float radi
         for (int x = range.x0; x < range.x1; x++) {
             float triangles[2][9];
             TerrainCellTriangles(terrain, x, z, triangles);
+            if (centre[1] - radius - ContactClearMargin > TerrainTrianglesTop(triangles))
+                continue;
             for (const float* triangle : triangles) {
                 float p[3], n[3];
                 float d = SphereTriangleContact(p, n, centre, radius, triangle);
@@ -197,9 +199,17 @@ int SphereSetTerrainJoints(ShapeSet* set, dBodyID body, const float position[3],
                            const Terrain* terrain)
 {
     ShapeSetPlace(set, position, frame);
+    // The ground under the whole set (a foot wider, for the rounding of
+    // the placed centres): a sphere clear of its top meets none of it.
+    TerrainCellRange range;
+    float top = INFINITY;
+    if (TerrainCellRangeAround(terrain, position[0], position[2], set->boundingRadius + 1.0f, &range))
+        top = TerrainRangeTop(terrain, range);
     int touched = 0;
     for (int i = 0; i < set->sphereCount; i++) {
         const ShapeSphere& s = set->spheres[i];
+        if (s.centre[1] - s.radius - ContactClearMargin > top)
+            continue;
         float point[3], normal[3], depth;
         if (!SphereFieldContact(terrain, s.centre, s.radius, point, normal, &depth))
             continue;
@@ -269,9 +279,15 @@ int SphereSetsCollide(ShapeSet* a, dBodyID bodyA, const float positionA[3], cons
     ShapeSetPlace(a, positionA, frameA);
     ShapeSetPlace(b, positionB, frameB);
     int touched = 0;
-    for (int i = 0; i < a->sphereCount; i++)
+    ContactVec centreB = ContactVecAt(positionB);
+    for (int i = 0; i < a->sphereCount; i++) {
+        // A sphere clear of b's bounding sphere touches none of b's.
+        float clear = a->spheres[i].radius + b->boundingRadius + ContactClearMargin;
+        if (!(ContactLengthSquared(ContactVecAt(a->spheres[i].centre) - centreB) < clear * clear))
+            continue;
         for (int j = 0; j < b->sphereCount; j++)
             touched |= SphereSphereContact(&a->spheres[i], bodyA, &b->spheres[j], bodyB, mode, nullptr);
+    }
     return touched;
 }
 

@@ -317,6 +317,36 @@ WheelFrame WheelFrameOf(const BikeWheel* wheel)
     return f;
 }
 
+// A triangle that lies farther than clear from every point of the rim, with
+// the centre over the triangle's own plane (so the rim is not sunk under
+// it), gives a depth below tyre radius - clear in every edge, corner and
+// face case: it cannot beat a contact of that depth. Either all of it lies
+// beyond clear on one side of the wheel's plane, or all of it beyond
+// rim radius + clear from the centre. axis is unit.
+bool RimClearOfTriangle(ContactVec c, ContactVec axis, float rimRadius, float clear, const float triangle[9])
+{
+    if (!(clear > 0.0f))
+        return false;  // a contact already deeper than the tyre: any face may still beat it
+    ContactVec v0 = ContactVecAt(triangle), v1 = ContactVecAt(triangle + 3), v2 = ContactVecAt(triangle + 6);
+    ContactVec n = ContactCross(v1 - v0, v2 - v0);
+    if (!(ContactDot(c - v0, n) > ContactClearMargin * ContactLength(n)))
+        return false;
+    float s0 = ContactDot(v0 - c, axis), s1 = ContactDot(v1 - c, axis), s2 = ContactDot(v2 - c, axis);
+    if ((s0 > clear && s1 > clear && s2 > clear) || (s0 < -clear && s1 < -clear && s2 < -clear))
+        return true;
+    // The distance from the centre to the triangle's box is at most its
+    // distance to the triangle.
+    float gap[3];
+    for (int k = 0; k < 3; k++) {
+        float low = std::fmin(std::fmin(triangle[k], triangle[3 + k]), triangle[6 + k]);
+        float high = std::fmax(std::fmax(triangle[k], triangle[3 + k]), triangle[6 + k]);
+        float at = k == 0 ? c.x : k == 1 ? c.y : c.z;
+        gap[k] = at < low ? low - at : at > high ? at - high : 0.0f;
+    }
+    float reach = rimRadius + clear;
+    return gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2] > reach * reach;
+}
+
 void ContactCopy(float* out, const float* in)
 {
     for (int k = 0; k < 3; k++)
@@ -332,12 +362,21 @@ int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float poin
     if (!TerrainCellRangeAround(terrain, f.centre[0], f.centre[2], wheel->rimRadius + wheel->tyreRadius, &range) ||
         !std::isfinite(f.centre[1]))
         return 0;
+    float reach = wheel->rimRadius + wheel->tyreRadius;
+    ContactVec c = ContactVecAt(f.centre), axis = ContactVecAt(f.axis);
+    axis = axis / ContactLength(axis);
     float best = 0.0f;
     for (int z = range.z0; z < range.z1; z++)
         for (int x = range.x0; x < range.x1; x++) {
             float triangles[2][9];
             TerrainCellTriangles(terrain, x, z, triangles);
+            if (f.centre[1] - reach - ContactClearMargin > TerrainTrianglesTop(triangles))
+                continue;
             for (const float* triangle : triangles) {
+                // Only a contact deeper than the best so far counts.
+                if (RimClearOfTriangle(c, axis, wheel->rimRadius, wheel->tyreRadius - best + ContactClearMargin,
+                                       triangle))
+                    continue;
                 float p[3], n[3];
                 float d = RimTriangleContactWithEdges(p, n, f.centre, f.axis, wheel->rimRadius, wheel->tyreRadius,
                                                       triangle);

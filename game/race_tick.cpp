@@ -79,9 +79,13 @@ void ContactsOffline()
         ObjectGridCollideRider(slot.bike);
     }
     HeapSort(list, n, (int)sizeof list[0], CompareRiderSpeed);
+    // Contacts move no body, so each bike's reach holds for all its pairs.
+    float reach[RaceSlotCount];
+    for (int a = 0; a < n; ++a)
+        reach[a] = BikeReach(list[a]);
     for (int a = 0; a < n; ++a)
         for (int b = a + 1; b < n; ++b)
-            BikeCollideBike(list[a], list[b], 0);
+            BikeCollideBikeReaching(list[a], list[b], 0, reach[a], reach[b]);
 }
 
 // Step 3 online: only the own bike is tested, against the remote riders

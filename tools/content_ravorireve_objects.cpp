@@ -24,6 +24,7 @@ namespace {
 
 constexpr int StartPlaces = 12;
 constexpr float StartPlaceSpacing = 4.2f;
+constexpr float LapStep = 2.0f;  // feet between the placing paths' points
 constexpr float GateRadius = RavorireveTrackHalfWidth + 6;
 constexpr float Clearance = RavorireveTrackHalfWidth + 3;  // centreline to the nearest object
 
@@ -85,11 +86,20 @@ Checkpoints CheckpointsMake(const Placed& at)
     Checkpoints c;
     const LayoutPathPoint& chuteEnd = at.chute[(size_t)LayoutNearest(at.chute, {318, 670})];
     c.gates.push_back(GateAt(at, chuteEnd, RavorireveChuteHalfWidth + 4));
-    const LayoutPoint lapGates[] = {{300, 500},          RavorireveFirstTurn, RavorireveTabletop, RavorireveDouble,
-                                    RavorireveEastBerm,  RavorireveRhythm,    RavorireveWestTurn, RavorireveWhoopsEnd,
-                                    RavorireveFinishLine, RavorireveBottomBerm};
-    for (LayoutPoint p : lapGates)
-        c.gates.push_back(GateAt(at, at.LapAt(p), GateRadius));
+    // A gate of its own starts a section, where a robot may switch to
+    // another line: never in the air. The double's and the rhythm's gates
+    // stand on the ground past their last landing.
+    const struct {
+        LayoutPoint place;
+        float after;  // feet along the lap
+    } lapGates[] = {{{300, 500}, 0},         {RavorireveFirstTurn, 0},  {RavorireveTabletop, 0},
+                    {RavorireveDouble, 50},  {RavorireveEastBerm, 0},   {RavorireveRhythm, 120},
+                    {RavorireveWestTurn, 0}, {RavorireveWhoopsEnd, 0},  {RavorireveFinishLine, 0},
+                    {RavorireveBottomBerm, 0}};
+    for (const auto& g : lapGates) {
+        int i = LayoutNearest(at.lap, g.place) + (int)(g.after / LapStep);
+        c.gates.push_back(GateAt(at, at.LapAt(i), GateRadius));
+    }
     c.firstLap = {0, 1, 2, LapNoSection + 3, 4, 5, 6, 7, 8, 9};
     c.normalLap = {LapNoSection + 10, 1, 2, LapNoSection + 3, 4, 5, 6, 7, 8, 9};
     return c;
@@ -258,7 +268,7 @@ void ContentRavorireveObjects(DataArchive& archive)
 {
     const float sun[3] = {1, 1, 1};
     RavorireveGround ground = RavorireveGroundMake(sun);
-    std::vector<LayoutPathPoint> lap = RavorireveLapPath(2), chute = RavorireveChutePath(2);
+    std::vector<LayoutPathPoint> lap = RavorireveLapPath(LapStep), chute = RavorireveChutePath(LapStep);
     Placed at{lap, chute, ground};
 
     // Nothing is loaded: the records keep their names for the writers.

@@ -1,7 +1,8 @@
 // Racing lines from a track's layout: lanes beside the centreline, each
 // with a speed profile from its curvature, the grip, the rider's
-// acceleration and braking and the take-off speed of every jump, then a
-// ballistic walk that marks where the bike flies.
+// acceleration and braking, the take-off speed of every jump held over its
+// approach, and slow whoops and landing faces, then a ballistic walk that
+// marks where the bike flies and how high.
 #include "tools/racing_lines.h"
 
 #include <algorithm>
@@ -14,7 +15,21 @@ constexpr float FrameHeight = 2.0f;   // the rider's frame above the ground
 constexpr float PointSeconds = 0.25f; // of travel between points
 constexpr float Gravity = 32.0f;
 constexpr float TicksPerSecond = 128.0f;
-constexpr float MinFlight = 16.0f;    // shorter hops (whoops) are ridden as ground
+constexpr float MinFlight = 16.0f;    // shorter hops are ridden as ground
+// The robot neither brakes nor turns hard in the last seconds before a
+// take-off: the line reaches its take-off speed before then and holds it.
+constexpr float ApproachSeconds = 3.0f;
+// Below the speed that reaches the landing: the robot rides into a take-off
+// above its line, and the lip's kick carries it further.
+constexpr float TakeoffMargin = 4.0f;
+constexpr float RollSpeed = 15.0f;     // over the lip of a gap too long to clear
+// A steep face met from below (slope over FaceSlope) is ridden into slowly.
+constexpr float FaceSlope = 0.5f, FaceSpeed = 12.0f, FaceReach = 4.0f;
+// Whoops are rolled with both wheels down, where steering still works:
+// skimmed, the bike pitches and the bars kick until it falls.
+constexpr float WhoopSpeed = 16.0f;
+constexpr float WhoopSpacing = 24.0f;  // crests closer than this, three in a row, are whoops
+constexpr float CrestRise = 0.6f;      // a crest stands this far above the ground beside it
 constexpr float Lanes[] = {-5.0f, 0.0f, 5.0f};  // feet to the left of the centreline
 constexpr int32_t TimeNone = 1000000;
 
@@ -47,6 +62,7 @@ float Curvature(Vec a, Vec b, Vec c)
 struct Lane {
     std::vector<float> s, height, curvature, limit, speed;
     std::vector<bool> airborne;
+    std::vector<float> clearance;  // of the flight above the ground, 0 where the wheels roll
 };
 
 float Slope(const Lane& lane, int a, int b)
@@ -78,12 +94,14 @@ int Landing(const Lane& lane, int lip)
     return -1;
 }
 
-// Caps the speed at each lip to the one that carries the bike to its
-// landing. The scan goes on past the landing: the landing's own top is
-// ridden over, not jumped from.
-void TakeoffLimits(Lane& lane)
+// Caps the speed at each lip, and over the approach to it, to the one that
+// carries the bike to its landing. The scan goes on past the landing: the
+// landing's own top is ridden over, not jumped from. Returns where the
+// bike is over a gap it clears.
+std::vector<bool> TakeoffLimits(Lane& lane, float top)
 {
     int n = (int)lane.s.size();
+    std::vector<bool> flown((size_t)n, false);
     for (int i = 30; i + 1 < n; i++) {
         float before = Slope(lane, i - 1, i), after = Slope(lane, i, i + 1);
         float base = *std::min_element(lane.height.begin() + (i - 30), lane.height.begin() + i);
@@ -98,10 +116,65 @@ void TakeoffLimits(Lane& lane)
         float denominator = 2 * (m * d - rise);
         if (denominator <= 0)
             continue;
-        float v = std::sqrt(Gravity * (1 + m * m) * d * d / denominator);
-        for (int k = std::max(0, i - 2); k <= i; k++)
-            lane.limit[(size_t)k] = std::min(lane.limit[(size_t)k], std::max(v, 15.0f));
+        float v = std::max(std::sqrt(Gravity * (1 + m * m) * d * d / denominator) - TakeoffMargin, 15.0f);
+        // A gap too long to clear is rolled: over the lip slowly, across
+        // the gap and up the landing's face.
+        if (v > top)
+            v = RollSpeed;
+        else
+            for (int k = i + 1; k <= land; k++)
+                flown[(size_t)k] = true;
+        float from = lane.s[(size_t)i] - ApproachSeconds * v;
+        for (int k = i; k >= 0 && lane.s[(size_t)k] >= from; k--)
+            lane.limit[(size_t)k] = std::min(lane.limit[(size_t)k], v);
         i = land;
+    }
+    return flown;
+}
+
+// The foot of a steep face (a landing ridden into from its gap) is met
+// slowly: at speed the bike is thrown off it.
+void FaceLimits(Lane& lane, const std::vector<bool>& flown)
+{
+    int n = (int)lane.s.size();
+    for (int i = 3; i + 3 < n; i++) {
+        if (flown[(size_t)i] || Slope(lane, i, i + 3) < FaceSlope || Slope(lane, i - 3, i) > FaceSlope / 2)
+            continue;
+        for (int k = i; k >= 0 && lane.s[(size_t)i] - lane.s[(size_t)k] < FaceReach; k--)
+            lane.limit[(size_t)k] = std::min(lane.limit[(size_t)k], FaceSpeed);
+        for (int k = i; k < n && lane.s[(size_t)k] - lane.s[(size_t)i] < FaceReach; k++)
+            lane.limit[(size_t)k] = std::min(lane.limit[(size_t)k], FaceSpeed);
+    }
+}
+
+// Three or more crests in a row, each within WhoopSpacing of the last,
+// from a little before the first to the last.
+void WhoopLimits(Lane& lane)
+{
+    int n = (int)lane.s.size();
+    std::vector<int> crests;
+    for (int i = 1; i + 1 < n; i++) {
+        if (lane.height[(size_t)i] < lane.height[(size_t)i - 1] || lane.height[(size_t)i] < lane.height[(size_t)i + 1])
+            continue;
+        float low = lane.height[(size_t)i];
+        for (int k = i; k >= 0 && lane.s[(size_t)i] - lane.s[(size_t)k] < WhoopSpacing / 2; k--)
+            low = std::min(low, lane.height[(size_t)k]);
+        for (int k = i; k < n && lane.s[(size_t)k] - lane.s[(size_t)i] < WhoopSpacing / 2; k++)
+            low = std::min(low, lane.height[(size_t)k]);
+        if (lane.height[(size_t)i] - low >= CrestRise && (crests.empty() || lane.s[(size_t)i] > lane.s[(size_t)crests.back()] + 2))
+            crests.push_back(i);
+    }
+    for (size_t a = 0; a < crests.size();) {
+        size_t b = a;
+        while (b + 1 < crests.size() && lane.s[(size_t)crests[b + 1]] - lane.s[(size_t)crests[b]] < WhoopSpacing)
+            b++;
+        if (b - a >= 2) {
+            float from = lane.s[(size_t)crests[a]] - WhoopSpacing;
+            for (int k = 0; k <= crests[b]; k++)
+                if (lane.s[(size_t)k] >= from)
+                    lane.limit[(size_t)k] = std::min(lane.limit[(size_t)k], WhoopSpeed);
+        }
+        a = b + 1;
     }
 }
 
@@ -133,6 +206,7 @@ void Flights(Lane& lane)
 {
     int n = (int)lane.s.size();
     lane.airborne.assign((size_t)n, false);
+    lane.clearance.assign((size_t)n, 0.0f);
     for (int i = 1; i + 1 < n; i++) {
         float v = std::max(lane.speed[(size_t)i], 3.0f), m = Slope(lane, i - 1, i);
         auto flight = [&](int j) {
@@ -145,8 +219,10 @@ void Flights(Lane& lane)
         while (j < n && flight(j) > lane.height[(size_t)j])
             j++;
         if (lane.s[(size_t)std::min(j, n - 1)] - lane.s[(size_t)i] >= MinFlight)
-            for (int k = i + 1; k < j; k++)
+            for (int k = i + 1; k < j; k++) {
                 lane.airborne[(size_t)k] = true;
+                lane.clearance[(size_t)k] = flight(k) - lane.height[(size_t)k];
+            }
         i = j - 1;
     }
 }
@@ -168,7 +244,9 @@ Lane LaneMake(const LinesTrack& track, const std::vector<LayoutPathPoint>& path,
         lane.curvature.push_back(a < i && i < c ? Curvature(at[a], at[i], at[c]) : 0);
     }
     lane.limit.assign(n, INFINITY);
-    TakeoffLimits(lane);
+    std::vector<bool> flown = TakeoffLimits(lane, skill.top);
+    WhoopLimits(lane);
+    FaceLimits(lane, flown);
     Speeds(lane, skill, fromRest);
     Flights(lane);
     return lane;
@@ -222,9 +300,14 @@ Line LineAlong(const LinesTrack& track, const std::vector<LayoutPathPoint>& path
         float x = mix(p.x, q.x), z = mix(p.z, q.z);
         float v = mix(lane.speed[(size_t)j], lane.speed[(size_t)k]);
         float lean = std::atan(v * v * lane.curvature[(size_t)k] / Gravity);
-        if (lane.airborne[(size_t)k])
+        // In the air the frame is where the flight has carried it, above
+        // the gap or the whoop's trough.
+        float y = track.ground(x, z) + FrameHeight;
+        if (lane.airborne[(size_t)k]) {
             v = -v;
-        line.points.push_back({x, track.ground(x, z) + FrameHeight, z, v, lean});
+            y += mix(lane.clearance[(size_t)j], lane.clearance[(size_t)k]);
+        }
+        line.points.push_back({x, y, z, v, lean});
     }
     line.ticks = LaneTicks(lane, a, b);
     return line;

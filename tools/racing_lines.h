@@ -1,9 +1,10 @@
 // The robots' first racing lines of a track, worked out from its layout
 // without any riding: three lanes through every timing section (and one
 // line from each start place into the first gate), points a quarter
-// second of travel apart at speeds the bike can hold through the turns
-// and over the jumps, airborne points negated. One "lines_*" file per
-// skill level, the faster levels riding nearer the grip.
+// second of travel apart at speeds the bike can hold through the turns,
+// the whoops and over the jumps, airborne points negated and at the height
+// the flight carries the frame to. One "lines_*" file per skill level, the
+// faster levels riding nearer the grip.
 #pragma once
 
 #include "tools/archive_writer.h"

@@ -3,6 +3,7 @@
 #include "bike/wheel_contact.h"
 #include "tests/bike/contact_fixture.h"
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -337,4 +338,99 @@ TEST_F(ContactTest, WheelAtRestCarriesItsWeight)
         dJointDestroy(slider);
         dBodyDestroy(wheel.body);
     }
+}
+
+namespace {
+
+// The deepest contact of every triangle of the cells around, searched in
+// the same order, with no cell or triangle passed over.
+template <typename Depth> int EveryTriangle(const Terrain* terrain, const float centre[3], float reach, Depth depthOf,
+                                            float point[3], float normal[3], float* depth)
+{
+    TerrainCellRange range;
+    if (!TerrainCellRangeAround(terrain, centre[0], centre[2], reach, &range))
+        return 0;
+    float best = 0.0f;
+    for (int z = range.z0; z < range.z1; z++)
+        for (int x = range.x0; x < range.x1; x++) {
+            float triangles[2][9];
+            TerrainCellTriangles(terrain, x, z, triangles);
+            for (const float* triangle : triangles) {
+                float p[3], n[3];
+                float d = depthOf(p, n, triangle);
+                if (d > best) {
+                    best = d;
+                    memcpy(point, p, sizeof p);
+                    memcpy(normal, n, sizeof n);
+                }
+            }
+        }
+    if (!(best > 0.0f))
+        return 0;
+    ContactNormalCorrect(normal);
+    *depth = best;
+    return 1;
+}
+
+} // namespace
+
+// The searches pass over cells and triangles that cannot touch: what they
+// find is exactly what a search of every triangle finds, for rims at every
+// angle and spheres of every size, above, on and under bumpy ground.
+TEST_F(ContactTest, PassedOverTrianglesChangeNoContact)
+{
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    Shape([](float x, float z) { return 1.5f * std::sin(x * 0.9f) * std::cos(z * 0.6f) + 0.3f * x; });
+    int wheels = 0, spheres = 0;
+    for (int k = 0; k < 600; k++) {
+        float x = 24.0f + 16.0f * unit(random), z = 24.0f + 16.0f * unit(random);
+        float y = (float)TerrainHeightAt(terrain, x, z) + 3.5f * unit(random) - 1.5f;
+        BikeWheel wheel = Wheel(x, y, z);
+        dMatrix3 r;
+        dRFromAxisAndAngle(r, unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5, 6.3 * unit(random));
+        dBodySetRotation(wheel.body, r);
+        const dReal* at = dBodyGetPosition(wheel.body);
+        dVector3 tip;
+        dBodyGetRelPointPos(wheel.body, wheel.spinAxis[0], wheel.spinAxis[1], wheel.spinAxis[2], tip);
+        const float centre[3] = {(float)at[0], (float)at[1], (float)at[2]};
+        const float axis[3] = {(float)(tip[0] - at[0]), (float)(tip[1] - at[1]), (float)(tip[2] - at[2])};
+        float p[3] = {}, n[3] = {}, d = 0, q[3] = {}, m[3] = {}, e = 0;
+        int found = WheelFieldContact(terrain, &wheel, p, n, &d);
+        int every = EveryTriangle(
+            terrain, centre, wheel.rimRadius + wheel.tyreRadius,
+            [&](float* point, float* normal, const float* triangle) {
+                return RimTriangleContactWithEdges(point, normal, centre, axis, wheel.rimRadius, wheel.tyreRadius,
+                                                   triangle);
+            },
+            q, m, &e);
+        ASSERT_EQ(found, every) << x << "," << y << "," << z;
+        if (found) {
+            wheels++;
+            EXPECT_EQ(d, e);
+            for (int i = 0; i < 3; i++)
+                EXPECT_TRUE(p[i] == q[i] && n[i] == m[i]) << x << "," << y << "," << z;
+        }
+        float radius = 0.1f + 1.5f * unit(random);
+        found = SphereFieldContact(terrain, centre, radius, p, n, &d);
+        every = EveryTriangle(
+            terrain, centre, radius,
+            [&](float* point, float* normal, const float* triangle) {
+                return SphereTriangleContact(point, normal, centre, radius, triangle);
+            },
+            q, m, &e);
+        ASSERT_EQ(found, every) << x << "," << y << "," << z;
+        if (found) {
+            spheres++;
+            EXPECT_EQ(d, e);
+            for (int i = 0; i < 3; i++)
+                EXPECT_TRUE(p[i] == q[i] && n[i] == m[i]) << x << "," << y << "," << z;
+        }
+        dBodyDestroy(wheel.body);
+    }
+    // Both kinds meet the ground often and miss it often.
+    EXPECT_GT(wheels, 100);
+    EXPECT_LT(wheels, 500);
+    EXPECT_GT(spheres, 100);
+    EXPECT_LT(spheres, 500);
 }

@@ -1,0 +1,323 @@
+// The race menus as a player drives them with keys: New Race with its track
+// chooser, Time Trial, Bike Setup with the bike chooser's two pages,
+// Suspension and Gearing, Advanced Stability Setup; races started from New
+// Race and a time trial from its screen. Every screen is kept as
+// "e2e_race_menus_*.ppm" to look at.
+#include "tests/e2e/game_window.h"
+
+#include <regex>
+
+namespace {
+
+// Menu screens in a 640 x 480 window: 15 pixels a row, an item whose
+// origin lies r rows below the frame's top spans the row above it.
+int RowMiddle(double r) { return (int)(15 * (r - 0.5)); }
+
+int Brightness(const Picture& s, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height)
+        return 0;
+    const unsigned char* p = s.At(x, y);
+    return p[0] + p[1] + p[2];
+}
+// The selected item's light box.
+// The selected item's light box, over the darkened title or a race alike.
+bool Lit(const Picture& s, int x, int y) { return s.width > 0 && Brightness(s, x, y) > 500; }
+// An unselected item's grey box over the darkened backdrop.
+bool Boxed(const Picture& s, int x, int y) { return s.width > 0 && Brightness(s, x, y) > 110 && !Lit(s, x, y); }
+// The green of "Start".
+bool Green(const Picture& s, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height)
+        return false;
+    const unsigned char* p = s.At(x, y);
+    return p[1] > p[0] + 40 && p[1] > p[2] + 40;
+}
+
+// Places shared by the screens: the first item (2 rows under the title),
+// the one under it, and the right column's first row.
+const int FirstRow = RowMiddle(3.125), SecondRow = RowMiddle(4.5);
+constexpr int LeftBox = 215, RightBox = 600;
+
+bool MainMenuShown(const Picture& s) { return Lit(s, LeftBox, RowMiddle(4.5)) && !Lit(s, LeftBox, FirstRow); }
+bool NewRaceShown(const Picture& s)
+{
+    return Lit(s, LeftBox, FirstRow) && Green(s, LeftBox, SecondRow) && Boxed(s, 500, FirstRow);
+}
+bool TimeTrialShown(const Picture& s)
+{
+    return Lit(s, LeftBox, FirstRow) && Green(s, LeftBox, SecondRow) && !Boxed(s, 500, FirstRow) &&
+           Boxed(s, 500, RowMiddle(6.375));
+}
+// The chooser's rows 1.25 rows apart, "Next Page" 1.375 rows under the last.
+int ChooserRow(int i) { return RowMiddle(6.5 + 1.25 * i); }
+const int NextPageRow = RowMiddle(6.5 + 1.25 * 19 + 1.375);
+// Opened on "Cancel", "Prev Page" below it and "Next Page" at the bottom.
+bool ChooserShown(const Picture& s)
+{
+    return Lit(s, LeftBox, FirstRow) && !Green(s, LeftBox, SecondRow) && !Boxed(s, RightBox, FirstRow) &&
+           Boxed(s, RightBox, RowMiddle(5.125)) && Boxed(s, RightBox, NextPageRow);
+}
+bool BikeSetupShown(const Picture& s)
+{
+    return Lit(s, LeftBox, FirstRow) && Boxed(s, RightBox, FirstRow) && Boxed(s, LeftBox, SecondRow) &&
+           Boxed(s, RightBox, RowMiddle(7.25));
+}
+// A slider screen: "Back to Bike Setup Menu" and nothing beside it.
+bool SliderScreenShown(const Picture& s)
+{
+    return Lit(s, LeftBox, FirstRow) && !Boxed(s, RightBox, FirstRow) && Boxed(s, RightBox, SecondRow);
+}
+// Grey read-out text over a slider bar's empty half, in pixels.
+int ReadoutInk(const Picture& s, double r)
+{
+    int ink = 0;
+    for (int y = RowMiddle(r) - 5; y <= RowMiddle(r) + 5; ++y)
+        for (int x = 480; x < 600; ++x)
+            ink += Brightness(s, x, y) > 200;
+    return ink;
+}
+
+bool Configure(const Game& game, const std::string& config)
+{
+    if (!config.empty())
+        WriteWholeFile(game.Config(), "video_mode=Windowed\nxres=640\nyres=480\n" + config);
+    return true;
+}
+
+std::vector<std::string> Arguments(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "--nosound");
+    return arguments;
+}
+
+// A game started on the title view with the main menu open; config lines
+// are added to the windowed "@config".
+struct MenuGame {
+    Game game;
+    std::string log = game.data / "Trelmo/lastlog.txt";
+    bool configured;
+    RunningProgram running;
+    GameWindow window;
+    explicit MenuGame(std::vector<std::string> arguments = {"--lock-fps", "30"}, const std::string& config = "")
+        : configured(Configure(game, config)),
+          running(ProgramStart(BuiltProgram("trelmo"), Arguments(arguments), WithWindow(game.Environment())))
+    {
+    }
+    bool Open()
+    {
+        if (!ProgramAwaitText(running, log, "GL_EXTENSIONS: "))
+            return false;
+        window = GameWindowFind(running.pid);
+        return window.width == 640;
+    }
+    void Keys(const std::string& names) { GameWindowKeys(window, names); }
+    template <typename Shows> bool Await(const std::string& name, Shows shows)
+    {
+        return shows(GameWindowAwait(window, "race_menus_" + name, shows));
+    }
+    int Count(const std::string& text) const
+    {
+        std::string all = ReadWholeFile(log);
+        int n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++n;
+        return n;
+    }
+    // 1 once the log holds the text count times.
+    bool AwaitCount(const std::string& text, int count, int seconds = 120)
+    {
+        for (int i = 0; i < seconds * 10 && Count(text) < count; ++i)
+            usleep(100000);
+        return Count(text) >= count;
+    }
+    // The main menu, "Quit" and a key: the orderly end.
+    void Quit()
+    {
+        Keys("Escape");
+        ASSERT_TRUE(Await("menu_quit", MainMenuShown));
+        Keys("Down Down Down Down Down Down Down Down Return");
+        usleep(500000);
+        Keys("a");
+        ProgramResult run = ProgramFinish(running, 60);
+        EXPECT_EQ(run.exitCode, 0);
+    }
+};
+
+std::string Repeat(const std::string& key, int times)
+{
+    std::string keys;
+    for (int i = 0; i < times; ++i)
+        keys += (i ? " " : "") + key;
+    return keys;
+}
+
+// A rider's view: sky bluer than it is red above lit ground, as
+// ExpectRaceView asks, and not the progress screen's black.
+bool RaceViewShown(const Picture& s)
+{
+    if (s.width == 0)
+        return false;
+    long red = 0, blue = 0, lit = 0, samples = 0;
+    for (int x = 0; x < s.width; x += 8) {
+        for (int y = 0; y < s.height / 4; y += 8) {
+            red += s.At(x, y)[0];
+            blue += s.At(x, y)[2];
+        }
+        for (int y = s.height / 2; y < s.height * 3 / 4; y += 8, ++samples)
+            lit += Brightness(s, x, y) > 90;
+    }
+    return blue > red + red / 5 && lit > samples * 9 / 10;
+}
+
+constexpr const char* RaceStarted = "MB texture memory used";
+
+} // namespace
+
+TEST(GameRaceMenus, EveryRaceScreenIsReachedByKeysAndLapsOneRacesTheChosenBike)
+{
+    MenuGame g;
+    ASSERT_TRUE(g.Open());
+    ASSERT_TRUE(g.Await("main", MainMenuShown));
+
+    // Keys, then the screen they bring, kept under its name.
+    struct Step {
+        std::string keys;
+        const char* shot;
+        bool (*shows)(const Picture&);
+    };
+    const Step walk[] = {
+        {"Return", "new_race", NewRaceShown},
+        {"Down Down Return", "choose_track", ChooserShown},
+        {"Return", "new_race_again", NewRaceShown},  // Cancel
+        {"Return", "main_again", MainMenuShown},     // Back to Main Menu
+        {"Down Down Down Return", "time_trial", TimeTrialShown},
+        {"Return", "main_from_time_trial", MainMenuShown},
+        {"Down Down Down Down Down Return", "bike_setup", BikeSetupShown},
+        {"Down Down Down Return", "choose_bike_1", ChooserShown},
+        // Twenty rows on the first page, then Next Page: 13 rows on the second.
+        {Repeat("Down", 22) + " Return", "choose_bike_2",
+         [](const Picture& s) {
+             return Lit(s, RightBox, NextPageRow) && Boxed(s, RightBox, ChooserRow(12)) &&
+                    !Boxed(s, RightBox, ChooserRow(13));
+         }},
+        // Up from Next Page lands on the thirteenth row, "rs50yz".
+        {"Up", "choose_bike_last", [](const Picture& s) { return Lit(s, RightBox, ChooserRow(12)); }},
+        {"Return", "bike_setup_after", BikeSetupShown},
+        // Fork Spring Rate has its kg/mm beside the bar, Fork Compression none.
+        {"Down Return", "suspension",
+         [](const Picture& s) {
+             return SliderScreenShown(s) && ReadoutInk(s, 3.125 + 3 * 1.375) > 20 && ReadoutInk(s, 4.5) == 0;
+         }},
+        {"Return", "bike_setup_from_suspension", BikeSetupShown},
+        // "*" on Stability opens its own screen.
+        {Repeat("Down", 10) + " asterisk", "stability", SliderScreenShown},
+        {"Return", "bike_setup_from_stability", BikeSetupShown},
+        {"Return", "main_from_bike_setup", MainMenuShown},
+    };
+    for (const Step& step : walk) {
+        g.Keys(step.keys);
+        ASSERT_TRUE(g.Await(step.shot, step.shows)) << step.shot;
+    }
+
+    // Laps 5 to 1, then Start.
+    g.Keys("Return");
+    ASSERT_TRUE(g.Await("new_race_laps", NewRaceShown));
+    ASSERT_EQ(g.Count(RaceStarted), 0);
+    g.Keys(Repeat("Down", 6) + " Left Left Left Left " + Repeat("Up", 5) + " Return");
+    ASSERT_TRUE(g.AwaitCount(RaceStarted, 1));
+    Picture gate = GameWindowAwait(g.window, "race_menus_gate", RaceViewShown);
+    ExpectRaceView(gate);
+    // The chase camera shows the riders on the gate from behind.
+    g.Keys("Tab");
+    GameWindowAwait(g.window, "race_menus_gate_chase",
+                    [&](const Picture& s) { return PixelsChanged(gate, s, 0, 300, 640, 480) > 20000; });
+    g.Quit();
+
+    std::string config = "\n" + ReadWholeFile(g.game.Config());
+    EXPECT_NE(config.find("\nlaps=1.000000\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("\nbike=rs50yz\n"), std::string::npos) << config;
+}
+
+// Two robots alone at the gates, set from the menu, race one lap in real
+// time; the leader's finish decides it, the other finishes at the lap
+// line after him, and "results.txt" lists both. Then the Time Trial screen
+// starts a time trial: the rider alone, the gate dropped long before the
+// clock's 38400 ticks, so he rides away at once.
+TEST(GameRaceMenus, RobotsRaceOneLapAndTheTimeTrialRidesAlone)
+{
+    MenuGame g(std::vector<std::string>{});
+    ASSERT_TRUE(g.Open());
+    ASSERT_TRUE(g.Await("robots_main", MainMenuShown));
+    g.Keys("Return");
+    ASSERT_TRUE(g.Await("robots_new_race", NewRaceShown));
+    // Robots at gates 19 and 21 alone: 18, 22 and 23 from Robot (through
+    // Human) to Empty, 20 from Human to Empty; then Laps 5 to 1.
+    g.Keys(Repeat("Down", 24) + " Left Left Down Down Left Down Down Left Left Down Left Left " + Repeat("Up", 23) +
+           " Left Left Left Left " + Repeat("Up", 5));
+    // "Start" selected: its green brightens.
+    ASSERT_TRUE(g.Await("robots_lineup",
+                        [](const Picture& s) { return Green(s, LeftBox, SecondRow) && s.At(LeftBox, SecondRow)[1] > 180; }));
+    g.Keys("Return");
+    ASSERT_TRUE(g.AwaitCount(RaceStarted, 1));
+    ASSERT_TRUE(g.Await("robots_race", RaceViewShown));
+
+    std::string results = g.game.data / "Trelmo/results.txt";
+    for (int i = 0; i < 4000 && ReadWholeFile(results).empty(); ++i)
+        usleep(100000);
+    GameWindowShot(g.window, "race_menus_robots_finish");
+    std::string text = ReadWholeFile(results);
+    ASSERT_FALSE(text.empty()) << "no results.txt: the robots did not both finish";
+    std::smatch head;
+    ASSERT_TRUE(std::regex_search(text, head,
+                                  std::regex("^Time=0\\.00\\|Laps=1\\|Track=ravorireve\\|Date=[0-9]+\r\n"
+                                             " No\\. \\|         Bike \\| Laps \\| Total Time \\| BLap \\|  Best Time\r\n")))
+        << text;
+    // A row per finished robot, one lap each, then each one's crossings.
+    std::regex row("^ *[0-9]+ \\| +[^ |]+ \\| +1 \\| +[0-9]+:[0-9]{2}\\.[0-9]{3} \\| +[0-9]+ \\| +[0-9]+:[0-9]{2}\\.[0-9]{3}\r$");
+    std::istringstream lines(text.substr((size_t)head.length(0)));
+    std::string line;
+    int rows = 0;
+    while (std::getline(lines, line) && std::regex_match(line, row))
+        ++rows;
+    EXPECT_EQ(rows, 2) << text;
+    EXPECT_EQ(line, "\r") << "the crossings follow the rows";
+    int blocks = 0;
+    while (std::getline(lines, line))
+        blocks += std::regex_match(line, std::regex("^[0-9]+\r$"));
+    EXPECT_EQ(blocks, rows) << text;
+
+    // The time trial from its screen: "Track" under "Start" tells it from
+    // New Race.
+    g.Keys("Escape");
+    ASSERT_TRUE(g.Await("trial_main", MainMenuShown));
+    g.Keys("Down Down Down Return");
+    usleep(500000);
+    g.Keys("Down Down");
+    ASSERT_TRUE(g.Await("trial_screen", [](const Picture& s) { return Lit(s, 500, RowMiddle(6.375)); }));
+    g.Keys("Up Return");
+    ASSERT_TRUE(g.AwaitCount(RaceStarted, 2));
+    Picture alone = GameWindowAwait(g.window, "race_menus_trial", RaceViewShown);
+    ExpectRaceView(alone);
+    // Once the placed bike has settled, "]" finds no other rider to follow.
+    constexpr int Still = 640 * 360 / 50;
+    for (int tries = 0; tries < 20; ++tries) {
+        usleep(1000000);
+        Picture next = GameWindowShot(g.window, "race_menus_trial");
+        bool settled = PixelsChanged(alone, next, 0, 0, 640, 360) < Still;
+        alone = next;
+        if (settled)
+            break;
+    }
+    g.Keys("bracketright");
+    usleep(1500000);
+    Picture same = GameWindowShot(g.window, "race_menus_trial_next_rider");
+    EXPECT_LT(PixelsChanged(alone, same, 0, 0, 640, 360), Still);
+    // Throttle: the rider is away at once.
+    CommandOutput("xdotool keydown --window " + g.window.id + " x");
+    usleep(2500000);
+    CommandOutput("xdotool keyup --window " + g.window.id + " x");
+    Picture away = GameWindowShot(g.window, "race_menus_trial_away");
+    EXPECT_GT(PixelsChanged(same, away, 0, 0, 640, 360), 640 * 360 / 10);
+    g.Quit();
+}
