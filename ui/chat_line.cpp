@@ -11,10 +11,12 @@ ChatHistoryRecord ChatHistory = {{}, 1, 0};
 
 namespace {
 
+// At most the field's length of text, terminated.
 void EntrySet(char* entry, const char* text)
 {
-    strncpy(entry, text, ConsoleFieldMax);
-    entry[ConsoleFieldMax] = 0;
+    size_t n = strnlen(text, ConsoleFieldMax);
+    memmove(entry, text, n);
+    entry[n] = 0;
 }
 
 void HistoryShow(int position)
