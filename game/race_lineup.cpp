@@ -21,6 +21,12 @@ void RaceLengthSet(int32_t timeLimitTicks, int32_t extraLaps)
     }
 }
 
+int RaceLengthAcceptable(int32_t timeLimitTicks, int32_t extraLaps)
+{
+    return timeLimitTicks >= 0 && timeLimitTicks <= RaceTimeLimitTicksMax && extraLaps >= 0 &&
+           extraLaps <= RaceExtraLapsMax;
+}
+
 RaceStartPose RaceStartPlace(int place, float extent)
 {
     int count = StartingGate.count;

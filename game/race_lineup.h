@@ -11,6 +11,13 @@
 // and halfwayLap follow from extraLaps, with one they wait undecided.
 void RaceLengthSet(int32_t timeLimitTicks, int32_t extraLaps);
 
+// The longest race the tick and lap arithmetic holds: a day of ticks, a
+// thousand laps. Demos and the network bring race lengths from outside.
+constexpr int32_t RaceTimeLimitTicksMax = 128 * 60 * 60 * 24;
+constexpr int32_t RaceExtraLapsMax = 1000;
+// 1 when both lie in 0 .. their maximum.
+int RaceLengthAcceptable(int32_t timeLimitTicks, int32_t extraLaps);
+
 // The offline start of place p: n start places in rows 10 ft apart behind
 // them, or without places 5 ft apart from the middle of a terrain of
 // extent feet.
