@@ -4,8 +4,8 @@
 #include "bike/bike.h"
 #include "bike/bike_laps.h"
 #include "bike/bike_scene_reads.h"
-#include "bike/game_values.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 
 // Off course: not at the next gate within the server's bias plus its scale
 // times the stretch as the best-placed rider with both ends timed rode it.

@@ -6,8 +6,8 @@
 #include "editor/gradient.h"
 #include "editor/object_tools.h"
 
+#include "settings/widget.h"
 #include "ui/menu_state.h"
-#include "ui/widget.h"
 
 namespace {
 

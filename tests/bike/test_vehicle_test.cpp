@@ -1,7 +1,7 @@
 // The test vehicle: tile painting with corner transitions, dirt pushed
 // downhill under the slope limit, the blade on a locked field, and a drive
 // over the grass of the generated track.
-#include "bike/test_vehicle.h"
+#include "bike/dozer.h"
 #include "tests/bike/contact_fixture.h"
 #include "tests/bike/track_fixture.h"
 

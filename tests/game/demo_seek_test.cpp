@@ -1,14 +1,14 @@
 #include "tests/game/demo_fixture.h"
 
+#include "app/tick_loop.h"
 #include "bike/bike_laps.h"
 #include "bike/bike_state.h"
 #include "bike/dirt_values.h"
 #include "common/data_file.h"
 #include "game/engine_sound.h"
-#include "game/tick_loop.h"
-#include "ui/menu_state.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 #include "track/timing_gates.h"
+#include "ui/menu_state.h"
 
 #include <array>
 #include <string>

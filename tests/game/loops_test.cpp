@@ -1,18 +1,18 @@
 // The frame loop's time keeping and the tick loop's input, with a clock,
 // a sleep and an event queue of the tests' own.
+#include "app/frame_loop.h"
+#include "app/tick_loop.h"
 #include "bike/bike_setup.h"
-#include "bike/game_values.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "game/control_map.h"
-#include "game/frame_loop.h"
 #include "game/frame_time.h"
-#include "game/net_connection.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
-#include "game/tick_loop.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain_values.h"
 #include "tests/bike/bike_fixture.h"
 #include "ui/menu_state.h"
-#include "ui/settings_store.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // up, and --warp's next race once the leader is home.
 #include "tests/game/race_start_fixture.h"
 
+#include "app/frame_loop.h"
+#include "app/tick_loop.h"
 #include "bike/bike_laps.h"
-#include "common/game_values.h"
+#include "bike/net_connection.h"
+#include "common/program_values.h"
 #include "game/control_map.h"
-#include "game/frame_loop.h"
 #include "game/frame_time.h"
-#include "game/net_connection.h"
 #include "game/run_options.h"
-#include "game/tick_loop.h"
 #include "platform/vosk_input.h"
 #include "track/timing_gates.h"
 #include "ui/menu_state.h"

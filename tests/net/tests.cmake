@@ -1,4 +1,4 @@
-trelmo_test_folder(net DEPS trelmo_net trelmo_track_collide trelmo_test_support)
+trelmo_test_folder(net DEPS trelmo_net trelmo_test_support)
 # The racing tests assemble a bike from the generated data.
 add_dependencies(net_tests trelmo_data)
 
@@ -15,7 +15,7 @@ if(TRELMO_FUZZ)
   add_executable(net_dispatch_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/net/fuzz/dispatch_fuzz.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/race_launch_seam.cpp)
   target_compile_definitions(net_dispatch_fuzz PRIVATE TRELMO_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  target_link_libraries(net_dispatch_fuzz PRIVATE trelmo_net trelmo_game trelmo_game_values trelmo_track_values
-    trelmo_ui_values trelmo_track_collide trelmo_ui_overlay)
+  target_link_libraries(net_dispatch_fuzz PRIVATE trelmo_net trelmo_game
+   )
   target_link_options(net_dispatch_fuzz PRIVATE -fsanitize=fuzzer)
 endif()

@@ -1,5 +1,5 @@
+#include "settings/widget.h"
 #include "ui/menu_state.h"
-#include "ui/widget.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

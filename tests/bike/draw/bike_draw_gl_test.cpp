@@ -4,7 +4,7 @@
 #include "bike/bike_draw.h"
 #include "bike/bike_info.h"
 #include "bike/rider_pose.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "media/model.h"
 #include "media/scene_values.h"
 #include "media/shaders.h"

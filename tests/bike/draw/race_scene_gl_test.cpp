@@ -8,15 +8,15 @@
 #include "bike/bike_step.h"
 #include "bike/roost.h"
 #include "common/random.h"
+#include "game/scene_render.h"
 #include "media/image.h"
+#include "media/view_projection.h"
 #include "terrain/terrain_lod.h"
 #include "tests/bike/track_fixture.h"
 #include "tests/track/gl/scene_window.h"
-#include "track/camera.h"
-#include "track/scene_render.h"
+#include "track/camera_rotation.h"
 #include "track/timing_gates.h"
 #include "track/track_objects.h"
-#include "game/view_projection.h"
 
 #include <algorithm>
 #include <cmath>
