@@ -1,6 +1,6 @@
 // The race's off-course test. It lives beside the lap records it reads,
 // so that every program with the race scene links it; its two numbers are
-// the server's (game/net_connection.h).
+// the server's (bike/net_connection.h).
 #include "bike/bike.h"
 #include "bike/bike_laps.h"
 #include "bike/bike_scene_reads.h"

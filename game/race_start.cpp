@@ -22,6 +22,7 @@
 #include "game/track_list.h"
 #include "media/model.h"
 #include "media/texture.h"
+#include "robots/auto_pilot_personality.h"
 #include "robots/line_memory.h"
 #include "settings/bike_names.h"
 #include "settings/settings_store.h"

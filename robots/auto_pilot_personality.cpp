@@ -1,7 +1,8 @@
 // The robot riders' personalities: how well they plan their lines when
 // close and when leading, and how fast they react to the gate drop.
-#include "bike/bike_setup.h"
+#include "robots/auto_pilot_personality.h"
 
+#include "bike/bike.h"
 #include "platform/vosk_base.h"
 
 #include <cstring>

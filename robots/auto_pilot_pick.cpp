@@ -7,6 +7,7 @@
 #include "bike/bike_setup.h"
 #include "common/program_values.h"
 #include "platform/vosk_base.h"
+#include "robots/auto_pilot_personality.h"
 #include "robots/line_memory.h"
 #include "track/timing_gates.h"
 

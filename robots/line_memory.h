@@ -1,4 +1,4 @@
-// The operations over the racing-line store (track/line_memory.h holds its
+// The operations over the racing-line store (track/line_store.h holds its
 // layout; TimingGatesRead makes and empties it): section numbering, the
 // "lines_*" files of the track folder, pruning, expected times and the pick
 // of the line to give up; then the line analysis that chains compatible

@@ -12,6 +12,7 @@
 #include "game/robot_roster.h"
 #include "game/run_options.h"
 #include "media/texture.h"
+#include "robots/auto_pilot_personality.h"
 #include "settings/bike_names.h"
 #include "track/timing_gates.h"
 

@@ -1,5 +1,6 @@
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_setup.h"
+#include "bike/dirt_values.h"
 #include "bike/net_connection.h"
 #include "bike/object_grid_collide.h"
 #include "bike/roost.h"

@@ -1,3 +1,4 @@
+#include "bike/dirt_values.h"
 #include "common/program_values.h"
 #include "game/run_options.h"
 #include "media/model_values.h"
@@ -5,6 +6,7 @@
 #include "media/texture_values.h"
 #include "settings/settings_store.h"
 #include "terrain/terrain_values.h"
+#include "track/scene_reads.h"
 #include "track/track_values.h"
 #include "ui/menu_state.h"
 

@@ -6,6 +6,7 @@
 #include "bike/bike_collide.h"
 #include "bike/bike_setup.h"
 #include "bike/bike_step.h"
+#include "bike/dirt_values.h"
 #include "bike/roost.h"
 #include "common/random.h"
 #include "game/scene_render.h"
@@ -43,6 +44,9 @@ struct RaceSceneGl : RavorireveTest {
         if (!open)
             GTEST_SKIP() << "no display or no GL context";
         RavorireveTest::SetUp();
+        // The roost and rut options as the game's start-up leaves them.
+        RoostFrequency = 250;
+        ErodeStrength = 0.0f;
     }
     void TearDown() override
     {
