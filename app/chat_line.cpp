@@ -3,6 +3,7 @@
 #include "app/chat_command.h"
 #include "app/menu_screens.h"
 #include "ui/menu_state.h"
+#include "ui/widget_input.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,6 +12,7 @@
 #include "settings/settings_store.h"
 #include "settings/skin_catalogue.h"
 #include "ui/setup_config.h"
+#include "ui/widget_input.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "media/overlay.h"
 #include "settings/settings_store.h"
 #include "ui/setup_config.h"
+#include "ui/widget_input.h"
 
 #include <cstdio>
 

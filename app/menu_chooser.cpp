@@ -6,6 +6,7 @@
 #include "media/overlay.h"
 #include "settings/settings_store.h"
 #include "settings/skin_catalogue.h"
+#include "ui/widget_input.h"
 
 #include <algorithm>
 

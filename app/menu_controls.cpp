@@ -6,6 +6,7 @@
 #include "media/overlay.h"
 #include "settings/settings_store.h"
 #include "ui/key_binding_capture.h"
+#include "ui/widget_input.h"
 
 #include <GL/gl.h>
 

@@ -6,6 +6,7 @@
 #include "media/view_projection.h"
 #include "settings/settings_store.h"
 #include "track/scene_reads.h"
+#include "ui/widget_input.h"
 
 #include <GL/gl.h>
 

@@ -13,6 +13,7 @@
 #include "media/overlay.h"
 #include "settings/settings_store.h"
 #include "ui/video_modes.h"
+#include "ui/widget_input.h"
 
 #include <GL/gl.h>
 

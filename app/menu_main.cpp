@@ -6,6 +6,7 @@
 #include "media/font.h"
 #include "media/overlay.h"
 #include "media/view_projection.h"
+#include "ui/widget_input.h"
 
 #include <GL/gl.h>
 

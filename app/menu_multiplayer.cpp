@@ -10,6 +10,7 @@
 #include "media/overlay.h"
 #include "net/net_client.h"
 #include "net/net_wire.h"
+#include "ui/widget_input.h"
 
 #include <GL/gl.h>
 

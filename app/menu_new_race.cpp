@@ -12,6 +12,7 @@
 #include "game/run_options.h"
 #include "media/overlay.h"
 #include "settings/settings_store.h"
+#include "ui/widget_input.h"
 
 #include <algorithm>
 

@@ -14,6 +14,7 @@
 #include "media/overlay.h"
 #include "platform/vosk_base.h"
 #include "settings/settings_store.h"
+#include "ui/widget_input.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,6 +4,7 @@
 #include "app/menu_screens.h"
 #include "game/points_series.h"
 #include "media/overlay.h"
+#include "ui/widget_input.h"
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 #include "media/font.h"
 #include "media/overlay.h"
 #include "settings/settings_store.h"
+#include "ui/widget_input.h"
 
 #include <GL/gl.h>
 

@@ -6,6 +6,7 @@
 #include "game/race_start.h"
 #include "media/overlay.h"
 #include "settings/settings_store.h"
+#include "ui/widget_input.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "track/timing_gates.h"
 #include "track/track_objects.h"
 #include "ui/widget_draw.h"
+#include "ui/widget_input.h"
 
 #include <GL/gl.h>
 

@@ -8,6 +8,7 @@
 
 #include "settings/widget.h"
 #include "ui/menu_state.h"
+#include "ui/widget_input.h"
 
 namespace {
 

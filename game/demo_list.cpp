@@ -5,6 +5,7 @@
 #include "common/memory.h"
 #include "common/program_values.h"
 #include "platform/vosk_base.h"
+#include "ui/widget_input.h"
 
 #include <cstdlib>
 #include <cstring>

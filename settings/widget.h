@@ -1,7 +1,7 @@
-// The widget toolkit's record kinds and their input logic: each record is
-// both the widget and the setting it edits. Drawing stores each widget's
-// rectangle; between frames the input functions test key codes and the
-// mouse against those rectangles.
+// The widget toolkit's record kinds and their setting from text: each
+// record is both the widget and the setting it edits. Drawing stores each
+// widget's rectangle; between frames the input functions (ui/widget_input.h)
+// test key codes and the mouse against those rectangles.
 #pragma once
 
 #include "platform/vosk_input.h"
@@ -51,8 +51,6 @@ struct MenuTextField {
 // The pseudo-code for a mouse move while the button is held.
 constexpr VoskInputCode MenuCodeDrag = 16;
 
-void RectClear(WidgetRect* rect);
-
 // The chosen option's text, "" when the index names none.
 const char* MenuChoiceText(const MenuChoice* choice);
 
@@ -62,13 +60,3 @@ int MenuChoiceSetByName(MenuChoice* choice, const char* text);
 int MenuSliderSetFromString(MenuSlider* slider, const char* text);
 // Always 1; the cursor stays.
 int MenuTextFieldSetString(MenuTextField* field, const char* text);
-
-// Strictly inside, so a cleared rectangle never holds the mouse.
-int RectHasMouse(const WidgetRect* rect);
-// The first rectangle of the null-ended list holding the mouse, or -1.
-int ItemUnderMouse(const WidgetRect* const* list);
-
-int MenuButtonPressed(const MenuButton* button, VoskInputCode code);
-void MenuChoiceInput(MenuChoice* choice, VoskInputCode code);
-void MenuSliderInput(MenuSlider* slider, VoskInputCode code);
-void MenuTextFieldInput(MenuTextField* field, VoskInputCode code);

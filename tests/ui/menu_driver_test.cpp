@@ -9,6 +9,7 @@
 #include "common/udp.h"
 #include "tests/ui/menu_keys.h"
 #include "tests/ui/test_peer.h"
+#include "ui/widget_input.h"
 
 #include <gtest/gtest.h>
 
