@@ -253,7 +253,7 @@ std::string HudPingLine(int32_t pingTicks, uint32_t serverTick, int32_t tick)
 const char* HudNameTag(int viewedSlot)
 {
     const NetConnectionState& c = NetConnection;
-    if (c.socket == -1 || viewedSlot == c.ownSlot || viewedSlot < 0 || viewedSlot >= NetSlotCount)
+    if (c.socket == -1 || viewedSlot == c.ownSlot || viewedSlot < 0 || viewedSlot >= RaceSlotCount)
         return nullptr;
     const char* name = c.riders[viewedSlot].name;
     return name && name[0] ? name : nullptr;
@@ -262,7 +262,7 @@ const char* HudNameTag(int viewedSlot)
 std::string HudOwnPingLine()
 {
     const NetConnectionState& c = NetConnection;
-    if (c.socket == -1 || c.ownSlot < 0 || c.ownSlot >= NetSlotCount)
+    if (c.socket == -1 || c.ownSlot < 0 || c.ownSlot >= RaceSlotCount)
         return {};
     return HudPingLine(RiderHistory[c.ownSlot].ping, c.serverTick, RaceClock.tick);
 }

@@ -217,7 +217,7 @@ void StartGateSlatsUpdate()
 {
     if ((double)RaceClock.tick * TickSeconds > (double)RaceClock.startTick * TickSeconds + SlatSeconds)
         return;
-    for (int p = 0; p < StartingGate.count && p < StartPlaceMax; ++p) {
+    for (int p = 0; p < StartingGate.count && p < RaceSlotCount; ++p) {
         StartPlace& place = StartingGate.places[p];
         Statue* statue = StatueAt(place.statue);
         if (!statue || !(place.slat > 0.0f))

@@ -58,7 +58,7 @@ void RiderDescBuild(char* dst, size_t room)
 
 void RiderDescParse(int slot, char* text)
 {
-    if (slot < 0 || slot >= NetSlotCount)
+    if (slot < 0 || slot >= RaceSlotCount)
         return;
     NetRiderDescription& rider = NetConnection.riders[slot];
 

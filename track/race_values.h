@@ -3,6 +3,8 @@
 // timing and the bike's contact and crash code read them.
 #pragma once
 
+#include "track/race_slots.h"
+
 #include <cstdint>
 
 struct Bike;
@@ -15,8 +17,6 @@ struct RaceClockState {
     int32_t halfwayLap;         // (laps + 1) / 2
 };
 extern RaceClockState RaceClock;
-
-constexpr int RaceSlotCount = 160;
 
 // Who drives a slot's bike.
 enum SlotController : int32_t {

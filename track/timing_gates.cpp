@@ -61,7 +61,7 @@ float HeadingWrap(float heading)
 void PlacesRead(DataFile* file)
 {
     int count = 0;
-    for (; count < StartPlaceMax; ++count) {
+    for (; count < RaceSlotCount; ++count) {
         StartPlace& p = StartingGate.places[count];
         float x, y, z, heading;
         if (DataFileScanf(file, " [ %f %f %f ] %f ", &x, &y, &z, &heading) != 4)
@@ -71,8 +71,8 @@ void PlacesRead(DataFile* file)
         p.statue = StatueCreate(x - StartGateAhead * sinf(heading), y, z - StartGateAhead * cosf(heading), heading,
                                 "@startgate.kw", "@startgate.ppm", "@startgate.shp");
     }
-    if (count == StartPlaceMax)
-        LimitWarn(file, "start places", StartPlaceMax);
+    if (count == RaceSlotCount)
+        LimitWarn(file, "start places", RaceSlotCount);
     StartingGate.count = count;
 }
 

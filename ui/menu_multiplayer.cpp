@@ -152,7 +152,7 @@ std::vector<MultiplayerRiderRow> MultiplayerRiderRows()
 {
     std::vector<MultiplayerRiderRow> rows;
     const NetConnectionState& c = NetConnection;
-    for (int slot = 0; slot < NetSlotCount; ++slot) {
+    for (int slot = 0; slot < RaceSlotCount; ++slot) {
         if (c.lineup[slot] != LineupOwn && c.lineup[slot] != LineupServer)
             continue;
         const NetRiderDescription& d = c.riders[slot];
