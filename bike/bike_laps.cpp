@@ -84,7 +84,7 @@ float BikeLapTime(const Bike* bike, int n)
     // A crossing whose tick never came leaves the lap unknown.
     if (end == -1 || start == -1)
         return 0.0f;
-    return (float)((double)end - (double)start) * (1.0f / 128.0f);
+    return (float)((double)end - (double)start) * (1.0f / TicksPerSecond);
 }
 
 int BikeFinished(Bike* bike)

@@ -18,6 +18,8 @@ struct RaceClockState {
 };
 extern RaceClockState RaceClock;
 
+constexpr int TicksPerSecond = 128;  // race ticks; TickSeconds is one of them
+
 // Who drives a slot's bike.
 enum SlotController : int32_t {
     SlotLocal = 0,
