@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
+
+constexpr float Pi = std::numbers::pi_v<float>;
 
 // The reader's fraction, in single precision.
 float Fraction(const uint8_t* bytes, int count)
@@ -135,7 +138,7 @@ void BikeStateApply(Bike* bike, const uint8_t* bytes, int version, int tickGap)
 
     dVector3 position;
     dMatrix3 rotation;
-    float steer = (float)bytes[BikeStateSteerAt] / 255.0f * 1.5707964f - 0.7853982f;
+    float steer = (float)bytes[BikeStateSteerAt] / 255.0f * (Pi / 2) - Pi / 4;
     WorldPoint(body[FrameBody], info.steeringHead, info.framePosition, position);
     Turned(frameRotation, info.steeringHead[0] - info.forkLowerPosition[0],
            info.steeringHead[1] - info.forkLowerPosition[1], info.steeringHead[2] - info.forkLowerPosition[2], steer,
@@ -186,11 +189,11 @@ void BikeStateApply(Bike* bike, const uint8_t* bytes, int version, int tickGap)
         dBodySetQuaternion(body[RiderBody], q);
     }
 
-    float front = (float)bytes[wheels] / 255.0f * 6.2831855f - 3.1415927f;
+    float front = (float)bytes[wheels] / 255.0f * (2 * Pi) - Pi;
     WorldPoint(body[ForkLowerBody], info.frontWheelCentre, info.forkLowerPosition, position);
     Turned(dBodyGetRotation(body[ForkLowerBody]), -1, 0, 0, front, rotation);
     Place(body[FrontWheelBody], position, rotation);
-    float rear = (float)bytes[wheels + (BikeStateRearWheelAt - BikeStateFrontWheelAt)] / 255.0f * 6.2831855f - 3.1415927f;
+    float rear = (float)bytes[wheels + (BikeStateRearWheelAt - BikeStateFrontWheelAt)] / 255.0f * (2 * Pi) - Pi;
     WorldPoint(body[SwingarmBody], info.rearWheelCentre, info.swingarmPosition, position);
     Turned(dBodyGetRotation(body[SwingarmBody]), -1, 0, 0, rear, rotation);
     Place(body[RearWheelBody], position, rotation);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 uint32_t PackedQuantise(double v, double lo, double hi, double scale, uint32_t top)
 {
@@ -20,10 +21,10 @@ uint32_t PackedQuantise(double v, double lo, double hi, double scale, uint32_t t
 
 namespace {
 
-constexpr float QuarterPi = 0.7853982f;
-constexpr float TwoOverPi = 0.63661975f;
-constexpr float Pi = 3.1415927f;
-constexpr float OneOverTwoPi = 0.15915494f;
+constexpr float QuarterPi = std::numbers::pi_v<float> / 4;
+constexpr float TwoOverPi = 2 * std::numbers::inv_pi_v<float>;
+constexpr float Pi = std::numbers::pi_v<float>;
+constexpr float OneOverTwoPi = std::numbers::inv_pi_v<float> / 2;
 
 void PutQuaternion(uint8_t* out, const dReal* q)
 {

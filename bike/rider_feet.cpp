@@ -4,7 +4,6 @@
 #include "bike/body_lean.h"
 #include "bike/contact_vector.h"
 #include "terrain/terrain.h"
-#include "track/race_values.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ void RiderFootPlace(const Bike* bike, float left[3], float* leftWeight, float ri
     int t = bike->crashTimer;
     if (t > 0) {
         // The pegs the feet leave from drift outward, up and back.
-        float f = (float)(t < TicksPerSecond ? t : TicksPerSecond) / (float)TicksPerSecond;
+        float f = (float)(t < 128 ? t : 128) / 128.0f;
         float spread = 0.5f * Clamp01(2.0f * f - 1.0f), up = 1.75f * Clamp01(2.0f * f), back = Clamp01(1.3333334f * f);
         pegL = pegL + ContactVec{-spread, up, back};
         pegR = pegR + ContactVec{spread, up, back};
@@ -65,8 +64,8 @@ void RiderFootPlace(const Bike* bike, float left[3], float* leftWeight, float ri
         }
     }
     if (t > 0) {
-        long c = 2L * t - TicksPerSecond;
-        float f = (float)(c < 1 ? 1 : c > TicksPerSecond ? TicksPerSecond : c) / (float)TicksPerSecond;
+        long c = 2L * t - 128;
+        float f = (float)(c < 1 ? 1 : c > 128 ? 128 : c) / 128.0f;
         footL = footL + (ContactVecAt(bike->looseFeet[0]) - footL) * f;
         footR = footR + (ContactVecAt(bike->looseFeet[2]) - footR) * f;
         weightL = weightR = 1.0f;

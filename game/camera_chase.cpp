@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -126,7 +127,7 @@ void SpectatorChaseTick(SpectatorChaseState* chase, const float* channel)
 {
     constexpr float OrbitPerTick = 0.0061359233f;  // pi / 512
     constexpr float Step = 1.0f / 64;
-    constexpr float Pi = 3.14159265f;
+    constexpr float Pi = std::numbers::pi_v<float>;
     chase->orbit = std::remainder(chase->orbit + channel[ChannelSteer] * OrbitPerTick, 2 * Pi);
     if (channel[ChannelThrottle] > 0.5f)
         chase->distance = std::max(chase->distance - Step, 0.25f);

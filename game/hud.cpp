@@ -13,10 +13,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float LeanRedAngle = 0.6283185f;  // pi/5
 constexpr double CaptionSeconds = 3.0;
 constexpr double BlueFlagWindow = 3.0;     // seconds behind that flag a lapping rider

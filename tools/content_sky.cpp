@@ -7,10 +7,11 @@
 #include "tools/lighting_writer.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float SkyPi = 3.14159265358979f;
+constexpr float SkyPi = std::numbers::pi_v<float>;
 
 // The corners 1, 2 and 4 of each face of the sky box, in the box's order
 // north, east, south, west, up; texture (0, 0) sits at corner 1, (0, 1) at

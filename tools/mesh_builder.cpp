@@ -1,10 +1,11 @@
 #include "tools/mesh_builder.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float MeshPi = 3.14159265358979f;
+constexpr float MeshPi = std::numbers::pi_v<float>;
 
 int MeshAddVertex(MeshPart& part, Vec3 p, Vec3 n, float u, float t)
 {

@@ -12,13 +12,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 TimingGatesBlock TimingGates;
 StartingGateBlock StartingGate;
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double Pi = std::numbers::pi;
 // The starting-gate statue stands this far in front of its place.
 constexpr float StartGateAhead = 3.0f;
 
