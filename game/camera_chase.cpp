@@ -4,6 +4,7 @@
 
 #include "bike/bike_setup.h"
 #include "bike/game_values.h"
+#include "common/unit_math.h"
 #include "game/control_map.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
@@ -29,14 +30,6 @@ constexpr float GroundDisc = 10;
 
 // The direction the camera came from when the last one had no length.
 float ChaseKept[2] = {0, 1};
-
-void Unit(float v[3])
-{
-    float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length > 0)
-        for (int k = 0; k < 3; k++)
-            v[k] /= length;
-}
 
 } // namespace
 

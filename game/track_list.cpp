@@ -5,6 +5,7 @@
 #include "common/dyn_array.h"
 #include "common/game_values.h"
 #include "common/memory.h"
+#include "common/strings.h"
 #include "platform/vosk_base.h"
 #include "ui/settings_store.h"
 
@@ -15,12 +16,6 @@
 namespace {
 
 constexpr int TrackNameMax = 1023;  // a display name longer than this is cut
-
-int EndsWith(const char* text, const char* tail)
-{
-    size_t a = strlen(text), b = strlen(tail);
-    return a >= b && memcmp(text + a - b, tail, b) == 0;
-}
 
 } // namespace
 

@@ -17,11 +17,6 @@
 
 namespace {
 
-// Menu screens on which the rider is still choosing: a changed description
-// waits until they are left.
-constexpr int MenuScreenChooser = 2;
-constexpr int MenuScreenBikeSetup = 7;
-
 void SendHello()
 {
     uint8_t bytes[16];
@@ -70,7 +65,9 @@ void RacingStep()
 {
     NetSendGateTime();
     NetSendState();
-    if (RiderDescriptionChanged && MenuScreen != MenuScreenBikeSetup && MenuScreen != MenuScreenChooser) {
+    // On the screens where the rider is still choosing, a changed description
+    // waits until they are left.
+    if (RiderDescriptionChanged && MenuScreen != MenuBikeSetupScreen && MenuScreen != MenuChooserScreen) {
         char text[465];
         RiderDescBuild(text, sizeof text);
         NetQueueReliable(NetMsgRiderDesc, text, strlen(text));

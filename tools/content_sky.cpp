@@ -6,6 +6,8 @@
 #include "tools/content_sky.h"
 #include "tools/lighting_writer.h"
 
+#include "common/unit_math.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -28,8 +30,6 @@ constexpr SkyFace SkyFaces[] = {
     {"sky-u.ppm.gz", {-1, 1, 1}, {-1, 1, -1}, {1, 1, 1}},
 };
 constexpr float SkyInset = 1.0f / 128.0f;
-
-float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 RasterImage SkyFaceCanvas(const SkyFace& face, int size)
 {
