@@ -1,3 +1,5 @@
+// A bike's gate crossings turned into laps: the lap it is on, its lap times
+// and whether it has finished.
 #include "bike/bike_laps.h"
 
 #include "bike/bike.h"

@@ -1,3 +1,5 @@
+// Placing the rider's feet each tick: on the pegs, down in a dab, or after
+// the loose feet of a crash.
 #include "bike/rider_feet.h"
 
 #include "bike/bike.h"

@@ -1,3 +1,5 @@
+// Sphere contacts: one sphere against the terrain's triangles, and a placed
+// sphere set against the ground, objects and another bike.
 #include "bike/sphere_contact.h"
 
 #include "bike/bike.h"

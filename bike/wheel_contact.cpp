@@ -1,3 +1,5 @@
+// A wheel against the ground: the rim circle and swept tyre tested against
+// the terrain triangles, the contacts found, and their grip by speed.
 #include "bike/wheel_contact.h"
 
 #include "bike/bike.h"

@@ -1,3 +1,4 @@
+// The console: each message logged and kept in the on-screen ring.
 #include "common/console.h"
 
 #include "common/game_values.h"

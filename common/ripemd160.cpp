@@ -1,3 +1,5 @@
+// RIPEMD-160: the two parallel lines of the compression function, the
+// block buffer and the final padding.
 #include "common/ripemd160.h"
 
 #include "common/little_endian.h"

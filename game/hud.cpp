@@ -1,3 +1,5 @@
+// The race HUD's numbers and texts without GL: rev needle, position box,
+// gaps, blue flag, the standings rows and the penalty and ping lines.
 #include "game/hud.h"
 
 #include "bike/bike_laps.h"

@@ -1,3 +1,5 @@
+// One race tick: remote riders posed, contacts made, the world stepped,
+// bikes driven, the start gate and the standings moved on.
 #include "game/race_tick.h"
 
 #include "bike/bike.h"

@@ -1,3 +1,5 @@
+// The robot roster: the 80 robot riders with their personalities, bikes
+// and gear, and the shuffled order race start takes them in.
 #include "game/robot_roster.h"
 
 #include "common/random.h"

@@ -1,3 +1,5 @@
+// Parsing the command line into RunOptions, in the fixed order the options
+// are tested, with a message for each bad value.
 #include "game/run_options.h"
 
 #include "common/game_values.h"

@@ -56,7 +56,8 @@ extern float ChaseCenter[3];          // the chase camera's aim point (0, 2.52, 
 extern const char* ServerPassword;    // null: none
 extern const char* PlayDemoName;      // the demo named on the command line, or null
 
-// Switches of the lower layers that no lower layer declares yet.
+// Switches the command line sets for lower layers; those that read them
+// declare them too (track/scene_reads.h, bike/dirt_values.h).
 extern int CheapRendering;    // --fugly: flat shading, simpler scene drawing
 extern int PrintOrientation;  // --print-orientation: the rider camera's lines on standard error
 extern float ErodeStrength;   // --erode: ruts pressed into the ground when above 0

@@ -1,3 +1,5 @@
+// Starting a points series' next event: the lineup from the last event's
+// finish, then the event's track and length.
 #include "game/series_event.h"
 
 #include "bike/game_values.h"

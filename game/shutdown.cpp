@@ -1,3 +1,5 @@
+// Shutdown: what start-up opened, closed in turn; "@config" saved and the
+// log closed.
 #include "game/shutdown.h"
 
 #include "bike/game_values.h"

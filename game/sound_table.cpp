@@ -1,3 +1,5 @@
+// Sound tables: the "SOUNDTABLE" files read with their sample files, the
+// samples cached by name, and the table picked for a bike.
 #include "game/sound_table.h"
 
 #include "common/console.h"

@@ -1,3 +1,5 @@
+// The track list found at start-up, with each track's display name from
+// its "desc" file.
 #include "game/track_list.h"
 
 #include "common/data_file.h"

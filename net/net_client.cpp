@@ -1,3 +1,5 @@
+// The network client's driver: connect and disconnect, and each update
+// the state datagram of the client's state sent and the server read.
 #include "net/net_client.h"
 
 #include "common/console.h"

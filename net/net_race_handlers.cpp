@@ -1,3 +1,5 @@
+// The server's race datagrams: a new track, rider descriptions, race
+// start, the riders' state records, and the clock kept in step.
 #include "bike/bike_state.h"
 #include "common/console.h"
 #include "common/strings.h"

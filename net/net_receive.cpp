@@ -1,3 +1,5 @@
+// The receive path: datagrams read (through the fake lag), accepted by
+// type, client state and race id, and handed to their handlers.
 #include "net/net_receive.h"
 
 #include "common/console.h"

@@ -1,3 +1,5 @@
+// Reliable messages from the server: acknowledged, processed in sequence
+// order, and held when they arrive early.
 #include "common/console.h"
 #include "common/memory.h"
 #include "game/net_connection.h"

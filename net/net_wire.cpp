@@ -1,3 +1,4 @@
+// Building and parsing the datagrams, driven by a layout table per type.
 #include "net/net_wire.h"
 
 #include "common/little_endian.h"

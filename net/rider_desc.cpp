@@ -1,3 +1,5 @@
+// The rider description text: built from the local rider's choices, and
+// parsed into a remote rider's record.
 #include "net/rider_desc.h"
 
 #include "common/strings.h"

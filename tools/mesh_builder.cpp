@@ -1,3 +1,5 @@
+// The mesh builder's primitives: boxes, swept and turned shapes, made into
+// parts with normals, texture coordinates and bone weights.
 #include "tools/mesh_builder.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Emptying a racing-line slot, which keeps only when it was last picked.
 #include "track/line_memory.h"
 
 #include <cstdlib>

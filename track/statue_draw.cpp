@@ -1,3 +1,5 @@
+// Drawing the statues: the opaque lit pass with normal and specular maps,
+// then the translucent parts.
 #include "track/statue_draw.h"
 
 #include "track/scene_settings.h"

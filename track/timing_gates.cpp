@@ -1,3 +1,5 @@
+// Reading a track's "timing_gates" file: start places, checkpoints and the
+// two lap lists, each checked against its limit.
 #include "track/timing_gates.h"
 
 #include "track/track_files.h"

@@ -1,3 +1,4 @@
+// The console screen: the scrolled console ring and the command line.
 #include "ui/console_screen.h"
 
 #include "common/console.h"

@@ -1,3 +1,5 @@
+// The menu driver: the current screen opened and drawn, key and mouse
+// input taken and handed to it, the cursor moved and the backdrop drawn.
 #include "ui/menu_driver.h"
 
 #include "game/view_projection.h"
@@ -20,7 +22,8 @@ struct MenuScreenEntry {
     const WidgetRect* const* hits;
 };
 
-// The screens built so far; the others draw nothing and take no input.
+// Every screen; an id without an entry here draws nothing and takes no
+// input.
 const MenuScreenEntry MenuScreens[] = {
     {MenuMainScreen, DrawMainMenu, MenuMain, MainMenuHits},
     {MenuPlaybackScreen, DrawPlaybackRaceMenu, MenuPlayback, PlaybackHits},

@@ -1,3 +1,5 @@
+// The Multiplayer screen: connecting, leaving, the server history and the
+// riders' table.
 #include "ui/menu_multiplayer.h"
 
 #include "bike/bike_scene_reads.h"

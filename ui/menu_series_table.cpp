@@ -1,3 +1,4 @@
+// The points series standings as rows and cells, apart from drawing.
 #include "ui/menu_series_table.h"
 
 #include "common/heap_sort.h"

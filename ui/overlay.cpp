@@ -1,3 +1,4 @@
+// Overlay frames in front of the camera and their filled rectangles.
 #include "ui/overlay.h"
 
 #include "game/view_projection.h"
