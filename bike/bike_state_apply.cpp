@@ -128,8 +128,9 @@ void BikeStateApply(Bike* bike, const uint8_t* bytes, int version, int tickGap)
             memcpy(before[b], dBodyGetQuaternion(body[b]), sizeof before[b]);
 
     float extent = terrain->extent;
-    float frame[3] = {Fraction(bytes + BikeStateFrameAt, 3) * extent, terrain->loadedMinHeight + Fraction(bytes + BikeStateFrameAt + 3, 3) * extent,
-                      Fraction(bytes + BikeStateFrameAt + 6, 3) * extent};
+    const uint8_t* at = bytes + BikeStateFrameAt;
+    float frame[3] = {Fraction(at, 3) * extent, terrain->loadedMinHeight + Fraction(at + 3, 3) * extent,
+                      Fraction(at + 6, 3) * extent};
     dQuaternion q;
     GetQuaternion(bytes + BikeStateFrameTurnAt, q);
     dBodySetPosition(body[FrameBody], frame[0], frame[1], frame[2]);
@@ -169,10 +170,12 @@ void BikeStateApply(Bike* bike, const uint8_t* bytes, int version, int tickGap)
     WorldPoint(body[ForkUpperBody], lower, info.steeringHead, position);
     Place(body[ForkLowerBody], position, dBodyGetRotation(body[ForkUpperBody]));
 
-    int wheels = BikeStateFrontWheelAt;
+    // From the wheels on, format 4 has format 5's fields this much earlier.
+    int shift = 0;
     if (version == 4) {
-        wheels = BikeStateOldWheelsAt;
-        float slide = info.riderSlideRange[0] + (float)bytes[BikeStateOldSlideAt] / 255.0f * (info.riderSlideRange[1] - info.riderSlideRange[0]);
+        shift = BikeStateOldWheelsAt - BikeStateFrontWheelAt;
+        float slide = info.riderSlideRange[0] +
+                      (float)bytes[BikeStateOldSlideAt] / 255.0f * (info.riderSlideRange[1] - info.riderSlideRange[0]);
         float axisLength = std::sqrt(info.riderSlideAxis[0] * info.riderSlideAxis[0] +
                                      info.riderSlideAxis[1] * info.riderSlideAxis[1] +
                                      info.riderSlideAxis[2] * info.riderSlideAxis[2]);
@@ -189,21 +192,21 @@ void BikeStateApply(Bike* bike, const uint8_t* bytes, int version, int tickGap)
         dBodySetQuaternion(body[RiderBody], q);
     }
 
-    float front = (float)bytes[wheels] / 255.0f * (2 * Pi) - Pi;
+    float front = (float)bytes[BikeStateFrontWheelAt + shift] / 255.0f * (2 * Pi) - Pi;
     WorldPoint(body[ForkLowerBody], info.frontWheelCentre, info.forkLowerPosition, position);
     Turned(dBodyGetRotation(body[ForkLowerBody]), -1, 0, 0, front, rotation);
     Place(body[FrontWheelBody], position, rotation);
-    float rear = (float)bytes[wheels + (BikeStateRearWheelAt - BikeStateFrontWheelAt)] / 255.0f * (2 * Pi) - Pi;
+    float rear = (float)bytes[BikeStateRearWheelAt + shift] / 255.0f * (2 * Pi) - Pi;
     WorldPoint(body[SwingarmBody], info.rearWheelCentre, info.swingarmPosition, position);
     Turned(dBodyGetRotation(body[SwingarmBody]), -1, 0, 0, rear, rotation);
     Place(body[RearWheelBody], position, rotation);
 
     int foot;
-    StateByteApply(bike, bytes[wheels + (BikeStateFlagsAt - BikeStateFrontWheelAt)], &foot);
+    StateByteApply(bike, bytes[BikeStateFlagsAt + shift], &foot);
     RiderFallStep(bike);
     if (foot)
         bike->footDown = std::min(1.0f, bike->footDown + 8.0f * (float)TickSeconds);
-    bike->engineSpeed = (float)(Fraction(bytes + wheels + (BikeStateRpmAt - BikeStateFrontWheelAt), 2) * 32768.0f * 0.10471975511965977);
+    bike->engineSpeed = (float)(Fraction(bytes + BikeStateRpmAt + shift, 2) * 32768.0f * 0.10471975511965977);
 
     if (tickGap >= 1 && RaceClock.tick >= 1) {
         float seconds = (float)TickSeconds * (float)tickGap;

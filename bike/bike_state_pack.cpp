@@ -65,24 +65,31 @@ void BikeStatePack(const Bike* bike, uint8_t out[BikeStateBytes])
     double ymin = terrain->loadedMinHeight, ymax = (double)(terrain->loadedMinHeight + terrain->extent);
     const dReal* frame = dBodyGetPosition(bike->bodies[FrameBody]);
     LittleEndianPut(out + BikeStateFrameAt, FrameXQuantise(frame[0], extent), 3);
-    LittleEndianPut(out + BikeStateFrameAt + 3, PackedQuantise(frame[1], ymin, ymax, 1.0 / (ymax - ymin) * 16777215.0, 16777215), 3);
-    LittleEndianPut(out + BikeStateFrameAt + 6, PackedQuantise(frame[2], 0.0, extent, 1.0 / extent * 16777215.0, 16777215), 3);
+    LittleEndianPut(out + BikeStateFrameAt + 3,
+                    PackedQuantise(frame[1], ymin, ymax, 1.0 / (ymax - ymin) * 16777215.0, 16777215), 3);
+    LittleEndianPut(out + BikeStateFrameAt + 6,
+                    PackedQuantise(frame[2], 0.0, extent, 1.0 / extent * 16777215.0, 16777215), 3);
     PutQuaternion(out + BikeStateFrameTurnAt, dBodyGetQuaternion(bike->bodies[FrameBody]));
 
     const dReal wheelScale = (double)OneOverTwoPi * 255.0;
-    out[BikeStateSteerAt] = (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[SteeringHeadJoint]), -QuarterPi, QuarterPi,
-                                      (double)TwoOverPi * 255.0, 255);
+    out[BikeStateSteerAt] = (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[SteeringHeadJoint]), -QuarterPi,
+                                                    QuarterPi, (double)TwoOverPi * 255.0, 255);
     double tw = bike->parameters.swingarmTravel, tf = bike->parameters.forkTravel;
-    out[BikeStateSwingarmAt] = (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[SwingarmPivotJoint]), -tw, 0.0, 255.0 / tw, 255);
-    out[BikeStateForkAt] = (uint8_t)PackedQuantise(dJointGetSliderPosition(bike->joints[ForkJoint]), -tf, 0.0, 255.0 / tf, 255);
+    out[BikeStateSwingarmAt] =
+        (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[SwingarmPivotJoint]), -tw, 0.0, 255.0 / tw, 255);
+    out[BikeStateForkAt] =
+        (uint8_t)PackedQuantise(dJointGetSliderPosition(bike->joints[ForkJoint]), -tf, 0.0, 255.0 / tf, 255);
 
     const dReal* rider = dBodyGetPosition(bike->bodies[RiderBody]);
     for (int k = 0; k < 3; k++)
-        LittleEndianPut(out + BikeStateRiderAt + 2 * k, PackedQuantise(rider[k] - frame[k], -16.0, 16.0, 0.03125 * 65535.0, 65535), 2);
+        LittleEndianPut(out + BikeStateRiderAt + 2 * k,
+                        PackedQuantise(rider[k] - frame[k], -16.0, 16.0, 0.03125 * 65535.0, 65535), 2);
     PutQuaternion(out + BikeStateRiderTurnAt, dBodyGetQuaternion(bike->bodies[RiderBody]));
 
-    out[BikeStateFrontWheelAt] = (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[FrontAxleJoint]), -Pi, Pi, wheelScale, 255);
-    out[BikeStateRearWheelAt] = (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[RearAxleJoint]), -Pi, Pi, wheelScale, 255);
+    out[BikeStateFrontWheelAt] =
+        (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[FrontAxleJoint]), -Pi, Pi, wheelScale, 255);
+    out[BikeStateRearWheelAt] =
+        (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[RearAxleJoint]), -Pi, Pi, wheelScale, 255);
     out[BikeStateFlagsAt] = StateByte(bike);
     double rpm = (double)bike->engineSpeed * 9.549296585513721;
     LittleEndianPut(out + BikeStateRpmAt, PackedQuantise(rpm, 0.0, 32768.0, 65535.0 / 32768.0, 65535), 2);
