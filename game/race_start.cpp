@@ -1,3 +1,5 @@
+// Race start: the track loaded, a bike placed on each taken start place,
+// the clock and the standings set.
 #include "game/race_start.h"
 
 #include "bike/bike.h"

@@ -1,3 +1,5 @@
+// The server's commands to the client (noarcade and the rest), the sends it
+// denies, and the gate times it relays.
 #include "bike/bike_laps.h"
 #include "bike/bike_setup.h"
 #include "bike/net_connection.h"

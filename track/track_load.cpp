@@ -1,3 +1,5 @@
+// Loading and freeing a track folder: terrain, timing gates, lighting and
+// objects read in turn, and the digest of the files that identify it.
 #include "track/track_load.h"
 
 #include "track/lighting.h"

@@ -13,12 +13,13 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 // Riders of the tests' own: gate ticks, numbers and finishes per slot.
 std::map<int, std::vector<int32_t>> Ticks;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     c.ownSlot = data[0] & 8 ? 3 : NetSlotNone;
     c.ownRacePlace = data[0] & 16 ? 0 : NetWarmUpPlace;
     c.raceId = data[0] & 32 ? 1 : 0;
-    c.highestDescribed = data[1] % 2 ? NetSlotNone : data[1] % NetSlotCount;
+    c.highestDescribed = data[1] % 2 ? NetSlotNone : data[1] % RaceSlotCount;
     RaceClock.tick = data[1] * 37;
     for (RaceSlot& slot : RaceSlots)
         slot = {nullptr, SlotRemote};
