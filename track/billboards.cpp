@@ -6,6 +6,7 @@
 #include "common/strings.h"
 #include "media/texture.h"
 #include "terrain/terrain.h"
+#include "terrain/track_file_bounds.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -78,7 +79,7 @@ int BillboardAppend(const Billboard* billboard)
 
 void BillboardsRead(const char* path)
 {
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
     for (;;) {

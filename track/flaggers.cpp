@@ -5,6 +5,7 @@
 
 #include "common/data_file.h"
 #include "media/texture.h"
+#include "terrain/track_file_bounds.h"
 
 #include <algorithm>
 
@@ -90,7 +91,7 @@ void FlaggersRead(const char* path, int checkpointCount)
     StartFlagger = {-1, {}, {}, {}, 1.0f};
     LapFlagger = {-1, {}};
     Flaggers.count = 0;
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
     if (LeadersRead(file.get()))

@@ -11,6 +11,7 @@
 #include "media/shapes.h"
 #include "media/texture.h"
 #include "terrain/terrain.h"
+#include "terrain/track_file_bounds.h"
 
 #include <cmath>
 #include <cstring>
@@ -114,7 +115,7 @@ unsigned int TextureVariantLoad(const char* name, const char* suffix, const char
 
 void StatuesRead(const char* path)
 {
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
     for (;;) {

@@ -8,6 +8,9 @@
 #include "common/game_values.h"
 #include "common/memory.h"
 #include "platform/vosk_base.h"
+#include "terrain/track_file_bounds.h"
+#include "common/value_range.h"
+#include "terrain/terrain_ranges.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -58,14 +61,30 @@ float HeadingWrap(float heading)
     return (float)((t - floor(t)) * 2 * Pi - Pi);
 }
 
+// 1 when every coordinate lies within the field's reach; else 0 after a
+// line naming the record's field.
+int PositionUsable(const float* v, int n, const char* field, int record)
+{
+    for (int k = 0; k < n; ++k)
+        if (!ValueWithin(v[k], -TrackCoordinateLimit, TrackCoordinateLimit)) {
+            ConsolePrintf("Warning: 'timing_gates' %s %d out of range; skipped", field, record + 1);
+            return 0;
+        }
+    return 1;
+}
+
 void PlacesRead(DataFile* file)
 {
     int count = 0;
-    for (; count < StartPlaceMax; ++count) {
+    for (int record = 0; count < StartPlaceMax; ++record) {
         StartPlace& p = StartingGate.places[count];
         float x, y, z, heading;
         if (DataFileScanf(file, " [ %f %f %f ] %f ", &x, &y, &z, &heading) != 4)
             break;
+        const float place[4] = {x, y, z, heading};
+        if (!PositionUsable(place, 4, "start place", record))
+            continue;
+        ++count;
         heading = HeadingWrap(heading);
         p = StartPlace{{x, y, z}, heading, 0, 0};
         p.statue = StatueCreate(x - StartGateAhead * sinf(heading), y, z - StartGateAhead * cosf(heading), heading,
@@ -79,12 +98,15 @@ void PlacesRead(DataFile* file)
 void CheckpointsRead(DataFile* file, GatesRead* read)
 {
     int& count = read->checkpointCount;
-    for (count = 0; count < CheckpointMax; ++count) {
+    for (int record = count = 0; count < CheckpointMax; ++record) {
         Checkpoint& c = read->checkpoints[count];
         c = Checkpoint{};
         if (DataFileScanf(file, "%f [ %f %f %f ] [ %f %f %f ] ", &c.radius, &c.point[0], &c.point[1], &c.point[2],
                           &c.direction[0], &c.direction[1], &c.direction[2]) != 7)
             break;
+        const float fields[7] = {c.radius,       c.point[0],     c.point[1],    c.point[2],
+                                 c.direction[0], c.direction[1], c.direction[2]};
+        count += PositionUsable(fields, 7, "checkpoint", record);
     }
     if (count == CheckpointMax)
         LimitWarn(file, "checkpoints", CheckpointMax);
@@ -193,7 +215,7 @@ void TimingGatesRead(const char* path)
 {
     TimingGatesFree();
     StartingGate.count = 0;
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
     char word[81];

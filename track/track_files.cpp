@@ -4,7 +4,7 @@
 #include "common/data_file.h"
 #include "common/memory.h"
 #include "common/strings.h"
-#include "media/texture.h"
+#include "media/name_rule.h"
 
 #include <cstring>
 
@@ -24,14 +24,9 @@ const char* TrackNameWritten(const char* name) { return name ? name : "null"; }
 
 int TrackNameLoadable(const char* name)
 {
-    if (!name)
-        return 0;
     // Texture names and the names of every other track object follow one
     // rule: a track file must not reach outside the data folders.
-    if (TextureNameIsAcceptable(name))
-        return 1;
-    ConsolePrintf("Warning: refused name '%.900s'", name);
-    return 0;
+    return MediaNameLoadable(name);
 }
 
 void TrackRecordsEnd(DataFile* stream, int got, const char* file)
