@@ -37,7 +37,7 @@ TEST(HostileTrack, StartPlaceAndCheckpointRanges)
          "Warning: 'timing_gates' start place 2 out of range; skipped"},
         {"checkpoints:\n10 [0 0 5] [0 0 -1]\n524289 [0 0 5] [0 0 -1]\nfirstlap: 0 normallap: 0\n", 0, 1,
          "Warning: 'timing_gates' checkpoint 2 out of range; skipped"},
-        {"checkpoints:\n10 [0 0 5] [0 0 -1]\n10 [0 0 5] [0 -inf -1]\nfirstlap: 0 normallap: 0\n", 0, 1,
+        {"checkpoints:\n10 [0 0 5] [0 0 -1]\n10 [0 0 5] [0 -1e39 -1]\nfirstlap: 0 normallap: 0\n", 0, 1,
          "Warning: 'timing_gates' checkpoint 2 out of range; skipped"},
     };
     for (const Case& c : cases) {
