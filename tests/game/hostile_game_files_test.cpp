@@ -19,8 +19,9 @@ TEST_F(DemoTest, MutationSweepOfTheShippedHeader)
     ASSERT_GT(shipped.size(), 4096u);
     // The header and the first frames.
     for (const std::string& bytes : HostileMutations(shipped.substr(0, 4096), 4620, 300)) {
-        if (Play(bytes))
+        if (Play(bytes)) {
             EXPECT_TRUE(RaceLengthAcceptable(RaceLength.timeLimitTicks, RaceLength.extraLaps));
+        }
         DemoPlaybackClose();
     }
 }

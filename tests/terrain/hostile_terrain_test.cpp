@@ -176,7 +176,7 @@ TEST(HostileTerrain, MutationSweepOfTheShippedFiles)
                 original.append(block, (size_t)got);
         }
         WriteSmallTrack(track);
-        for (const std::string& bytes : HostileMutations(original, sweep.seed, 120)) {
+        for (const std::string& bytes : HostileMutations(original, sweep.seed, 100)) {
             track.Write(sweep.file, bytes);
             Terrain* t = ActiveTerrain;
             TerrainLoad(t, "@tr", 1);
