@@ -118,7 +118,7 @@ void StatuesRead(const char* path)
     DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
-    for (;;) {
+    for (int record = 1;; record++) {
         float x, heightOffset, z, heading;
         char model[1024], texture[1024], shape[1024];
         int got = DataFileScanf(file.get(), "[ %f %f %f ] %f %1023s %1023s %1023s ", &x, &heightOffset, &z,
@@ -127,6 +127,9 @@ void StatuesRead(const char* path)
             TrackRecordsEnd(file.get(), got, "statues");
             return;
         }
+        const float fields[4] = {x, heightOffset, z, heading};
+        if (!TrackRecordWithin(fields, 4, "'statues' record", record))
+            continue;
         StatueCreate(x, heightOffset, z, heading, TrackNameRead(model), TrackNameRead(texture),
                      TrackNameRead(shape));
     }

@@ -9,8 +9,6 @@
 #include "common/memory.h"
 #include "platform/vosk_base.h"
 #include "terrain/track_file_bounds.h"
-#include "common/value_range.h"
-#include "terrain/terrain_ranges.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -61,18 +59,6 @@ float HeadingWrap(float heading)
     return (float)((t - floor(t)) * 2 * Pi - Pi);
 }
 
-// 1 when every coordinate lies within the field's reach; else 0 after a
-// line naming the record's field.
-int PositionUsable(const float* v, int n, const char* field, int record)
-{
-    for (int k = 0; k < n; ++k)
-        if (!ValueWithin(v[k], -TrackCoordinateLimit, TrackCoordinateLimit)) {
-            ConsolePrintf("Warning: 'timing_gates' %s %d out of range; skipped", field, record + 1);
-            return 0;
-        }
-    return 1;
-}
-
 void PlacesRead(DataFile* file)
 {
     int count = 0;
@@ -82,7 +68,7 @@ void PlacesRead(DataFile* file)
         if (DataFileScanf(file, " [ %f %f %f ] %f ", &x, &y, &z, &heading) != 4)
             break;
         const float place[4] = {x, y, z, heading};
-        if (!PositionUsable(place, 4, "start place", record))
+        if (!TrackRecordWithin(place, 4, "'timing_gates' start place", record + 1))
             continue;
         ++count;
         heading = HeadingWrap(heading);
@@ -106,7 +92,7 @@ void CheckpointsRead(DataFile* file, GatesRead* read)
             break;
         const float fields[7] = {c.radius,       c.point[0],     c.point[1],    c.point[2],
                                  c.direction[0], c.direction[1], c.direction[2]};
-        count += PositionUsable(fields, 7, "checkpoint", record);
+        count += TrackRecordWithin(fields, 7, "'timing_gates' checkpoint", record + 1);
     }
     if (count == CheckpointMax)
         LimitWarn(file, "checkpoints", CheckpointMax);

@@ -4,7 +4,9 @@
 #include "common/data_file.h"
 #include "common/memory.h"
 #include "common/strings.h"
+#include "common/value_range.h"
 #include "media/name_rule.h"
+#include "terrain/terrain_ranges.h"
 
 #include <cstring>
 
@@ -27,6 +29,16 @@ int TrackNameLoadable(const char* name)
     // Texture names and the names of every other track object follow one
     // rule: a track file must not reach outside the data folders.
     return MediaNameLoadable(name);
+}
+
+int TrackRecordWithin(const float* fields, int n, const char* what, int record)
+{
+    for (int k = 0; k < n; ++k)
+        if (!ValueWithin(fields[k], -TrackCoordinateLimit, TrackCoordinateLimit)) {
+            ConsolePrintf("Warning: %s %d out of range; skipped", what, record);
+            return 0;
+        }
+    return 1;
 }
 
 void TrackRecordsEnd(DataFile* stream, int got, const char* file)

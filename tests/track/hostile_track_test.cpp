@@ -54,6 +54,43 @@ TEST(HostileTrack, StartPlaceAndCheckpointRanges)
     }
 }
 
+TEST(HostileTrack, ObjectPositionRanges)
+{
+    const std::string leaders = "[ 100 0 200 ] [ 110 0 200 ] 5 6 2.5\n@s1.png @s2.png @s3.png @s4.png @s5.png\n"
+                                "[ 40 1 20 ] 4 4\n@l1.png @l2.png @l3.png @l4.png\n";
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* refusal;
+        int statues, billboards, flaggers;
+    };
+    const Case cases[] = {
+        {"statues", "[ 1e39 0 1 ] 0 @a.kw @a.png @a.shp\n[ 524288 0 -524288 ] 524288 @a.kw @a.png @a.shp\n",
+         "Warning: 'statues' record 1 out of range; skipped", 1, 0, 0},
+        {"billboards", "[ 1 0 1 ] 2 3 @t.png\n[ 1 0 1 ] 524289 3 @t.png\n",
+         "Warning: 'billboards' record 2 out of range; skipped", 0, 1, 0},
+        {"flaggers", "[ 100 0 200 ] [ 110 0 200 ] 5 6 1e39\n@s1.png @s2.png @s3.png @s4.png @s5.png\n",
+         "Warning: 'flaggers' starter 1 out of range; skipped", 0, 0, 0},
+        {"flaggers", leaders + "[ 10 0 2147483647 ] 5 5 0 1 2 3 @idle.png @alert.png\n[ 20 0 10 ] 5 5 0 1 2 3 @i.png @a.png\n",
+         "Warning: 'flaggers' marshal 1 out of range; skipped", 0, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TrackFixture track;
+        std::string path = track.Data(std::string("t/") + c.file, c.text);
+        if (std::string(c.file) == "statues")
+            StatuesRead(path.c_str());
+        else if (std::string(c.file) == "billboards")
+            BillboardsRead(path.c_str());
+        else
+            FlaggersRead(path.c_str(), 4);
+        EXPECT_EQ(ConsoleLinesWith(c.refusal), 1);
+        EXPECT_EQ(Statues.count, c.statues);
+        EXPECT_EQ(Billboards.count, c.billboards);
+        EXPECT_EQ(Flaggers.count, c.flaggers);
+    }
+}
+
 TEST(HostileTrack, OversizedGatesAndOutsideNamesAreRefused)
 {
     TrackFixture track;
