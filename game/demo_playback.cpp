@@ -7,10 +7,10 @@
 #include "common/data_file.h"
 #include "common/strings.h"
 #include "game/engine_sound.h"
+#include "game/race_lineup.h"
 #include "game/race_outcome.h"
 #include "game/race_start.h"
 #include "media/texture.h"
-#include "game/race_lineup.h"
 
 #include <cstdio>
 #include <cstring>

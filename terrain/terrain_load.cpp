@@ -7,8 +7,10 @@
 #include "common/data_file.h"
 #include "common/game_values.h"
 #include "common/ripemd160.h"
+#include "common/value_range.h"
 #include "media/gl_caps.h"
 #include "media/image.h"
+#include "media/name_rule.h"
 #include "media/texture.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_window.h"
@@ -17,11 +19,9 @@
 #include "terrain/ground_tiles.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_lod.h"
+#include "terrain/terrain_ranges.h"
 #include "terrain/terrain_values.h"
 #include "terrain/track_file_bounds.h"
-#include "media/name_rule.h"
-#include "terrain/terrain_ranges.h"
-#include "common/value_range.h"
 
 #include <SDL.h>
 

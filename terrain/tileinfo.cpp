@@ -5,11 +5,11 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/value_range.h"
+#include "media/name_rule.h"
 #include "media/texture.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_ranges.h"
-#include "common/value_range.h"
-#include "media/name_rule.h"
 
 #include <cmath>
 #include <cstdio>
