@@ -135,7 +135,7 @@ uint8_t SampleByte(float s)
 {
     double v = (double)(127.0f * s + 127.0f) + 0.5;
     // NaN reads as 0.
-    return !(v >= 1.0) ? 0 : (v < 255.0 ? (uint8_t)v : 255);
+    return !(v >= 1.0) ? (uint8_t)0 : (v < 255.0 ? (uint8_t)v : (uint8_t)255);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/little_endian.h"
 #include "common/memory.h"
 #include "common/strings.h"
+#include "media/name_rule.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -130,6 +131,8 @@ int CellRead(DataFile* stream, SoundTableCell* cell, int row, int column)
     // Cycles below 1 or beyond the samples would divide by zero or play
     // empty segments.
     int ok = fields == 2 && std::isfinite(cycles) && cycles >= 1 && cycles < 2147483648.0f;
+    if (ok)
+        ok = MediaNameLoadable(sampleName);
     if (ok) {
         cell->cycles = (int32_t)cycles;
         cell->samples = SampleCacheGet(sampleName, &cell->sampleCount);

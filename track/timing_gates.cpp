@@ -10,6 +10,7 @@
 #include "common/memory.h"
 #include "common/program_values.h"
 #include "platform/vosk_base.h"
+#include "terrain/track_file_bounds.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -64,11 +65,15 @@ float HeadingWrap(float heading)
 void PlacesRead(DataFile* file)
 {
     int count = 0;
-    for (; count < RaceSlotCount; ++count) {
+    for (int record = 0; count < RaceSlotCount; ++record) {
         StartPlace& p = StartingGate.places[count];
         float x, y, z, heading;
         if (DataFileScanf(file, " [ %f %f %f ] %f ", &x, &y, &z, &heading) != 4)
             break;
+        const float place[4] = {x, y, z, heading};
+        if (!TrackRecordWithin(place, 4, "'timing_gates' start place", record + 1))
+            continue;
+        ++count;
         heading = HeadingWrap(heading);
         p = StartPlace{{x, y, z}, heading, 0, 0};
         p.statue = StatueCreate(x - StartGateAhead * sinf(heading), y, z - StartGateAhead * cosf(heading), heading,
@@ -82,12 +87,15 @@ void PlacesRead(DataFile* file)
 void CheckpointsRead(DataFile* file, GatesRead* read)
 {
     int& count = read->checkpointCount;
-    for (count = 0; count < CheckpointMax; ++count) {
+    for (int record = count = 0; count < CheckpointMax; ++record) {
         Checkpoint& c = read->checkpoints[count];
         c = Checkpoint{};
         if (DataFileScanf(file, "%f [ %f %f %f ] [ %f %f %f ] ", &c.radius, &c.point[0], &c.point[1], &c.point[2],
                           &c.direction[0], &c.direction[1], &c.direction[2]) != 7)
             break;
+        const float fields[7] = {c.radius,       c.point[0],     c.point[1],    c.point[2],
+                                 c.direction[0], c.direction[1], c.direction[2]};
+        count += TrackRecordWithin(fields, 7, "'timing_gates' checkpoint", record + 1);
     }
     if (count == CheckpointMax)
         LimitWarn(file, "checkpoints", CheckpointMax);
@@ -196,7 +204,7 @@ void TimingGatesRead(const char* path)
 {
     TimingGatesFree();
     StartingGate.count = 0;
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
     char word[81];

@@ -21,6 +21,7 @@
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
 #include "terrain/terrain_values.h"
+#include "terrain/track_file_bounds.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,7 @@ namespace {
 
 void DigestFile(Ripemd160Context* digest, const char* path)
 {
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
     unsigned char block[1024];
