@@ -2,7 +2,8 @@
 // first bytes choose the state, whether the own slot is set and the race
 // place, the rest is a run of datagrams, each after a two-byte length.
 // Built by a clang build with -DTRELMO_FUZZ=ON (see tests/net/tests.cmake);
-// race start is the tests' recording seam.
+// race start is the tests' recording seam. seeds/ starts a corpus with
+// the hostile server's cases, a file each, named after what it sends.
 #include "bike/bike.h"
 #include "bike/bike_scene_reads.h"
 #include "bike/game_values.h"
