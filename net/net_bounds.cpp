@@ -6,7 +6,14 @@
 
 #include <algorithm>
 
-int64_t NetTickNow() { return std::max<int64_t>(RaceClock.tick, NetConnection.serverTick); }
+int64_t NetTickNow()
+{
+    const NetConnectionState& c = NetConnection;
+    // Before the race's first clock there is no now to lie beyond.
+    if (c.serverTickReceived == 0)
+        return NetTickMax;
+    return std::max<int64_t>(RaceClock.tick, c.serverTick);
+}
 
 int NetTrackInfoFits(const NetServerDatagram& d)
 {

@@ -18,7 +18,8 @@ constexpr uint32_t NetTickAhead = 128 * 60;
 constexpr uint32_t NetTickNone = 0xffffffffu;
 
 // The race's latest tick as the client knows it: the local race tick or
-// the server's as extrapolated, whichever is later.
+// the server's as extrapolated, whichever is later; NetTickMax before the
+// race's first server tick.
 int64_t NetTickNow();
 // A track info whose race length, time limit and gate drop the race holds.
 int NetTrackInfoFits(const NetServerDatagram& d);

@@ -15,12 +15,14 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -34,10 +36,25 @@ size_t HeldCount()
     return n;
 }
 
-// A one-entry gate-time table of race 1.
+// A gate-time table of race 1 after its sub-type: slot, gate, tick each.
+using GateEntries = std::vector<std::array<uint32_t, 3>>;
+Bytes GateTable(const GateEntries& entries)
+{
+    Bytes m = Join({Le(1), Le((uint32_t)entries.size())});
+    for (const auto& e : entries)
+        m = Join({m, Le(e[0]), Le(e[1]), Le(e[2])});
+    return m;
+}
+
 Bytes GateTimeDg(uint32_t sequence, uint32_t slot, uint32_t gate, uint32_t tick)
 {
-    return ReliableDg(sequence, NetMsgGateTimes, Join({Le(1), Le(1), Le(slot), Le(gate), Le(tick)}));
+    return ReliableDg(sequence, NetMsgGateTimes, GateTable({{slot, gate, tick}}));
+}
+
+void GateTableApply(const GateEntries& entries)
+{
+    Bytes m = Join({{NetMsgGateTimes}, GateTable(entries)});
+    NetGateTimesApply(m.data(), m.size());
 }
 
 } // namespace
@@ -311,8 +328,8 @@ TEST_F(NetHostile, GateTicksThatCannotBeMeantAreSkipped)
 
 namespace {
 
-// A race halfway: the leader in slot 1 two gates short of the finish, the
-// own rider in slot 2 without a crossing.
+// A race halfway at tick 1000: the leader in slot 1 two gates short of the
+// finish, the own rider in slot 2 without a crossing.
 struct HostileGateTable : RaceFixture {
     void SetUp() override
     {
@@ -320,6 +337,7 @@ struct HostileGateTable : RaceFixture {
         NetConnection = {};
         NetConnection.raceId = 1;
         NetConnection.ownSlot = 2;
+        NetConnection.serverTickReceived = NetConnection.serverTick = 1000;
         RaceClock.laps = 2;  // finished past gate 6
         RaceClock.tick = 1000;
         RaceClock.startTick = 50;
@@ -353,22 +371,26 @@ TEST_F(HostileGateTable, LeavesTheStandingsAndResultsAsTheyWere)
     auto before = Rows(Standings);
     ASSERT_EQ(before.size(), 3u);
 
-    const std::vector<std::vector<uint32_t>> tables[] = {
+    const GateEntries tables[] = {
         {{1, 5, 600}, {1, 6, 0x80000000}},  // the finish crossed at a negative tick
         {{1, 6, 0xfffffffe}, {3, 6, 0xc0000000}},
         {{1, 6, 0x7fffffff}},
         {{3, 6, 1000 + NetTickAhead + 1}},
     };
-    for (const auto& entries : tables) {
-        Bytes m = Join({{NetMsgGateTimes}, Le(1), Le((uint32_t)entries.size())});
-        for (const auto& e : entries)
-            m = Join({m, Le(e[0]), Le(e[1]), Le(e[2])});
-        NetGateTimesApply(m.data(), m.size());
-    }
+    for (const GateEntries& entries : tables)
+        GateTableApply(entries);
     // The one good entry of the first table counts.
     before[0] = {1, 6, 600};
     EXPECT_EQ(Rows(Standings), before);
     EXPECT_EQ(ResultsFinal, 0);
     EXPECT_EQ(ReadWholeFile(results), "an earlier race\r\n");
     EXPECT_EQ(BikeGateCount(RaceSlots[2].bike), 0);
+}
+
+TEST_F(HostileGateTable, BeforeTheFirstClockOnlyTheBoundHolds)
+{
+    NetConnection.serverTickReceived = NetConnection.serverTick = 0;
+    GateTableApply({{3, 3, NetTickMax}, {3, 4, NetTickMax + 1}});
+    EXPECT_EQ(BikeGateCount(RaceSlots[3].bike), 4);
+    EXPECT_EQ(BikeGateTick(RaceSlots[3].bike, 3), (int32_t)NetTickMax);
 }
