@@ -11,6 +11,8 @@
 #include "net/net_receive.h"
 #include "terrain/terrain.h"
 #include "track/race_values.h"
+#include "track/track_load.h"
+#include "track/track_values.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +22,9 @@ namespace {
 
 constexpr int States[] = {0, 3, 5, 7, 9, 11, 14, 15};
 Bike* Bikes[3];
+// The one track a server may name, with the digest the seeds send.
+char* TrackFolders[1] = {(char*)"ravorireve"};
+char* TrackNames[1] = {(char*)"Ravorireve"};
 
 } // namespace
 
@@ -31,6 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     dWorldSetGravity(PhysicsWorld, 0, -32, 0);
     ContactGroup = dJointGroupCreate(0);
     TerrainAllocate(ActiveTerrain, 4, 2.0f);
+    TrackList = {TrackFolders, TrackNames, 1};
+    memset(TrackDigest, 0x5a, TrackDigestBytes);
     for (Bike*& bike : Bikes)
         bike = BikeCreate("kx250f(2009)", 0, "7", nullptr, nullptr, nullptr, nullptr);
     return 0;
