@@ -29,6 +29,10 @@ int32_t Fixed(float value)
 // Texels whose centres lie in [start, end), within 0 .. side - 1.
 void TexelRange(float start, float end, int side, int* first, int* last)
 {
+    // Held near the image before the casts: a decal row that no edge
+    // crosses comes as 1e30 .. -1e30.
+    start = std::clamp(start, -1.0f, (float)side + 1.0f);
+    end = std::clamp(end, -1.0f, (float)side + 1.0f);
     *first = std::max((int)std::floor(start - 0.5f) + 1, 0);
     *last = std::min((int)std::floor(end - 0.5f), side - 1);
 }

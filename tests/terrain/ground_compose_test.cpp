@@ -126,6 +126,22 @@ TEST(GroundTextureCompose, DecalBlendsByAlphaInsideItsRectangle)
     }
 }
 
+// The bottom edge through the centres of row 23: no edge crosses that row.
+TEST(GroundTextureCompose, ARowOnTheDecalsLastEdgeIsLeftAlone)
+{
+    std::vector<unsigned char> image((size_t)MipChainPixels(4, 4) * 4, 255);
+    std::vector<unsigned char> buffer(32 * 32 * 3, 40);
+    GroundDecalRaster raster{};
+    raster.pixels = image.data();
+    raster.width = raster.height = 4;
+    const float corners[4][2] = {{8, 8.5f}, {24, 8.5f}, {24, 23.5f}, {8, 23.5f}};
+    memcpy(raster.corners, corners, sizeof corners);
+    raster.du[0] = raster.dv[1] = 0.25f;
+    GroundTextureComposeCpu(buffer.data(), 32, raster, 0);
+    EXPECT_EQ(buffer[3 * (22 * 32 + 12)], 255);
+    EXPECT_EQ(buffer[3 * (23 * 32 + 12)], 40);
+}
+
 TEST(GroundTextureCompose, DecalFromTheListIsCounted)
 {
     Terrain* t = ComposeField(128);
