@@ -14,7 +14,7 @@ constexpr uint32_t NetTickMax = 1u << 30;
 // How far a tick from the wire may lie beyond ours (a minute): peers' clocks
 // chase the server's within a second or two, lag included.
 constexpr uint32_t NetTickAhead = 128 * 60;
-// No crossing, as a reset peer names it.
+// -1 on the wire, as gate or tick: no crossing (a reset peer sends both).
 constexpr uint32_t NetTickNone = 0xffffffffu;
 
 // The race's latest tick as the client knows it: the local race tick or
