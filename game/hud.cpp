@@ -12,6 +12,7 @@
 #include "track/race_values.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -238,7 +239,11 @@ std::string HudFpsLine(double longestFrameSeconds)
     return StringPrintf(HudTextBound, "FPS - %d", (int)fps);
 }
 
-int HudTicksToMilliseconds(int64_t ticks) { return (int)((double)ticks * TickSeconds * 1000.0); }
+int HudTicksToMilliseconds(int64_t ticks)
+{
+    double ms = (double)ticks * TickSeconds * 1000.0;
+    return (int)std::clamp(ms, (double)INT_MIN, (double)INT_MAX);
+}
 
 std::string HudPingLine(int32_t pingTicks, uint32_t serverTick, int32_t tick)
 {

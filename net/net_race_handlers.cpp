@@ -9,6 +9,7 @@
 #include "game/race_start.h"
 #include "game/race_state.h"
 #include "game/rider_history.h"
+#include "net/net_bounds.h"
 #include "net/net_handlers.h"
 #include "net/rider_desc.h"
 #include "track/race_values.h"
@@ -56,10 +57,11 @@ void RaceAnnounce()
 }
 
 // One server rider's state: a newer one poses the bike (not in warm-up,
-// where the race tick shows the history) and joins the history.
-void StateRecordApply(const NetStateRecord& r)
+// where the race tick shows the history) and joins the history. One far
+// ahead would stop the rider's updates for good.
+void StateRecordApply(const NetStateRecord& r, int64_t now)
 {
-    if (r.slot >= RaceSlotCount)
+    if (r.slot >= RaceSlotCount || !NetTickFits(r.tick, now))
         return;
     RaceSlot& slot = RaceSlots[r.slot];
     RiderHistorySlot& history = RiderHistory[r.slot];
@@ -80,6 +82,9 @@ void StateRecordApply(const NetStateRecord& r)
 void NetTrackInfoHandle(const NetServerDatagram& d, const char* name)
 {
     NetConnectionState& c = NetConnection;
+    // Unanswered, the server sends it again.
+    if (!NetTrackInfoFits(d))
+        return;
     c.raceId = d.race;
     c.timeLimit = d.timeLimit;
     c.extraLaps = d.extraLaps;
@@ -127,8 +132,9 @@ void NetRaceStartHandle(const NetServerDatagram& d, char* text)
 void NetStateRecordsHandle(const NetServerDatagram& d)
 {
     size_t present = NetStateRecordCount(d);
+    int64_t now = std::max<int64_t>(NetTickNow(), NetServerTickFits(d.serverTick) ? d.serverTick : 0);
     for (size_t i = 0; i < present; ++i) {
-        StateRecordApply(NetStateRecordAt(d, i));
+        StateRecordApply(NetStateRecordAt(d, i), now);
         NetEchoApply(d.echo);
     }
     if (d.count > present) {
@@ -140,13 +146,17 @@ void NetStateRecordsHandle(const NetServerDatagram& d)
 
 void NetEchoApply(uint32_t echo)
 {
-    if (echo != 0)
-        RiderHistory[NetConnection.ownSlot].ping = (int32_t)((uint32_t)RaceClock.tick - echo);
+    if (NetEchoFits(echo))
+        RiderHistory[NetConnection.ownSlot].ping = (int32_t)((int64_t)RaceClock.tick - echo);
 }
 
 void NetClockUpdate(uint32_t serverTick)
 {
     NetConnectionState& c = NetConnection;
+    // Dropped, the clock runs on from the last good one: the race tick
+    // would overflow, or the extrapolation wrap to 0 and stop the race.
+    if (!NetServerTickFits(serverTick))
+        return;
     if (c.serverTickReceived == 0)
         RaceClock.tick = (int32_t)serverTick;
     if (serverTick > c.serverTickReceived) {
