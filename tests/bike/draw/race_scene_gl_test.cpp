@@ -17,6 +17,7 @@
 #include "track/timing_gates.h"
 #include "track/track_objects.h"
 #include "game/view_projection.h"
+#include "tests/support/display_missing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,7 @@ struct RaceSceneGl : RavorireveTest {
     {
         open = window.Open("Trelmo race scene", Width, Height);
         if (!open)
-            GTEST_SKIP() << "no display or no GL context";
+            return DisplayMissing("no display or no GL context");
         RavorireveTest::SetUp();
     }
     void TearDown() override

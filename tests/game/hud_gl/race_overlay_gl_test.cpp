@@ -23,6 +23,7 @@
 #include "track/timing_gates.h"
 #include "track/track_load.h"
 #include "ui/settings_store.h"
+#include "tests/support/display_missing.h"
 
 #include <GL/gl.h>
 
@@ -49,7 +50,7 @@ struct RaceOverlayGl : RavorireveTest {
     {
         open = window.Open("Trelmo race overlay", Width, Height);
         if (!open)
-            GTEST_SKIP() << "no display or no GL context";
+            return DisplayMissing("no display or no GL context");
         RavorireveTest::SetUp();
         FontsLoad();
         HudTextures.tach = TextureLoad("!@tach.png");
