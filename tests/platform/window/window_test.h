@@ -18,7 +18,7 @@
     do {                                                                                                               \
         const char* display = getenv("DISPLAY");                                                                       \
         if (!display || !*display)                                                                                     \
-            return DisplayMissing("no display");                                                                              \
+            return DisplayMissing("no display");                                                                       \
     } while (0)
 
 struct SeenEvent {

@@ -94,7 +94,7 @@ struct TrackScene : SceneWindow {
 #define OPEN_TRACK_OR_SKIP(scene, whole)                                                                               \
     TrackScene scene;                                                                                                  \
     if (!scene.Open())                                                                                                 \
-        return DisplayMissing("no display or no GL context");                                                                 \
+        return DisplayMissing("no display or no GL context");                                                          \
     if (whole) {                                                                                                       \
         TrackName.folder = strdup("ravorireve");                                                                       \
         ASSERT_EQ(TrackLoad(), 1);                                                                                     \
