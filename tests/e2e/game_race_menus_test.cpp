@@ -134,6 +134,10 @@ struct MenuGame {
     {
         Keys("Escape");
         ASSERT_TRUE(Await("menu_quit", MainMenuShown));
+        QuitFromMainMenu();
+    }
+    void QuitFromMainMenu()
+    {
         Keys("Down Down Down Down Down Down Down Down Return");
         usleep(500000);
         Keys("a");
@@ -172,7 +176,7 @@ constexpr const char* RaceStarted = "MB texture memory used";
 
 } // namespace
 
-TEST(GameRaceMenus, EveryRaceScreenIsReachedByKeysAndLapsOneRacesTheChosenBike)
+TEST(GameRaceMenus, EveryRaceScreenIsReachedByKeys)
 {
     MenuGame g;
     ASSERT_TRUE(g.Open());
@@ -217,8 +221,18 @@ TEST(GameRaceMenus, EveryRaceScreenIsReachedByKeysAndLapsOneRacesTheChosenBike)
         g.Keys(step.keys);
         ASSERT_TRUE(g.Await(step.shot, step.shows)) << step.shot;
     }
+    g.QuitFromMainMenu();
+    std::string config = "\n" + ReadWholeFile(g.game.Config());
+    EXPECT_NE(config.find("\nbike=rs50yz\n"), std::string::npos) << config;
+}
 
-    // Laps 5 to 1, then Start.
+// With the bike the chooser left, New Race's laps set from 5 to 1 and
+// Start: the riders on the gate, seen from the rider and from behind.
+TEST(GameRaceMenus, LapsOneRacesTheChosenBike)
+{
+    MenuGame g({"--lock-fps", "30"}, "bike=rs50yz\n");
+    ASSERT_TRUE(g.Open());
+    ASSERT_TRUE(g.Await("laps_main", MainMenuShown));
     g.Keys("Return");
     ASSERT_TRUE(g.Await("new_race_laps", NewRaceShown));
     ASSERT_EQ(g.Count(RaceStarted), 0);
@@ -234,7 +248,6 @@ TEST(GameRaceMenus, EveryRaceScreenIsReachedByKeysAndLapsOneRacesTheChosenBike)
 
     std::string config = "\n" + ReadWholeFile(g.game.Config());
     EXPECT_NE(config.find("\nlaps=1.000000\n"), std::string::npos) << config;
-    EXPECT_NE(config.find("\nbike=rs50yz\n"), std::string::npos) << config;
 }
 
 // A robot alone at the gates, set from the menu, races one lap; with
