@@ -20,6 +20,7 @@
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST(TrackLoad, RavorireveWhole)
     setenv("VOSK_LOGFILE", (logs / "log.txt").c_str(), 1);
     Window gl;
     if (!gl.window)
-        GTEST_SKIP() << "no display";
+        return DisplayMissing("no display");
     Loaded track;
     DebugLevel = 1;
     ASSERT_EQ(track.Load("ravorireve"), 1);

@@ -18,6 +18,8 @@
 #include "track/camera_rotation.h"
 #include "track/timing_gates.h"
 #include "track/track_objects.h"
+#include "media/view_projection.h"
+#include "tests/support/display_missing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +44,7 @@ struct RaceSceneGl : RavorireveTest {
     {
         open = window.Open("Trelmo race scene", Width, Height);
         if (!open)
-            GTEST_SKIP() << "no display or no GL context";
+            return DisplayMissing("no display or no GL context");
         RavorireveTest::SetUp();
         // The roost and rut options as the game's start-up leaves them.
         RoostFrequency = 250;

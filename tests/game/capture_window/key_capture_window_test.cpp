@@ -14,6 +14,8 @@
 #include "ui/config_file.h"
 #include "ui/key_binding_capture.h"
 #include "ui/menu_state.h"
+#include "settings/settings_store.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +131,7 @@ TEST(KeyCaptureWindow, AJoystickAxisBecomesTheThrottleAndSurvivesConfig)
 {
     CaptureWindow w;
     if (!w.Open(true))
-        GTEST_SKIP() << "no display, GL context or virtual joystick";
+        return DisplayMissing("no display, GL context or virtual joystick");
     ASSERT_EQ(std::string(VoskAxisNames(w.window)[0] ? VoskAxisNames(w.window)[0] : ""), PadAxis[0]);
 
     CaptureRow(w, 1);
@@ -204,7 +206,7 @@ TEST(KeyCaptureWindow, WithoutAJoystickTheCaptureWaitsForAKey)
 {
     CaptureWindow w;
     if (!w.Open(false))
-        GTEST_SKIP() << "no display or GL context";
+        return DisplayMissing("no display or GL context");
     CaptureRow(w, 1);
     ASSERT_EQ(MenuState.capture, &Throttle());
     EXPECT_EQ(KeyBindingWatch.axes, nullptr);

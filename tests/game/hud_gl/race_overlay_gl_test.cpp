@@ -23,6 +23,8 @@
 #include "track/camera_rotation.h"
 #include "track/timing_gates.h"
 #include "track/track_load.h"
+#include "settings/settings_store.h"
+#include "tests/support/display_missing.h"
 
 #include <GL/gl.h>
 
@@ -49,7 +51,7 @@ struct RaceOverlayGl : RavorireveTest {
     {
         open = window.Open("Trelmo race overlay", Width, Height);
         if (!open)
-            GTEST_SKIP() << "no display or no GL context";
+            return DisplayMissing("no display or no GL context");
         RavorireveTest::SetUp();
         FontsLoad();
         HudTextures.tach = TextureLoad("!@tach.png");

@@ -29,6 +29,7 @@
 #include "tests/support/generated_data.h"
 #include "tests/support/scene_settings_fixture.h"
 #include "tests/track/gl/scene_window.h"
+#include "tests/support/display_missing.h"
 #include "tools/ravorireve_layout.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ struct TrackScene : SceneWindow {
 #define OPEN_TRACK_OR_SKIP(scene, whole)                                                                               \
     TrackScene scene;                                                                                                  \
     if (!scene.Open())                                                                                                 \
-        GTEST_SKIP() << "no display or no GL context";                                                                 \
+        return DisplayMissing("no display or no GL context");                                                          \
     if (whole) {                                                                                                       \
         TrackName.folder = strdup("ravorireve");                                                                       \
         ASSERT_EQ(TrackLoad(), 1);                                                                                     \
@@ -192,7 +193,7 @@ TEST(RavorireveGl, TrackLoadShowsItsProgress)
 {
     TrackScene scene;
     if (!scene.Open())
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
     FontsLoad();
     VoskGlEndFrame(scene.window);
     MainWindow = scene.window;

@@ -26,6 +26,7 @@
 #include "tests/support/scene_settings_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/track/gl/scene_window.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ struct SceneGl : SceneWindow {
 #define OPEN_SCENE_OR_SKIP(scene)                                                                                      \
     SceneGl scene;                                                                                                     \
     if (!scene.Open())                                                                                                 \
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
 
 const float Eye[3] = {0, 2, 0};
 

@@ -11,6 +11,9 @@
 #include "settings/settings_store.h"
 #include "tests/ui/gl/menu_window.h"
 #include "ui/key_binding_capture.h"
+#include "app/menu_screens.h"
+#include "settings/settings_store.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,7 @@ TEST(MenuScreensGl, TheScreensDrawTheirItems)
 {
     MenuWindow gl;
     if (!gl.Open("menus"))
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
 
     GameClock = 9.5;  // the notice at half strength
     MenuState.cursor = 1;
@@ -75,7 +78,7 @@ TEST(MenuScreensGl, TheSettingsScreensDrawRowsNoticeAndMarks)
 {
     MenuWindow gl;
     if (!gl.Open("menus"))
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
 
     MenuState.cursor = 3;
     MenuState.capture = &SettingsStore.bindings[BindRearBrake];
@@ -150,7 +153,7 @@ TEST(MenuScreensGl, ThePlaybackAndSeriesScreensDrawTheirListsAndTable)
 {
     MenuWindow gl;
     if (!gl.Open("menus"))
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
 
     std::vector<std::string> names;
     for (int i = 0; i < 21; ++i)
