@@ -8,32 +8,32 @@
 //
 // With TRELMO_BENCH_FRAMES=folder the frames are written there as PPM,
 // and for each place a bike at each level's threshold beside the same
-// bike drawn from its base model.
+// bike drawn from its base model. TRELMO_BENCH_BASE_MODELS=1 draws every
+// frame from the base models, as the game drew before it had levels.
 #include "bench/bench_folder.h"
-
 #include "bike/bike.h"
 #include "bike/bike_setup.h"
-#include "bike/game_values.h"
+#include "bike/object_grid_collide.h"
+#include "bike/physics_world.h"
 #include "common/data_names.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "game/race_start.h"
 #include "game/race_state.h"
 #include "game/race_tick.h"
+#include "game/scene_render.h"
 #include "game/startup_gl.h"
 #include "game/track_list.h"
-#include "game/view_projection.h"
 #include "media/model_values.h"
 #include "media/scene_values.h"
+#include "media/view_projection.h"
 #include "platform/vosk_window.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
-#include "track/camera.h"
-#include "track/object_grid_collide.h"
-#include "track/scene_reads.h"
-#include "track/scene_render.h"
-#include "track/timing_gates.h"
 #include "tools/content_models.h"
-#include "ui/settings_store.h"
+#include "track/camera_rotation.h"
+#include "track/scene_reads.h"
+#include "track/timing_gates.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -237,6 +237,8 @@ void BenchFrame(benchmark::State& state)
         return;
     }
     const char* folder = getenv("TRELMO_BENCH_FRAMES");
+    if (getenv("TRELMO_BENCH_BASE_MODELS"))
+        ModelLodBias = -1e9f;
     double one = 0, all = 0;
     long trianglesOne = 0, trianglesAll = 0, baseAll = 0;
     int inView = Robots;

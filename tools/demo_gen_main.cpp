@@ -1,11 +1,13 @@
-// trelmo_demogen ARCHIVE DEMO: the demo the game ships, "ravorireve" raced
-// for 60 s by a scripted rider and three robots with the game's own race
-// code and recorder, without a window, from the data beside ARCHIVE. The
-// per-user folder is a temporary one, so no player's files are touched.
+// trelmo_demogen ARCHIVE DEMO [SECONDS]: the demo the game ships,
+// "ravorireve" raced for 60 s (or SECONDS) by a scripted rider and three
+// robots with the game's own race code and recorder, without a window, from
+// the data beside ARCHIVE. The per-user folder is a temporary one, so no
+// player's files are touched.
 #include "bike/bike.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "game/demo_script.h"
 #include "game/track_list.h"
+#include "track/race_values.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +17,8 @@
 namespace {
 
 constexpr int DemoRobots = 3;
-constexpr int32_t DemoTicks = 60 * 128;
+constexpr int DemoSeconds = 60;
+constexpr int DemoSecondsMax = 3600;
 
 int Fail(const char* why)
 {
@@ -27,9 +30,17 @@ int Fail(const char* why)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: trelmo_demogen ARCHIVE DEMO\n");
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: trelmo_demogen ARCHIVE DEMO [SECONDS]\n");
         return 2;
+    }
+    int seconds = DemoSeconds;
+    if (argc == 4) {
+        char* end = nullptr;
+        long asked = strtol(argv[3], &end, 10);
+        if (end == argv[3] || *end || asked < 1 || asked > DemoSecondsMax)
+            return Fail("SECONDS is a whole number from 1 to 3600");
+        seconds = (int)asked;
     }
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "trelmo-demogen-XXXXXX").string();
@@ -48,7 +59,7 @@ int main(int argc, char** argv)
         PhysicsWorld = dWorldCreate();
         dWorldSetGravity(PhysicsWorld, 0, -32, 0);
         ContactGroup = dJointGroupCreate(0);
-        recorded = DemoScriptRace(DemoRobots, DemoTicks);
+        recorded = DemoScriptRace(DemoRobots, seconds * TicksPerSecond);
     }
     std::error_code error;
     if (recorded) {

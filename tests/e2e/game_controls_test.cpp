@@ -71,12 +71,16 @@ TEST(GameControls, ControlsAndGraphicsMenusRebindPresetAndSwitchTheMode)
 {
     Game game;
     std::string logName = game.data / "Trelmo/lastlog.txt";
-    RunningProgram running =
-        ProgramStart(BuiltProgram("trelmo"), {"--nosound", "--lock-fps", "30"}, WithWindow(game.Environment()));
-    ASSERT_TRUE(ProgramAwaitText(running, logName, "GL_EXTENSIONS: "));
-    GameWindow window = GameWindowFind(running.pid);
+    RunningProgram running = game.Start({"--nosound", "--lock-fps", "30"});
+    GameWindow window = GameWindowOpen(game, running);
     ASSERT_EQ(window.width, 640);
-    auto keys = [&](const std::string& names) { GameWindowKeys(window, names); };
+    // The pointer rests below the last row and right of every box of these
+    // screens (the usual spot lies on a binding row of Customize Controls),
+    // so a hover never moves the cursor the keys move.
+    auto keys = [&](const std::string& names) {
+        CommandOutput("xdotool mousemove --window " + window.id + " 636 476 key --window " + window.id +
+                      " --delay 100 " + names);
+    };
     auto await = [&](const std::string& name, auto shows) {
         Picture screen = GameWindowAwait(window, name, shows);
         EXPECT_TRUE(shows(screen)) << name;

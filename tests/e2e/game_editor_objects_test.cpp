@@ -171,11 +171,8 @@ TEST(Game, TheEditorsObjectToolsChangeExactlyWhatTheyTouch)
 
     Game game;
     WriteWholeFile(game.Config(), "video_mode=Windowed\nxres=800\nyres=512\n");
-    RunningProgram running =
-        ProgramStart(BuiltProgram("trelmo"), {"--editor", "--track", "ravorireve", "--nosound", "--lock-fps", "30"},
-                     WithWindow(game.Environment()));
-    ASSERT_TRUE(ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
-    GameWindow window = GameWindowFind(running.pid, Width, Height);
+    RunningProgram running = game.Start({"--editor", "--track", "ravorireve", "--nosound", "--lock-fps", "30"});
+    GameWindow window = GameWindowOpen(game, running, Width, Height);
     ASSERT_EQ(window.width, Width);
     usleep(2000000);
     auto xdo = [&](const std::string& command) {

@@ -71,11 +71,8 @@ TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
 
     Game game;
     WriteWholeFile(game.Config(), "video_mode=Windowed\nxres=640\nyres=480\nserver_name=\n");
-    std::string logName = game.data / "Trelmo/lastlog.txt";
-    RunningProgram running =
-        ProgramStart(BuiltProgram("trelmo"), {"--nosound", "--lock-fps", "30"}, WithWindow(game.Environment()));
-    ASSERT_TRUE(ProgramAwaitText(running, logName, "GL_EXTENSIONS: "));
-    GameWindow window = GameWindowFind(running.pid);
+    RunningProgram running = game.Start({"--nosound", "--lock-fps", "30"});
+    GameWindow window = GameWindowOpen(game, running);
     ASSERT_EQ(window.width, 640);
     auto keys = [&](const std::string& names) {
         GameWindowKeys(window, names);

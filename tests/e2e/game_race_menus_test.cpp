@@ -101,14 +101,12 @@ struct MenuGame {
     GameWindow window;
     explicit MenuGame(std::vector<std::string> arguments = {"--lock-fps", "30"}, const std::string& config = "")
         : configured(Configure(game, config)),
-          running(ProgramStart(BuiltProgram("trelmo"), Arguments(arguments), WithWindow(game.Environment())))
+          running(game.Start(Arguments(arguments)))
     {
     }
     bool Open()
     {
-        if (!ProgramAwaitText(running, log, "GL_EXTENSIONS: "))
-            return false;
-        window = GameWindowFind(running.pid);
+        window = GameWindowOpen(game, running);
         return window.width == 640;
     }
     void Keys(const std::string& names) { GameWindowKeys(window, names); }
@@ -136,6 +134,10 @@ struct MenuGame {
     {
         Keys("Escape");
         ASSERT_TRUE(Await("menu_quit", MainMenuShown));
+        QuitFromMainMenu();
+    }
+    void QuitFromMainMenu()
+    {
         Keys("Down Down Down Down Down Down Down Down Return");
         usleep(500000);
         Keys("a");
@@ -174,7 +176,7 @@ constexpr const char* RaceStarted = "MB texture memory used";
 
 } // namespace
 
-TEST(GameRaceMenus, EveryRaceScreenIsReachedByKeysAndLapsOneRacesTheChosenBike)
+TEST(GameRaceMenus, EveryRaceScreenIsReachedByKeys)
 {
     MenuGame g;
     ASSERT_TRUE(g.Open());
@@ -219,8 +221,18 @@ TEST(GameRaceMenus, EveryRaceScreenIsReachedByKeysAndLapsOneRacesTheChosenBike)
         g.Keys(step.keys);
         ASSERT_TRUE(g.Await(step.shot, step.shows)) << step.shot;
     }
+    g.QuitFromMainMenu();
+    std::string config = "\n" + ReadWholeFile(g.game.Config());
+    EXPECT_NE(config.find("\nbike=rs50yz\n"), std::string::npos) << config;
+}
 
-    // Laps 5 to 1, then Start.
+// With the bike the chooser left, New Race's laps set from 5 to 1 and
+// Start: the riders on the gate, seen from the rider and from behind.
+TEST(GameRaceMenus, LapsOneRacesTheChosenBike)
+{
+    MenuGame g({"--lock-fps", "30"}, "bike=rs50yz\n");
+    ASSERT_TRUE(g.Open());
+    ASSERT_TRUE(g.Await("laps_main", MainMenuShown));
     g.Keys("Return");
     ASSERT_TRUE(g.Await("new_race_laps", NewRaceShown));
     ASSERT_EQ(g.Count(RaceStarted), 0);
@@ -236,25 +248,22 @@ TEST(GameRaceMenus, EveryRaceScreenIsReachedByKeysAndLapsOneRacesTheChosenBike)
 
     std::string config = "\n" + ReadWholeFile(g.game.Config());
     EXPECT_NE(config.find("\nlaps=1.000000\n"), std::string::npos) << config;
-    EXPECT_NE(config.find("\nbike=rs50yz\n"), std::string::npos) << config;
 }
 
-// Two robots alone at the gates, set from the menu, race one lap in real
-// time; the leader's finish decides it, the other finishes at the lap
-// line after him, and "results.txt" lists both. Then the Time Trial screen
-// starts a time trial: the rider alone, the gate dropped long before the
-// clock's 38400 ticks, so he rides away at once.
-TEST(GameRaceMenus, RobotsRaceOneLapAndTheTimeTrialRidesAlone)
+// A robot alone at the gates, set from the menu, races one lap; with
+// --warp the race takes seconds, and once he is home "results.txt" lists
+// him. What the file holds for a field is checked in-process.
+TEST(GameRaceMenus, ARobotChosenInTheMenuRacesOneLap)
 {
-    MenuGame g(std::vector<std::string>{});
+    MenuGame g(std::vector<std::string>{"--warp"});
     ASSERT_TRUE(g.Open());
     ASSERT_TRUE(g.Await("robots_main", MainMenuShown));
     g.Keys("Return");
     ASSERT_TRUE(g.Await("robots_new_race", NewRaceShown));
-    // Robots at gates 19 and 21 alone: 18, 22 and 23 from Robot (through
+    // A robot at gate 19 alone: 18, 21, 22 and 23 from Robot (through
     // Human) to Empty, 20 from Human to Empty; then Laps 5 to 1.
-    g.Keys(Repeat("Down", 24) + " Left Left Down Down Left Down Down Left Left Down Left Left " + Repeat("Up", 23) +
-           " Left Left Left Left " + Repeat("Up", 5));
+    g.Keys(Repeat("Down", 24) + " Left Left Down Down Left Down Left Left Down Left Left Down Left Left " +
+           Repeat("Up", 23) + " Left Left Left Left " + Repeat("Up", 5));
     // "Start" selected: its green brightens.
     ASSERT_TRUE(g.Await("robots_lineup",
                         [](const Picture& s) { return Green(s, LeftBox, SecondRow) && s.At(LeftBox, SecondRow)[1] > 180; }));
@@ -267,36 +276,42 @@ TEST(GameRaceMenus, RobotsRaceOneLapAndTheTimeTrialRidesAlone)
         usleep(100000);
     GameWindowShot(g.window, "race_menus_robots_finish");
     std::string text = ReadWholeFile(results);
-    ASSERT_FALSE(text.empty()) << "no results.txt: the robots did not both finish";
+    ASSERT_FALSE(text.empty()) << "no results.txt: the robot did not finish";
     std::smatch head;
     ASSERT_TRUE(std::regex_search(text, head,
                                   std::regex("^Time=0\\.00\\|Laps=1\\|Track=ravorireve\\|Date=[0-9]+\r\n"
                                              " No\\. \\|         Bike \\| Laps \\| Total Time \\| BLap \\|  Best Time\r\n")))
         << text;
-    // A row per finished robot, one lap each, then each one's crossings.
+    // His row, one lap, then his crossings.
     std::regex row("^ *[0-9]+ \\| +[^ |]+ \\| +1 \\| +[0-9]+:[0-9]{2}\\.[0-9]{3} \\| +[0-9]+ \\| +[0-9]+:[0-9]{2}\\.[0-9]{3}\r$");
     std::istringstream lines(text.substr((size_t)head.length(0)));
     std::string line;
     int rows = 0;
     while (std::getline(lines, line) && std::regex_match(line, row))
         ++rows;
-    EXPECT_EQ(rows, 2) << text;
+    EXPECT_EQ(rows, 1) << text;
     EXPECT_EQ(line, "\r") << "the crossings follow the rows";
     int blocks = 0;
     while (std::getline(lines, line))
         blocks += std::regex_match(line, std::regex("^[0-9]+\r$"));
     EXPECT_EQ(blocks, rows) << text;
+    g.Quit();
+}
 
-    // The time trial from its screen: "Track" under "Start" tells it from
-    // New Race.
-    g.Keys("Escape");
+// The Time Trial screen starts a time trial: the rider alone, the gate
+// dropped long before the clock's 38400 ticks, so he rides away at once.
+TEST(GameRaceMenus, TheTimeTrialRidesAlone)
+{
+    MenuGame g(std::vector<std::string>{});
+    ASSERT_TRUE(g.Open());
     ASSERT_TRUE(g.Await("trial_main", MainMenuShown));
+    // "Track" under "Start" tells its screen from New Race.
     g.Keys("Down Down Down Return");
     usleep(500000);
     g.Keys("Down Down");
     ASSERT_TRUE(g.Await("trial_screen", [](const Picture& s) { return Lit(s, 500, RowMiddle(6.375)); }));
     g.Keys("Up Return");
-    ASSERT_TRUE(g.AwaitCount(RaceStarted, 2));
+    ASSERT_TRUE(g.AwaitCount(RaceStarted, 1));
     Picture alone = GameWindowAwait(g.window, "race_menus_trial", RaceViewShown);
     ExpectRaceView(alone);
     // Once the placed bike has settled, "]" finds no other rider to follow.

@@ -64,10 +64,8 @@ TEST(GameSeriesMenus, AnEnteredEventCountsAndItsRecordingPlaysBackInTheNextRun)
     std::string standings = game.data / "Trelmo/trelmo_cup.series_standings";
     std::string recording = game.data / "Trelmo/demos/default.zqdemo";
     {
-        RunningProgram running =
-            ProgramStart(BuiltProgram("trelmo"), {"--nosound", "--lock-fps", "30"}, WithWindow(game.Environment()));
-        ASSERT_TRUE(ProgramAwaitText(running, logName, "GL_EXTENSIONS: "));
-        GameWindow window = GameWindowFind(running.pid);
+        RunningProgram running = game.Start({"--nosound", "--lock-fps", "30"});
+        GameWindow window = GameWindowOpen(game, running);
         ASSERT_EQ(window.width, 640);
         auto keys = [&](const std::string& names) { GameWindowKeys(window, names); };
         auto await = [&](const std::string& name, auto shows) { return shows(GameWindowAwait(window, name, shows)); };
@@ -120,10 +118,8 @@ TEST(GameSeriesMenus, AnEnteredEventCountsAndItsRecordingPlaysBackInTheNextRun)
 
     // The next run lists the recording as "default", before the shipped
     // demo, and replays it alone without recording over it.
-    RunningProgram running = ProgramStart(BuiltProgram("trelmo"), {"--nosound", "--lock-fps", "30", "--debug"},
-                                          WithWindow(game.Environment()));
-    ASSERT_TRUE(ProgramAwaitText(running, logName, "GL_EXTENSIONS: "));
-    GameWindow window = GameWindowFind(running.pid);
+    RunningProgram running = game.Start({"--nosound", "--lock-fps", "30", "--debug"});
+    GameWindow window = GameWindowOpen(game, running);
     ASSERT_EQ(window.width, 640);
     auto keys = [&](const std::string& names) { GameWindowKeys(window, names); };
     auto await = [&](const std::string& name, auto shows) { return shows(GameWindowAwait(window, name, shows)); };

@@ -40,11 +40,9 @@ TEST(Game, WithoutADisplayTheWindowStepEndsWithOne)
 TEST(Game, TheTitleViewStaysUpUntilTheWindowIsClosed)
 {
     Game game;
-    RunningProgram running =
-        ProgramStart(BuiltProgram("trelmo"), {"--nosound", "--record-video"}, WithWindow(game.Environment()));
-    ASSERT_TRUE(ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
+    RunningProgram running = game.Start({"--nosound", "--record-video"});
+    GameWindow window = GameWindowOpen(game, running);
     ASSERT_EQ(game.Log().find("Deallocating bikes"), std::string::npos);
-    GameWindow window = GameWindowFind(running.pid);
     ASSERT_EQ(window.width, 640);
     ASSERT_EQ(window.height, 480);
 
@@ -218,9 +216,8 @@ std::vector<OrientationLine> OrientationLines(const std::string& err)
 ProgramResult DemoRun(const Game& game, const std::string& demo, int frames, std::vector<std::string>* pictures,
                       const std::map<int, std::string>& keys = {})
 {
-    RunningProgram running = ProgramStart(
-        BuiltProgram("trelmo"), {demo, "--nosound", "--lock-fps", "32", "--record-video", "--print-orientation"},
-        WithWindow(game.Environment()), true);
+    RunningProgram running =
+        game.Start({demo, "--nosound", "--lock-fps", "32", "--record-video", "--print-orientation"}, true);
     const std::string header = "P6\n640 480\n255\n";
     std::string frame(header.size() + 640 * 480 * 3, '\0');
     GameWindow window;
@@ -355,6 +352,8 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
         BuiltProgram("trelmo"), {"@demos/future.zqdemo", "--nosound", "--record-video", "--print-orientation"},
         WithWindow(game.Environment()));
     ASSERT_TRUE(ProgramAwaitText(title, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
+    // Start-up says why no race began.
+    EXPECT_TRUE(ProgramAwaitText(title, game.data / "Trelmo/lastlog.txt", "Can't play demo '@demos/future.zqdemo'"));
     usleep(1500000);
     kill(title.pid, SIGTERM);
     ProgramResult future = ProgramFinish(title);
@@ -426,10 +425,8 @@ TEST(Game, TheMenusAreDrivenByKeysAndQuitEndsTheGame)
 {
     Game game;
     std::string logName = game.data / "Trelmo/lastlog.txt";
-    RunningProgram running =
-        ProgramStart(BuiltProgram("trelmo"), {"--nosound", "--lock-fps", "30"}, WithWindow(game.Environment()));
-    ASSERT_TRUE(ProgramAwaitText(running, logName, "GL_EXTENSIONS: "));
-    GameWindow window = GameWindowFind(running.pid);
+    RunningProgram running = game.Start({"--nosound", "--lock-fps", "30"});
+    GameWindow window = GameWindowOpen(game, running);
     ASSERT_EQ(window.width, 640);
     // The pointer over the game, off every menu item, so the keys reach it.
     auto keys = [&](const std::string& names) { GameWindowKeys(window, names); };
@@ -537,10 +534,8 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
 {
     Game game;
     std::string capture = game.runtime / "capture.raw", logName = game.data / "Trelmo/lastlog.txt";
-    RunningProgram running = ProgramStart(
-        BuiltProgram("trelmo"),
-        {"--track", "ravorireve", "--lock-fps", "32", "--record-video", "--record-audio", capture},
-        WithWindow(game.Environment()), true);
+    RunningProgram running =
+        game.Start({"--track", "ravorireve", "--lock-fps", "32", "--record-video", "--record-audio", capture}, true);
     ASSERT_GE(running.outPipe, 0);
     FrameReader frames(running);
     ASSERT_TRUE(frames.AwaitMore(10));
@@ -659,9 +654,8 @@ TEST(Game, TheRaceIsHeardInTheAudioCapture)
     WriteWholeFile(game.data / "Trelmo/broken.table", "SOUNDTABLE 1 2\n0\n0 1\n-1 1 @broken.raw -1 1 @missing.raw\n");
     WriteWholeFile(game.data / "Trelmo/broken.raw", std::string(400, '\x10'));
     std::string capture = game.runtime / "race.raw";
-    RunningProgram running = ProgramStart(
-        BuiltProgram("trelmo"), {"--track", "ravorireve", "--lock-fps", "32", "--record-video", "--record-audio", capture},
-        WithWindow(game.Environment()), true);
+    RunningProgram running =
+        game.Start({"--track", "ravorireve", "--lock-fps", "32", "--record-video", "--record-audio", capture}, true);
     ASSERT_GE(running.outPipe, 0);
     {
         FrameReader frames(running);
@@ -703,11 +697,8 @@ TEST(Game, TheEditorRaisesUndoesAndSavesTheTrack)
 {
     Game game;
     WriteWholeFile(game.Config(), "video_mode=Windowed\nxres=800\nyres=600\n");
-    RunningProgram running =
-        ProgramStart(BuiltProgram("trelmo"), {"--editor", "--track", "ravorireve", "--nosound", "--lock-fps", "30"},
-                     WithWindow(game.Environment()));
-    ASSERT_TRUE(ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
-    GameWindow window = GameWindowFind(running.pid, 800, 600);
+    RunningProgram running = game.Start({"--editor", "--track", "ravorireve", "--nosound", "--lock-fps", "30"});
+    GameWindow window = GameWindowOpen(game, running, 800, 600);
     ASSERT_EQ(window.width, 800);
     usleep(2000000);
     auto xdo = [&](const std::string& command) {

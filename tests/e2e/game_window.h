@@ -41,6 +41,11 @@ struct Game {
     {
         return {{"XDG_DATA_HOME", data.path.string()}, {"XDG_RUNTIME_DIR", runtime.path.string()}};
     }
+    // The game started in the background on this data, as a player runs it.
+    RunningProgram Start(const std::vector<std::string>& arguments, bool pipedOut = false) const
+    {
+        return ProgramStart(BuiltProgram("trelmo"), arguments, WithWindow(Environment()), pipedOut);
+    }
     ProgramResult Run(const std::vector<std::string>& arguments) const
     {
         return RunGameToClose(BuiltProgram("trelmo"), arguments, WithWindow(Environment()), data / "Trelmo/lastlog.txt");
@@ -197,6 +202,15 @@ inline GameWindow GameWindowFind(pid_t pid, int width = 640, int height = 480)
         }
     }
     return w;
+}
+
+// The window of a game started by Game::Start once its first frame is
+// drawn; width 0 when the game ended first or either never came.
+inline GameWindow GameWindowOpen(const Game& game, const RunningProgram& running, int width = 640, int height = 480)
+{
+    if (!ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "))
+        return {};
+    return GameWindowFind(running.pid, width, height);
 }
 
 // The screen from outside, as a player sees it, cut to the window; kept

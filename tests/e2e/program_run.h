@@ -25,6 +25,8 @@ struct ProgramResult {
 };
 
 inline std::string BuiltProgram(const char* name) { return std::string(TRELMO_BINARY_DIR) + "/bin/" + name; }
+// A program of the optimised build, the one players get.
+inline std::string OptimisedProgram(const char* name) { return std::string(TRELMO_OPTIMISED_DIR) + "/bin/" + name; }
 
 // A program started in the background; its output goes to files until
 // ProgramFinish collects it.

@@ -56,3 +56,42 @@ TEST(DemoGenerator, ListedForPlayback)
     EXPECT_TRUE(found);
     DataNamesReset();
 }
+
+// The race the tests simulate is the race players get: the optimised
+// build's recorder and this build's race 20 s of the demo (the gate drops
+// at 14.8 s) to the same bytes, from the same archive.
+TEST(DemoGenerator, TheOptimisedGameRacesTheSameRace)
+{
+    ASSERT_TRUE(std::filesystem::exists(OptimisedProgram("trelmo_demogen")))
+        << "no optimised build in " TRELMO_OPTIMISED_DIR " (scripts/build game)";
+    TempDir dir;
+    auto race = [&](const std::string& program, const std::string& demo) {
+        ProgramResult run = RunProgram(program, {BuiltProgram("zzzz.qrb"), dir / demo, "20"},
+                                       {{"XDG_DATA_HOME", dir / "player"}}, 300);
+        EXPECT_EQ(run.exitCode, 0) << program << ": " << run.err;
+        return ReadWholeFile(dir / demo);
+    };
+    std::string tested = race(BuiltProgram("trelmo_demogen"), "tested.zqdemo");
+    std::string played = race(OptimisedProgram("trelmo_demogen"), "played.zqdemo");
+    size_t frames = 2561u * 4u * 39u;  // frame set 0 and 2560 ticks
+    ASSERT_GT(tested.size(), frames);
+    // Where they part, as a tick and rider, for the search.
+    size_t header = tested.size() - frames;
+    size_t at = (size_t)(std::mismatch(tested.begin(), tested.end(), played.begin(), played.end()).first - tested.begin());
+    size_t frame = at > header ? at - header : 0;
+    EXPECT_TRUE(tested == played) << "first difference at byte " << at << ", tick " << frame / (4 * 39)
+                                  << ", rider " << frame % (4 * 39) / 39;
+}
+
+// A race length that is not a whole number of seconds in range is refused.
+TEST(DemoGenerator, RefusesABadRaceLength)
+{
+    TempDir dir;
+    for (const char* seconds : {"0", "-5", "3601", "20s", ""}) {
+        ProgramResult run = RunProgram(BuiltProgram("trelmo_demogen"), {BuiltProgram("zzzz.qrb"), dir / "x.zqdemo", seconds},
+                                       {{"XDG_DATA_HOME", dir / "player"}});
+        EXPECT_EQ(run.exitCode, 1) << seconds;
+        EXPECT_NE(run.err.find("SECONDS"), std::string::npos) << seconds;
+        EXPECT_FALSE(std::filesystem::exists(dir / "x.zqdemo")) << seconds;
+    }
+}

@@ -55,14 +55,21 @@ struct DiskRun {
     }
 };
 
-// The disk device takes bytes at its own rate for as long as it is open, so
-// what it wrote must match the time open within 10 %: a driver that starved
-// it writes less, one whose timing is off writes more or less.
-void ExpectDeviceRate(size_t written, double seconds, double bytesPerSecond)
+// The device was opened at the rate and sample format asked for: the disk
+// device takes bytes at that pace for as long as it is open (silence when
+// the queue runs dry), so what it wrote tells the rate from the next ones a
+// driver could fall back to (22050 Hz is 0.69 of 32000, 44100 Hz 1.38) and
+// from a wrong sample size or channel count (0.5 or 2). It may still write
+// while the close runs, so the time up to the close's end bounds it from
+// above; its thread sleeps a buffer's time between buffers, so a loaded
+// machine makes it write less than the time open before the close asks.
+void ExpectDeviceRate(size_t written, const DiskRun& run, double bytesPerSecond)
 {
-    double expected = seconds * bytesPerSecond;
-    EXPECT_NEAR((double)written, expected, expected * 0.1)
-        << written << " bytes in " << seconds << " s at " << bytesPerSecond << " bytes a second";
+    double most = (run.seconds + run.closeSeconds) * bytesPerSecond * 1.1, least = run.seconds * bytesPerSecond * 0.8;
+    EXPECT_LT((double)written, most) << written << " bytes in " << run.seconds << " s and a close of "
+                                     << run.closeSeconds << " s at " << bytesPerSecond << " bytes a second";
+    EXPECT_GT((double)written, least) << written << " bytes in " << run.seconds << " s at " << bytesPerSecond
+                                      << " bytes a second";
 }
 
 // Waits up to 10 s for the log to hold the text.
@@ -114,7 +121,7 @@ TEST(VoskWaveOut, PlaysThroughADiskDevice)
     ASSERT_EQ(run.Play(), &VoskWaveOutDriver);
     std::string bytes = ReadWholeFile(run.file);
     // 8-bit stereo at 32000 Hz.
-    ExpectDeviceRate(bytes.size(), run.seconds, 32000 * 2);
+    ExpectDeviceRate(bytes.size(), run, 32000 * 2);
     // The mixing thread kept the queue fed: the later half is all sound.
     ASSERT_GT(bytes.size(), 1000u);
     for (size_t i = bytes.size() / 2; i < bytes.size() - 1000; ++i)
@@ -139,7 +146,7 @@ TEST(VoskDs, PlaysThroughADiskDevice)
     ASSERT_EQ(run.Play(), &VoskDirectSoundDriver);
     std::string bytes = ReadWholeFile(run.file);
     // Signed 16-bit stereo at the device rate.
-    ExpectDeviceRate(bytes.size(), run.seconds, VoskDsDeviceRate * 4.0);
+    ExpectDeviceRate(bytes.size(), run, VoskDsDeviceRate * 4.0);
     std::vector<int16_t> words(bytes.size() / 2);
     memcpy(words.data(), bytes.data(), words.size() * 2);
     ASSERT_GT(words.size(), 8192u);

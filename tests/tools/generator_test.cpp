@@ -6,6 +6,7 @@
 #include "tools/archive_writer.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -30,12 +31,15 @@ std::string ReadMember(const std::string& name)
 } // namespace
 
 // The build ran the generator once already: one more run, byte for byte
-// the same, shows the output does not vary between runs. Under the
-// sanitizers on a busy machine the run takes minutes.
+// the same, shows the output does not vary between runs, nor between this
+// build and the optimised one, whose generator makes it in seconds where
+// this build's takes a minute.
 TEST(Generator, ASecondRunWritesTheArchiveTheBuildMade)
 {
+    ASSERT_TRUE(std::filesystem::exists(OptimisedProgram("trelmo_datagen")))
+        << "no optimised build in " TRELMO_OPTIMISED_DIR " (scripts/build game)";
     TempDir dir;
-    ProgramResult run = RunProgram(BuiltProgram("trelmo_datagen"), {dir / "again.qrb"}, {}, 540);
+    ProgramResult run = RunProgram(OptimisedProgram("trelmo_datagen"), {dir / "again.qrb"}, {}, 120);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::string again = ReadWholeFile(dir / "again.qrb");
     ASSERT_FALSE(again.empty());

@@ -12,6 +12,7 @@
 #include "platform/vosk_window.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mesh_builder.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ public:
     {
         const char* display = getenv("DISPLAY");
         if (!display || !*display)
-            GTEST_SKIP() << "no display";
+            return DisplayMissing("no display");
         setenv("XDG_DATA_HOME", user.path.c_str(), 1);
         setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
         window = VoskGlOpen("models", Width, Height, VoskOpenFixedSize | 32, 0, 24, 0, 0);

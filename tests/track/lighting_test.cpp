@@ -7,6 +7,7 @@
 #include "platform/vosk_window.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lighting_writer.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,7 @@ TEST(Lighting, SkyTexturesAndFogInGl)
 {
     const char* display = getenv("DISPLAY");
     if (!display || !*display)
-        GTEST_SKIP() << "no display";
+        return DisplayMissing("no display");
     LightingFiles files;
     setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
     VoskWindow* window = VoskGlOpen("lighting", 64, 64, VoskOpenFixedSize | 32, 0, 24, 0, 0);

@@ -10,7 +10,7 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "common/ripemd160.h"
 #include "media/gl_caps.h"
 #include "media/shapes.h"
@@ -20,6 +20,7 @@
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST(TrackLoad, RavorireveWhole)
     setenv("VOSK_LOGFILE", (logs / "log.txt").c_str(), 1);
     Window gl;
     if (!gl.window)
-        GTEST_SKIP() << "no display";
+        return DisplayMissing("no display");
     Loaded track;
     DebugLevel = 1;
     ASSERT_EQ(track.Load("ravorireve"), 1);

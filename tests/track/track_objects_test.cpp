@@ -5,6 +5,7 @@
 #include "media/texture.h"
 #include "platform/vosk_window.h"
 #include "terrain/terrain_values.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +243,7 @@ TEST(Statues, NormalAndSpecularMapsInGl)
 {
     const char* display = getenv("DISPLAY");
     if (!display || !*display)
-        GTEST_SKIP() << "no display";
+        return DisplayMissing("no display");
     TrackFixture track;
     VoskWindow* window = VoskGlOpen("statues", 64, 64, VoskOpenFixedSize | 32, 0, 24, 0, 0);
     ASSERT_NE(window, nullptr);

@@ -2,18 +2,20 @@
 // events and a virtual joystick (which exists only in the process that
 // makes it) through the tick loop, the capture and "@config", then the
 // binding read back and opened as start-up does.
-#include "common/game_values.h"
+#include "app/menu_controls.h"
+#include "app/tick_loop.h"
+#include "common/program_values.h"
 #include "game/control_map.h"
 #include "game/frame_time.h"
-#include "game/tick_loop.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_window.h"
+#include "settings/settings_store.h"
 #include "tests/ui/settings_fixture.h"
 #include "ui/config_file.h"
 #include "ui/key_binding_capture.h"
-#include "ui/menu_controls.h"
 #include "ui/menu_state.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +131,7 @@ TEST(KeyCaptureWindow, AJoystickAxisBecomesTheThrottleAndSurvivesConfig)
 {
     CaptureWindow w;
     if (!w.Open(true))
-        GTEST_SKIP() << "no display, GL context or virtual joystick";
+        return DisplayMissing("no display, GL context or virtual joystick");
     ASSERT_EQ(std::string(VoskAxisNames(w.window)[0] ? VoskAxisNames(w.window)[0] : ""), PadAxis[0]);
 
     CaptureRow(w, 1);
@@ -204,7 +206,7 @@ TEST(KeyCaptureWindow, WithoutAJoystickTheCaptureWaitsForAKey)
 {
     CaptureWindow w;
     if (!w.Open(false))
-        GTEST_SKIP() << "no display or GL context";
+        return DisplayMissing("no display or GL context");
     CaptureRow(w, 1);
     ASSERT_EQ(MenuState.capture, &Throttle());
     EXPECT_EQ(KeyBindingWatch.axes, nullptr);

@@ -5,24 +5,26 @@
 // beside the build as "race_overlay.png".
 #include "bike/bike_laps.h"
 #include "bike/bike_setup.h"
+#include "bike/net_connection.h"
 #include "common/console.h"
-#include "game/net_connection.h"
 #include "game/race_outcome.h"
 #include "game/race_overlay.h"
 #include "game/race_state.h"
+#include "game/scene_render.h"
 #include "game/startup_gl.h"
-#include "game/view_projection.h"
 #include "media/font.h"
 #include "media/image.h"
 #include "media/texture.h"
+#include "media/view_projection.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain_lod.h"
 #include "tests/bike/track_fixture.h"
 #include "tests/track/gl/scene_window.h"
-#include "track/camera.h"
-#include "track/scene_render.h"
+#include "track/camera_rotation.h"
 #include "track/timing_gates.h"
 #include "track/track_load.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
+#include "tests/support/display_missing.h"
 
 #include <GL/gl.h>
 
@@ -49,7 +51,7 @@ struct RaceOverlayGl : RavorireveTest {
     {
         open = window.Open("Trelmo race overlay", Width, Height);
         if (!open)
-            GTEST_SKIP() << "no display or no GL context";
+            return DisplayMissing("no display or no GL context");
         RavorireveTest::SetUp();
         FontsLoad();
         HudTextures.tach = TextureLoad("!@tach.png");

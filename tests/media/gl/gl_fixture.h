@@ -6,6 +6,7 @@
 
 #include "media/gl_caps.h"
 #include "platform/vosk_window.h"
+#include "tests/support/display_missing.h"
 
 #include <cstdlib>
 #include <vector>
@@ -48,7 +49,7 @@ struct GlWindow {
 #define OPEN_GL_OR_SKIP(gl)                                                                                            \
     GlWindow gl;                                                                                                       \
     if (!gl.Open())                                                                                                    \
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
 
 // The RGBA bytes of the drawing so far, rows bottom first.
 inline std::vector<uint8_t> GlReadScreen()

@@ -10,6 +10,7 @@
 
 #include "tests/media/model_test_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST(ModelPassesGl, OpaquePassStopsAtTheFirstTranslucentPart)
     // Without shaders opaque rigid parts get display lists, translucent ones not.
     VoskWindow* window = OpenWithoutShaders();
     if (!window)
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
     TempDir dir;
     const char* const materials[3] = {"10 1 1 1 1", "-1 0.5 1 0 0", "10 1 1 1 1"};
     WriteWholeFile(dir / "three.kw", ThreeQuadModel(materials));
@@ -123,7 +124,7 @@ TEST(ModelPassesGl, AnEmissivePartGlowsAndTheLightComesBack)
 {
     VoskWindow* window = OpenWithoutShaders();
     if (!window)
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
     TempDir dir;
     const char* const materials[3] = {"-2 1 0 1 0", "10 1 1 1 1", "10 1 1 1 1"};
     WriteWholeFile(dir / "glow.kw", ThreeQuadModel(materials));

@@ -2,6 +2,7 @@
 #include "media/shaders.h"
 #include "platform/vosk_window.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/display_missing.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -22,7 +23,7 @@ protected:
     {
         const char* display = getenv("DISPLAY");
         if (!display || !*display)
-            GTEST_SKIP() << "no display";
+            return DisplayMissing("no display");
         setenv("VOSK_LOGFILE", (log / "log.txt").c_str(), 1);
         window = VoskGlOpen("Trelmo", 64, 64, 24, 0, 16, 0, 0);
         ASSERT_NE(window, nullptr);

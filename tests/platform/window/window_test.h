@@ -6,6 +6,7 @@
 
 #include "platform/vosk_input.h"
 #include "platform/vosk_window.h"
+#include "tests/support/display_missing.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -17,7 +18,7 @@
     do {                                                                                                               \
         const char* display = getenv("DISPLAY");                                                                       \
         if (!display || !*display)                                                                                     \
-            GTEST_SKIP() << "no display";                                                                              \
+            return DisplayMissing("no display");                                                                       \
     } while (0)
 
 struct SeenEvent {

@@ -9,6 +9,7 @@
 #include "terrain/terrain_values.h"
 #include "tests/support/generated_data.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ struct Window {
 #define OPEN_WINDOW_OR_SKIP(w, width, height)                                                                          \
     Window w;                                                                                                          \
     if (!w.Open(width, height))                                                                                        \
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
 
 std::string LastLine()
 {

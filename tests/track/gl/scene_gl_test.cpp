@@ -1,43 +1,45 @@
 // The scene drawn under the test command's Xvfb: sky faces, statues,
 // billboards in depth order, the lens flare's read-backs, and the progress
 // screen. Pixels are checked where the drawing is unambiguous.
+#include "game/scene_render.h"
 #include "track/billboard_draw.h"
-#include "track/track_load.h"
-#include "track/camera.h"
+#include "track/camera_rotation.h"
 #include "track/lighting.h"
 #include "track/progress_screen.h"
 #include "track/race_values.h"
 #include "track/scene_reads.h"
-#include "track/scene_render.h"
 #include "track/timing_gates.h"
+#include "track/track_load.h"
 #include "track/track_objects.h"
 
 #include "common/data_names.h"
-#include "game/view_projection.h"
 #include "media/font.h"
 #include "media/gl_caps.h"
 #include "media/model.h"
 #include "media/scene_values.h"
 #include "media/shaders.h"
 #include "media/texture.h"
+#include "media/view_projection.h"
 #include "platform/vosk_window.h"
 #include "terrain/terrain.h"
 
 #include "tests/support/scene_settings_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/track/gl/scene_window.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
 #include <ode/ode.h>
 
 #include <cstdlib>
+#include <numbers>
 #include <string>
 
 namespace {
 
 constexpr int Width = 160, Height = 120;
-constexpr float Pi = 3.14159265f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 struct Rgb {
     unsigned char r, g, b;
@@ -108,7 +110,7 @@ struct SceneGl : SceneWindow {
 #define OPEN_SCENE_OR_SKIP(scene)                                                                                      \
     SceneGl scene;                                                                                                     \
     if (!scene.Open())                                                                                                 \
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
 
 const float Eye[3] = {0, 2, 0};
 

@@ -1,16 +1,19 @@
 // The menu screens drawn through the driver
 // under the test command's Xvfb, kept as "ui_screen_*.ppm" to look at: the
 // item at the cursor lit inside its rectangle, the others not.
+#include "app/console_screen.h"
+#include "app/menu_screens.h"
 #include "common/console.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "game/demo_list.h"
 #include "game/points_series.h"
 #include "game/startup_gl.h"
+#include "settings/settings_store.h"
 #include "tests/ui/gl/menu_window.h"
-#include "ui/console_screen.h"
 #include "ui/key_binding_capture.h"
-#include "ui/menu_screens.h"
-#include "ui/settings_store.h"
+#include "app/menu_screens.h"
+#include "settings/settings_store.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,7 @@ TEST(MenuScreensGl, TheScreensDrawTheirItems)
 {
     MenuWindow gl;
     if (!gl.Open("menus"))
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
 
     GameClock = 9.5;  // the notice at half strength
     MenuState.cursor = 1;
@@ -75,7 +78,7 @@ TEST(MenuScreensGl, TheSettingsScreensDrawRowsNoticeAndMarks)
 {
     MenuWindow gl;
     if (!gl.Open("menus"))
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
 
     MenuState.cursor = 3;
     MenuState.capture = &SettingsStore.bindings[BindRearBrake];
@@ -150,7 +153,7 @@ TEST(MenuScreensGl, ThePlaybackAndSeriesScreensDrawTheirListsAndTable)
 {
     MenuWindow gl;
     if (!gl.Open("menus"))
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
 
     std::vector<std::string> names;
     for (int i = 0; i < 21; ++i)

@@ -1,10 +1,15 @@
 // New Race, the chooser and Time Trial drawn through the driver under the
 // test command's Xvfb, kept as "ui_screen_*.ppm" to look at.
+#include "app/menu_chooser.h"
+#include "app/menu_screens.h"
+#include "settings/settings_store.h"
+#include "settings/skin_catalogue.h"
 #include "tests/ui/gl/menu_window.h"
-#include "ui/menu_chooser.h"
-#include "ui/menu_screens.h"
-#include "ui/settings_store.h"
-#include "ui/skin_catalogue.h"
+#include "app/menu_chooser.h"
+#include "app/menu_screens.h"
+#include "settings/settings_store.h"
+#include "settings/skin_catalogue.h"
+#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +23,7 @@ TEST(RaceMenusGl, NewRaceTheChooserAndTimeTrialLayTheirItemsOut)
 {
     MenuWindow gl;
     if (!gl.Open("race menus"))
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
     const char* tracks[] = {"Ravorireve", "Flat"};
     SettingsStore.trackChoice.options = tracks;
     SettingsStore.trackChoice.count = 2;
@@ -77,7 +82,7 @@ TEST(RaceMenusGl, TheBikeSetupScreensFitTheirItems)
 {
     MenuWindow gl;
     if (!gl.Open("bike setup"))
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
     SkinCatalogueListAll();
     SettingsStore.setup.bike.index = 12;  // "kx250f(2009)"
 

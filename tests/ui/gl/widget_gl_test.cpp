@@ -2,9 +2,10 @@
 // rectangle checked against the pixels: the box's colour inside, the
 // background outside, the slider's fill ending where its value says, the
 // text cursor's block. The frame is kept as "ui_widgets.ppm" to look at.
+#include "media/overlay.h"
 #include "tests/ui/gl/menu_window.h"
-#include "ui/overlay.h"
 #include "ui/widget_draw.h"
+#include "tests/support/display_missing.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST(WidgetGl, EachKindDrawsWhereItsRectangleSays)
 {
     MenuWindow gl;
     if (!gl.Open("widgets"))
-        GTEST_SKIP() << "no display or no GL context";
+        return DisplayMissing("no display or no GL context");
     glClearColor(Background.r, Background.g, Background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
