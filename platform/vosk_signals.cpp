@@ -1,15 +1,17 @@
-// The close signals. The handler only sets a flag and arms the alarm, both
-// safe in a signal handler; the alarm's handler ends the process at once.
+// The close signals. The handler only sets a flag and arms the timer (one
+// system call each); the timer's handler ends the process at once.
 #include "platform/vosk_signals.h"
 
 #include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <initializer_list>
 
 namespace {
 
-constexpr unsigned CloseLimitSeconds = 2;
+// Short of the two seconds: a sanitized process takes a while to unmap.
+constexpr long CloseLimitMicroseconds = 1500000;
 
 volatile sig_atomic_t CloseSignal;
 volatile sig_atomic_t CloseSignalNumber = SIGTERM;
@@ -22,7 +24,10 @@ void OnCloseSignal(int number)
     CloseSignalNumber = number;
     if (!CloseLimitArmed && !CloseLimitStopped) {
         CloseLimitArmed = 1;
-        alarm(CloseLimitSeconds);
+        itimerval limit{};
+        limit.it_value.tv_sec = CloseLimitMicroseconds / 1000000;
+        limit.it_value.tv_usec = CloseLimitMicroseconds % 1000000;
+        setitimer(ITIMER_REAL, &limit, nullptr);
     }
 }
 
@@ -61,5 +66,6 @@ int VoskCloseSignalTake()
 void VoskCloseLimitStop()
 {
     CloseLimitStopped = 1;
-    alarm(0);
+    itimerval none{};
+    setitimer(ITIMER_REAL, &none, nullptr);
 }

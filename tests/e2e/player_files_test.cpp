@@ -2,6 +2,7 @@
 // commit killed at each of its steps, saved on SIGHUP as on SIGTERM, a
 // close request honoured while a track loads, and the temporaries of a
 // gone writer cleared at start-up while everything else stays.
+#include "media/image.h"
 #include "tests/e2e/program_run.h"
 #include "tests/support/generated_data.h"
 #include "tests/support/save_kill.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,19 +86,29 @@ TEST(PlayerFiles, HangUpSavesTheSettings)
     EXPECT_NE(ReadWholeFile(game.Config()).find("\nslot19="), std::string::npos) << ReadWholeFile(game.Config());
 }
 
-// SIGTERM while the track loads: the game is gone within two seconds.
+// SIGTERM while a large track loads: the game is gone within two seconds.
 TEST(PlayerFiles, CloseRequestDuringALoadEndsTheGameSoon)
 {
     PlayerGame game;
+    // "ravorireve" with 4097 x 4097 flat samples in the per-user folder.
+    std::string track = game.user + "/ravorireve";
+    std::filesystem::create_directories(track);
+    constexpr int Side = 4097;
+    WriteWholeFile(track + "/terrain.hf", "11 2.0 0.0 1.0\n");
+    std::vector<uint16_t> flat((size_t)Side * Side, 0);
+    ASSERT_TRUE(PngWriteGray16((track + "/terrain.png").c_str(), flat.data(), Side, Side));
+    WriteWholeFile(track + "/shadingx2.ppm",
+                   "P6\n" + std::to_string(Side) + " " + std::to_string(Side) + "\n255\n" +
+                       std::string((size_t)Side * Side * 3, '\x40'));
     RunningProgram running = game.Start({"--track", "ravorireve", "--nosound"});
-    ASSERT_TRUE(ProgramAwaitText(running, game.Log(), "Terrain texture rendering with"));
+    ASSERT_TRUE(ProgramAwaitText(running, game.Log(), "Loading track..."));
     auto asked = std::chrono::steady_clock::now();
     kill(running.pid, SIGTERM);
     int status = 0;
-    while (waitpid(running.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - asked < std::chrono::seconds(10))
+    while (waitpid(running.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - asked < std::chrono::seconds(60))
         usleep(10000);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(2500));
-    ProgramFinish(running, 30);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    ProgramFinish(running, 5);
 }
 
 // Start-up removes the temporaries and journals of writers that are gone,
