@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +24,13 @@ DataFile* ReplacingOpen(const std::string& target)
 {
     if (target.empty() || target.size() > (size_t)DataNameMax)
         return nullptr;
+    // A folder or a device in the target's place would fail the rename
+    // halfway through a commit of several files: refused here instead.
+    struct stat status;
+    if (lstat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
     DataMakeFolders(target.c_str());
     errno = 0;
     char* temporary = nullptr;
@@ -88,6 +96,10 @@ DataFile* DataFileCreateReplacing(const char* nameOrPath)
             const char* folder = DataFolder(i);
             if (folder)
                 stream = ReplacingOpen(std::string(folder) + (nameOrPath + 1));
+            // Something else in the file's place: the save is not moved to
+            // a folder where the next load would not look first.
+            if (!stream && (errno == EISDIR || errno == EINVAL))
+                break;
         }
     }
     if (!stream)

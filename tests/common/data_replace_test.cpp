@@ -78,17 +78,14 @@ TEST(DataFileReplacing, FailuresKeepTheOldFile)
     WriteWholeFile(target, "old\n");
     std::filesystem::create_directory(folder);
 
-    DataFile* file = DataFileCreateReplacing(folder.c_str());
-    ASSERT_TRUE(file);
-    WriteText(file, "x");
-    EXPECT_FALSE(DataFileCommit(file));
+    EXPECT_FALSE(DataFileCreateReplacing(folder.c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(Temporaries(dir.path), 0);
 
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4096, 4096};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    file = DataFileCreateReplacing(target.c_str());
+    DataFile* file = DataFileCreateReplacing(target.c_str());
     ASSERT_TRUE(file);
     for (int i = 0; i < 1000; ++i)
         DataFilePuts(file, "a line of the new file\n");
