@@ -3,18 +3,18 @@
 // share with the tick's contacts. "ratio" is the whole tick over the world
 // step (goal: at most 1.5); "ticks_per_s" is set against the 128 a second
 // the game needs.
-#include "bike/bike.h"
-#include "bike/game_values.h"
 #include "bench/bench_folder.h"
+#include "bike/bike.h"
+#include "bike/object_grid_collide.h"
+#include "bike/physics_world.h"
 #include "common/data_names.h"
 #include "game/race_start.h"
 #include "game/race_state.h"
 #include "game/race_tick.h"
 #include "game/track_list.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain_values.h"
-#include "track/object_grid_collide.h"
 #include "track/track_load.h"
-#include "ui/settings_store.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

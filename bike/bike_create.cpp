@@ -4,7 +4,7 @@
 #include "bike/bike.h"
 
 #include "bike/bike_setup.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "common/memory.h"
 #include "media/model.h"
 #include "media/shapes.h"

@@ -6,7 +6,7 @@
 #include "bike/bike_laps.h"
 #include "bike/bike_steer.h"
 #include "bike/contact_vector.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "bike/sphere_contact.h"
 #include "terrain/terrain.h"
 #include "track/timing_gates.h"

@@ -7,7 +7,7 @@
 #include "bike/ground_marker.h"
 #include "bike/rider_pose.h"
 #include "common/dyn_array.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "media/gl_caps.h"
 #include "media/model.h"
 #include "media/model_draw.h"

@@ -3,7 +3,7 @@
 
 #include "bike/bike.h"
 #include "bike/bike_tick.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 
 #include <algorithm>
 #include <cmath>

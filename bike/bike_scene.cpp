@@ -6,7 +6,7 @@
 #include "bike/bike_draw.h"
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_setup.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
 #include "media/scene_values.h"
 #include "track/scene_settings.h"
 #include "track/timing_gates.h"

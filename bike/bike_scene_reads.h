@@ -1,7 +1,7 @@
 // What the bikes' part of the race scene reads from the network and the
-// race loop. The history is defined by the game (game/rider_history_values.cpp),
-// the off-course test beside the lap records (bike/rider_off_course.cpp);
-// tests link the same definitions and set the fields they need.
+// race loop. The history is defined in bike/bike_scene_reads.cpp and
+// written by the network client, the off-course test beside the lap records
+// (bike/rider_off_course.cpp); tests set the fields they need.
 #pragma once
 
 #include "track/race_values.h"

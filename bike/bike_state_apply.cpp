@@ -3,7 +3,7 @@
 #include "bike/bike.h"
 #include "bike/bike_state.h"
 #include "bike/bike_step.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "bike/rider_feet.h"
 #include "terrain/terrain.h"
 #include "track/race_values.h"

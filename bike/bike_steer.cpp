@@ -4,7 +4,7 @@
 #include "bike/bike.h"
 #include "bike/body_lean.h"
 #include "bike/body_vector.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>

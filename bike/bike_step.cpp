@@ -10,7 +10,7 @@
 #include "bike/body_vector.h"
 #include "bike/contact_joint.h"
 #include "bike/contact_vector.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "bike/sphere_contact.h"
 #include "terrain/terrain.h"
 

@@ -1,7 +1,7 @@
 #include "bike/contact_joint.h"
 
 #include "bike/contact_vector.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "terrain/terrain.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "bike/bike.h"
 #include "bike/contact_vector.h"
 #include "bike/dirt_values.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "bike/roost.h"
 #include "bike/wheel_contact.h"
 #include "common/random.h"

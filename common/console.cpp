@@ -1,6 +1,6 @@
 #include "common/console.h"
 
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "platform/vosk_base.h"
 
 #include <cstdarg>

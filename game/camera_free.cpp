@@ -4,16 +4,15 @@
 #include "game/camera.h"
 
 #include "bike/bike_setup.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "game/control_map.h"
 #include "game/race_state.h"
-#include "game/tick_loop.h"
+#include "game/scene_render.h"
 #include "media/scene_values.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
-#include "track/camera.h"
-#include "track/scene_render.h"
-#include "ui/settings_store.h"
+#include "track/camera_rotation.h"
 
 #include <ode/ode.h>
 

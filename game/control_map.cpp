@@ -1,9 +1,11 @@
 #include "game/control_map.h"
 
 #include "platform/vosk_input.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <initializer_list>
+
+float ControlChannel[ControlChannelCount];
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/frame_time.h"
 
-#include "bike/game_values.h"
-#include "common/game_values.h"
+#include "bike/physics_world.h"
+#include "common/program_values.h"
 #include "game/run_options.h"
 #include "platform/vosk_base.h"
 

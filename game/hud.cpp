@@ -1,10 +1,10 @@
 #include "game/hud.h"
 
 #include "bike/bike_laps.h"
-#include "bike/bike_setup.h"
 #include "bike/bike_scene_reads.h"
-#include "bike/game_values.h"
-#include "game/net_connection.h"
+#include "bike/bike_setup.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "game/race_outcome.h"
 #include "track/race_values.h"
 

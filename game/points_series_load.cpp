@@ -3,8 +3,8 @@
 
 #include "common/data_file.h"
 #include "common/data_names.h"
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "common/strings.h"
 #include "platform/vosk_base.h"
 #include "track/track_values.h"

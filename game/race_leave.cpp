@@ -2,7 +2,7 @@
 
 #include "bike/bike.h"
 #include "bike/bike_laps.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "game/demo.h"
 #include "game/race_results.h"
 #include "game/race_start.h"

@@ -8,6 +8,10 @@ int32_t Lineup[RaceSlotCount];
 float StartSpot[3];
 int32_t FalseStartPenalty;
 TimeTrialState TimeTrial;
+int ViewMode;
+int ViewedSlot;
+int TrackForceReload;
+int Paused;
 
 void RaceStateReset(int demoNamed)
 {

@@ -1,14 +1,16 @@
 #include "game/run_options.h"
 
-#include "common/game_values.h"
-#include "media/game_values.h"
+#include "bike/dirt_values.h"
+#include "common/program_values.h"
 #include "media/model_values.h"
 #include "media/pixel_spans.h"
+#include "media/texture_values.h"
 #include "platform/vosk_base.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain_values.h"
+#include "track/scene_reads.h"
 #include "track/track_values.h"
 #include "ui/menu_state.h"
-#include "ui/settings_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +22,6 @@ RunOptionsRecord RunOptions;
 float ChaseCenter[3] = {0.0f, 2.52f, 0.52f};
 const char* ServerPassword;
 const char* PlayDemoName;
-
-float ErodeStrength;
-int RoostFrequency = 1000;
 
 OptionCursor OptionCursorStart(int argc, char** argv)
 {

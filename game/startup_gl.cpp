@@ -8,8 +8,8 @@
 #include "media/texture.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_window.h"
+#include "settings/settings_store.h"
 #include "track/scene_reads.h"
-#include "ui/settings_store.h"
 
 #include <GL/gl.h>
 

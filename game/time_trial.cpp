@@ -8,8 +8,8 @@
 #include "game/race_results.h"
 #include "game/race_state.h"
 #include "robots/rider_gate.h"
+#include "settings/bike_names.h"
 #include "track/timing_gates.h"
-#include "ui/bike_names.h"
 
 #include <algorithm>
 #include <string>
@@ -116,6 +116,8 @@ void TimeTrialLapChange(const TimeTrialNotedLaps& noted)
     GhostsCreate(gates);
     BikeSetGateCount(rider, gates);
     // The lap line just crossed opens the new lap at once.
-    RiderGateUpdate(rider);
+    // The gate's own update, then the new lap's.
+    if (RiderGateUpdate(rider))
+        UpdateRaceResults();
     UpdateRaceResults();
 }

@@ -3,10 +3,10 @@
 #include "common/data_file.h"
 #include "common/data_names.h"
 #include "common/dyn_array.h"
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "platform/vosk_base.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "net/fake_lag.h"
 
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "game/run_options.h"
 
 #include <algorithm>

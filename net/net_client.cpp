@@ -1,11 +1,11 @@
 #include "net/net_client.h"
 
+#include "bike/net_connection.h"
 #include "common/console.h"
 #include "common/data_file.h"
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "common/udp.h"
-#include "game/net_connection.h"
 #include "game/run_options.h"
 #include "net/net_receive.h"
 #include "net/rider_desc.h"

@@ -1,9 +1,9 @@
 #include "net/net_receive.h"
 
+#include "bike/bike_scene_reads.h"
+#include "bike/net_connection.h"
 #include "common/console.h"
 #include "common/udp.h"
-#include "game/net_connection.h"
-#include "bike/bike_scene_reads.h"
 #include "game/rider_history.h"
 #include "net/fake_lag.h"
 #include "net/net_client.h"

@@ -1,6 +1,6 @@
+#include "bike/net_connection.h"
 #include "common/console.h"
 #include "common/memory.h"
-#include "game/net_connection.h"
 #include "net/net_client.h"
 #include "net/net_handlers.h"
 #include "net/net_receive.h"

@@ -1,10 +1,10 @@
 #include "net/rider_desc.h"
 
+#include "bike/net_connection.h"
 #include "common/strings.h"
-#include "game/net_connection.h"
 #include "media/texture.h"
-#include "ui/settings_store.h"
-#include "ui/skin_catalogue.h"
+#include "settings/settings_store.h"
+#include "settings/skin_catalogue.h"
 
 #include <cstdio>
 #include <cstring>

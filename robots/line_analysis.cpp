@@ -2,9 +2,9 @@
 // a skill level, and the cheapest chains of lines over sections.
 #include "robots/line_memory.h"
 
-#include "bike/game_values.h"
-#include "common/game_values.h"
+#include "bike/physics_world.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "platform/vosk_base.h"
 #include "track/timing_gates.h"
 

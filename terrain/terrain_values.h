@@ -1,5 +1,5 @@
-// Values the game loop owns and the terrain reads. Defined by
-// game/terrain_values.cpp; tests define them in their own fixture.
+// Values the terrain reads. Defined in terrain/terrain_values.cpp; the
+// settings and the command line write the tunings, race start the track.
 #pragma once
 
 // Level-of-detail threshold copied into the terrain at load (0.0025).

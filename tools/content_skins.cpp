@@ -6,7 +6,7 @@
 #include "tools/content_textures.h"
 
 #include "bike/bike_info.h"
-#include "ui/bike_names.h"
+#include "settings/bike_names.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // code and recorder, without a window, from the data beside ARCHIVE. The
 // per-user folder is a temporary one, so no player's files are touched.
 #include "bike/bike.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "game/demo_script.h"
 #include "game/track_list.h"
 

@@ -4,9 +4,9 @@
 #include "track/scene_reads.h"
 #include "track/scene_settings.h"
 
-#include "game/view_projection.h"
 #include "media/gl_caps.h"
 #include "media/scene_values.h"
+#include "media/view_projection.h"
 
 #include <algorithm>
 #include <cmath>

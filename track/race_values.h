@@ -1,5 +1,5 @@
-// The race's clock, rider slots and standings, owned by the race loop
-// (defined in game/race_values.cpp); the statue hit ticks, the scene, lap
+// The race's clock, rider slots and standings, written by the race loop
+// (defined in track/race_values.cpp); the statue hit ticks, the scene, lap
 // timing and the bike's contact and crash code read them.
 #pragma once
 

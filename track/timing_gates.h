@@ -6,7 +6,7 @@
 // crossed that starts no section.
 #pragma once
 
-#include "track/line_memory.h"
+#include "track/line_store.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "ui/widget_draw.h"
 
 #include "media/font.h"
-#include "ui/overlay.h"
+#include "media/overlay.h"
 
 #include <GL/gl.h>
 

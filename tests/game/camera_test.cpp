@@ -4,7 +4,7 @@
 // and the ground's disc average they all keep above.
 #include "game/camera.h"
 
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "game/control_map.h"
 #include "terrain/terrain.h"
 

@@ -3,9 +3,9 @@
 // the scoreboard's rows and lines.
 #include "game/hud.h"
 
-#include "bike/game_values.h"
 #include "bike/bike_scene_reads.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "game/race_outcome.h"
 #include "track/race_values.h"
 

@@ -2,7 +2,7 @@
 // run, and the test's own start (bikes into slots) runs in its place.
 #pragma once
 
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "net/rider_desc.h"
 
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "settings/settings_store.h"
+#include "settings/skin_catalogue.h"
 #include "tests/support/temp_dir.h"
-#include "ui/settings_store.h"
-#include "ui/skin_catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The scene's arithmetic without a window: camera bases, billboard keys,
 // their sort and grouping, the figures' choices, the flare's tests, the
 // statues' detail cut and turn, and the view's half extents.
+#include "game/scene_render.h"
 #include "track/billboard_draw.h"
-#include "track/track_load.h"
-#include "track/camera.h"
+#include "track/camera_rotation.h"
 #include "track/lens_flare.h"
 #include "track/lighting.h"
-#include "track/scene_render.h"
 #include "track/statue_draw.h"
+#include "track/track_load.h"
 
-#include "game/view_projection.h"
 #include "media/scene_values.h"
+#include "media/view_projection.h"
 
 #include "tests/support/scene_settings_fixture.h"
 #include "tests/track/track_fixture.h"

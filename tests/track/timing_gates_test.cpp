@@ -1,6 +1,6 @@
 #include "tests/track/track_fixture.h"
 
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "platform/vosk_base.h"
 #include "tests/support/save_temporaries.h"
 

@@ -5,8 +5,8 @@
 // race start is the tests' recording seam.
 #include "bike/bike.h"
 #include "bike/bike_scene_reads.h"
-#include "bike/game_values.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "net/net_receive.h"
 #include "terrain/terrain.h"
 #include "track/race_values.h"

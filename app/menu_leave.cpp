@@ -1,0 +1,9 @@
+#include "app/menu_leave.h"
+
+#include "bike/net_connection.h"
+
+void MenuLeaveServer()
+{
+    NetDisconnectSend();
+    NetConnectionReset();
+}
