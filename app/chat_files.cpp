@@ -1,3 +1,5 @@
+// The console commands that save and load bike setups and the loaded
+// track's ".trackinfo".
 #include "app/chat_files.h"
 
 #include "common/console.h"

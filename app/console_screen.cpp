@@ -1,3 +1,4 @@
+// The console screen: the scrolled console ring and the command line.
 #include "app/console_screen.h"
 
 #include "app/menu_driver.h"

@@ -1,3 +1,5 @@
+// Drawing one frame: the view its mode asks for (the rider's body camera,
+// the editor, chase or free camera, the progress screen), then the banners.
 #include "app/frame_draw.h"
 
 #include "app/menu_driver.h"

@@ -1,3 +1,5 @@
+// The outer loop: a frame drawn and timed, then the ticks that catch the
+// simulation up, and the console lines faded.
 #include "app/frame_loop.h"
 
 #include "app/frame_draw.h"

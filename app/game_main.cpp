@@ -171,6 +171,8 @@ int GameMain(int argc, char** argv)
     const char* wanted = RunOptions.track;
     if (PlayDemoName && DemoPlaybackOpen())
         wanted = DemoState.trackName;
+    else if (PlayDemoName)
+        ConsolePrintf("Can't play demo '%.900s'", PlayDemoName);
     DemoPlaybackClose();
     RaceStateReset(PlayDemoName != nullptr);
     ViewedSlot = 0;

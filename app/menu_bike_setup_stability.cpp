@@ -8,13 +8,15 @@
 #include "settings/settings_store.h"
 #include "ui/widget_input.h"
 
+#include <numbers>
+
 namespace {
 
 MenuButton StabilityBack = {"Back to Bike Setup Menu", {}};
 
 BikeSetupRecords& S = SettingsStore.setup;
 
-constexpr double DegreesToRadians = 3.14159265358979323846 / 180;
+constexpr double DegreesToRadians = std::numbers::pi / 180;
 
 struct StabilityItem {
     MenuSlider* slider;

@@ -1,3 +1,5 @@
+// The menu driver: the current screen opened and drawn, key and mouse
+// input taken and handed to it, the cursor moved and the backdrop drawn.
 #include "app/menu_driver.h"
 
 #include "app/menu_screens.h"
@@ -21,7 +23,8 @@ struct MenuScreenEntry {
     const WidgetRect* const* hits;
 };
 
-// The screens built so far; the others draw nothing and take no input.
+// Every screen; an id without an entry here draws nothing and takes no
+// input.
 const MenuScreenEntry MenuScreens[] = {
     {MenuMainScreen, DrawMainMenu, MenuMain, MainMenuHits},
     {MenuPlaybackScreen, DrawPlaybackRaceMenu, MenuPlayback, PlaybackHits},

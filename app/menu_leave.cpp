@@ -1,3 +1,4 @@
+// Leaving a server: the disconnect sent and the connection reset.
 #include "app/menu_leave.h"
 
 #include "bike/net_connection.h"

@@ -1,3 +1,5 @@
+// The Multiplayer screen: connecting, leaving, the server history and the
+// riders' table.
 #include "app/menu_multiplayer.h"
 
 #include "app/menu_driver.h"
@@ -153,7 +155,7 @@ std::vector<MultiplayerRiderRow> MultiplayerRiderRows()
 {
     std::vector<MultiplayerRiderRow> rows;
     const NetConnectionState& c = NetConnection;
-    for (int slot = 0; slot < NetSlotCount; ++slot) {
+    for (int slot = 0; slot < RaceSlotCount; ++slot) {
         if (c.lineup[slot] != LineupOwn && c.lineup[slot] != LineupServer)
             continue;
         const NetRiderDescription& d = c.riders[slot];

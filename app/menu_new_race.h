@@ -11,6 +11,7 @@
 #pragma once
 
 #include "settings/widget.h"
+#include "track/race_slots.h"
 
 #include <cstdint>
 
@@ -19,10 +20,10 @@ int32_t MenuRaceTimeLimit(double minutes);
 
 // The lineup from the gates: entry g the chosen index of gate g + 1,
 // entries 40 to 159 empty.
-void NewRaceLineupFill(int32_t lineup[160]);
+void NewRaceLineupFill(int32_t lineup[RaceSlotCount]);
 // Every entry i moves to (i + turn) mod 160, a negative turn backwards;
 // then gate g + 1 shows entry g.
-void NewRaceLineupRotate(int32_t lineup[160], int turn);
+void NewRaceLineupRotate(int32_t lineup[RaceSlotCount], int turn);
 
 // "Start" of each screen: the menu closed, any server left, the race
 // started. New Race then turns its gates by --rotate-lineup.

@@ -1,23 +1,15 @@
+// The points series standings as rows and cells, apart from drawing.
 #include "app/menu_series_table.h"
 
 #include "common/heap_sort.h"
+#include "common/string_printf.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
 namespace {
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    return text;
-}
+constexpr size_t CellTextBound = 1024;
 
 int Raced(const Series& series, int event) { return event < series.next_event; }
 
@@ -51,7 +43,7 @@ std::vector<std::string> SeriesBlockHeaders(const std::vector<SeriesRound>& roun
     int first = block * SeriesBlockRounds;
     int last = std::min((int)rounds.size(), first + SeriesBlockRounds);
     for (int r = first; r < last; ++r)
-        headers.push_back(Format("Rd %d", r + 1));
+        headers.push_back(StringPrintf(CellTextBound, "Rd %d", r + 1));
     return headers;
 }
 
@@ -85,20 +77,20 @@ std::string SeriesCellText(const Series& series, const SeriesRound& round, int s
     auto position = [&](int k) { return series.events[round.first + k].positions[slot] + 1; };
     if (!Raced(series, last)) {
         if (round.count == 2 && Raced(series, round.first))
-            return Format("- (%d-)", position(0));
+            return StringPrintf(CellTextBound, "- (%d-)", position(0));
         return "-";
     }
     int points = final.points[final.places[slot]];
     switch (round.count) {
-    case 2: return Format("%d (%d-%d)", points, position(0), position(1));
-    case 3: return Format("%d (%d-%d-%d)", points, position(0), position(1), position(2));
-    default: return Format("%d (%d)", points, final.places[slot] + 1);
+    case 2: return StringPrintf(CellTextBound, "%d (%d-%d)", points, position(0), position(1));
+    case 3: return StringPrintf(CellTextBound, "%d (%d-%d-%d)", points, position(0), position(1), position(2));
+    default: return StringPrintf(CellTextBound, "%d (%d)", points, final.places[slot] + 1);
     }
 }
 
 std::string SeriesBarText(const Series& series)
 {
     if (series.next_event >= series.event_count)
-        return Format("%.900s Final Standings", series.title);
-    return Format("Next Event: %.900s", series.events[series.next_event].track_name);
+        return StringPrintf(CellTextBound, "%.900s Final Standings", series.title);
+    return StringPrintf(CellTextBound, "Next Event: %.900s", series.events[series.next_event].track_name);
 }

@@ -1,3 +1,5 @@
+// Starting a points series' next event: the lineup from the last event's
+// finish, then the event's track and length.
 #include "app/series_event.h"
 
 #include "app/menu_leave.h"
@@ -12,15 +14,15 @@
 
 namespace {
 
-constexpr std::array<int32_t, SeriesSlotMax> GateOrderLargeMake()
+constexpr std::array<int32_t, RaceSlotCount> GateOrderLargeMake()
 {
-    std::array<int32_t, SeriesSlotMax> order = {};
+    std::array<int32_t, RaceSlotCount> order = {};
     // 10, 9, 11, 8, 12 ... 19, 0 across the first 20 places.
     for (int k = 0; k < 20; ++k)
         order[(size_t)k] = k % 2 == 0 ? 10 + k / 2 : 9 - k / 2;
     // Then upwards; a field beyond the 40 places the table was made for goes
     // on to every slot there is, so that no rider is handed a place twice.
-    for (int k = 20; k < SeriesSlotMax; ++k)
+    for (int k = 20; k < RaceSlotCount; ++k)
         order[(size_t)k] = k;
     return order;
 }
@@ -36,11 +38,11 @@ int32_t TimeLimitTicks(int minutes)
 
 const std::array<int32_t, GateOrderSmallCount> GateOrderSmall = {6,  8,  10, 12, 14, 16, 18, 20,
                                                                  22, 24, 26, 28, 30, 32, 34};
-const std::array<int32_t, SeriesSlotMax> GateOrderLarge = GateOrderLargeMake();
+const std::array<int32_t, RaceSlotCount> GateOrderLarge = GateOrderLargeMake();
 
-void SeriesEventLineup(const Series& series, int32_t lineup[SeriesSlotMax])
+void SeriesEventLineup(const Series& series, int32_t lineup[RaceSlotCount])
 {
-    std::fill(lineup, lineup + SeriesSlotMax, LineupEmpty);
+    std::fill(lineup, lineup + RaceSlotCount, LineupEmpty);
     int n = series.robot_count;
     if (series.next_event == 0) {
         for (int j = 0; j < n; ++j)
@@ -70,7 +72,7 @@ int SeriesEventStart()
     if (series.next_event >= series.event_count)
         return 0;
     const SeriesEvent& event = series.events[series.next_event];
-    int32_t lineup[SeriesSlotMax];
+    int32_t lineup[RaceSlotCount];
     SeriesEventLineup(series, lineup);
     SettingsStore.trackChoice.index = event.track;
     MenuLeaveServer();

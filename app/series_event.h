@@ -14,11 +14,11 @@
 constexpr int GateOrderSmallRobots = 14;
 constexpr int GateOrderSmallCount = 15;
 extern const std::array<int32_t, GateOrderSmallCount> GateOrderSmall;
-extern const std::array<int32_t, SeriesSlotMax> GateOrderLarge;
+extern const std::array<int32_t, RaceSlotCount> GateOrderLarge;
 
 // The lineup (160 values) of the series' next event, which must exist:
 // robots by rider number (1000 + number) and the local rider (1).
-void SeriesEventLineup(const Series& series, int32_t lineup[SeriesSlotMax]);
+void SeriesEventLineup(const Series& series, int32_t lineup[RaceSlotCount]);
 
 // Starts the next event of series SeriesCurrent offline on its track: 1,
 // or 0 when the series has no event left (or there is no such series).

@@ -1,3 +1,5 @@
+// Shutdown: what start-up opened, closed in turn; "@config" saved and the
+// log closed.
 #include "app/shutdown.h"
 
 #include "app/game_main.h"

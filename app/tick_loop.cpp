@@ -1,3 +1,5 @@
+// The fixed-step tick loop: window events spread over the ticks, the
+// bindings summed into the control channels, and each tick run.
 #include "app/tick_loop.h"
 
 #include "app/game_main.h"

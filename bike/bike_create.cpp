@@ -15,10 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double Pi = std::numbers::pi;
 
 ShapeSet* ShapeCopy(const char* name) { return name ? ShapeInstanceCreate(name) : nullptr; }
 

@@ -13,10 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 bool Touches(const BikeWheel& wheel) { return wheel.contactDepth > 0.0f; }
 

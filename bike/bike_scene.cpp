@@ -27,7 +27,7 @@ bool SlotHasBike(int slot) { return slot >= 0 && slot < RaceSlotCount && RaceSlo
 bool Stale(int slot)
 {
     int64_t age = (int64_t)RaceClock.tick - (int64_t)RiderHistory[slot].updateTick;
-    return (double)age * (1.0 / 128) >= StaleSeconds;
+    return (double)age * (1.0 / TicksPerSecond) >= StaleSeconds;
 }
 
 bool RemoteOther(int slot) { return RaceSlots[slot].controller == SlotRemote && slot != NetConnection.ownSlot; }

@@ -9,10 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 // The unit steering axis in the frame's own coordinates.
 ContactVec SteeringAxis(const Bike* bike)

@@ -1,3 +1,5 @@
+// Contacts into the physics world: the spring and damping of a contact as
+// ODE's ERP and CFM, and one soft joint per contact in the contact group.
 #include "bike/contact_joint.h"
 
 #include "bike/contact_vector.h"

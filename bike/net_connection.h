@@ -6,13 +6,13 @@
 #pragma once
 
 #include "common/udp.h"
+#include "track/race_slots.h"
 
 #include <cstdint>
 
 struct DataFile;
 
 constexpr int NetSlotNone = 160;  // no slot yet
-constexpr int NetSlotCount = 160;
 // The own race place of a rider who rides along without taking part.
 constexpr int NetWarmUpPlace = 160;
 constexpr float NetOffCourseBiasDefault = 10.0f;  // seconds
@@ -82,8 +82,8 @@ struct NetConnectionState {
     uint32_t dropTick = 0;
     unsigned char trackDigest[20]{};
     const char* trackName = nullptr;  // interned track folder
-    NetRiderDescription riders[NetSlotCount]{};
-    int lineup[NetSlotCount]{};  // for race start: 0 none, 1 the own slot, 5 a server's rider
+    NetRiderDescription riders[RaceSlotCount]{};
+    int lineup[RaceSlotCount]{};  // for race start: 0 none, 1 the own slot, 5 a server's rider
     int highestDescribed = NetSlotNone;
     int lastGateCount = 0;  // own bike's crossings at the last gate time sent
     NetFileTransfer transfer{};

@@ -1,3 +1,4 @@
+// A bike's contacts with the ground and the statues in its grid cells.
 #include "bike/object_grid_collide.h"
 
 #include "bike/bike_collide.h"

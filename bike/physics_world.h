@@ -7,4 +7,4 @@
 
 extern dWorldID PhysicsWorld;      // the one world, gravity (0, -32, 0) ft/s^2
 extern dJointGroupID ContactGroup; // every per-tick joint; emptied after each step
-extern const double TickSeconds;   // the fixed step, 1/128 s
+extern const double TickSeconds;   // the fixed step, 1 / TicksPerSecond

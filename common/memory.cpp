@@ -1,3 +1,4 @@
+// Allocation that never returns null, and the failure a test injects.
 #include "common/memory.h"
 
 #include "common/program_values.h"

@@ -39,7 +39,7 @@ void BodyCameraRender(dxBody* body, int viewedSlot)
             rotation[row * 3 + column] = (float)r[row * 4 + column];
     // Standard output may carry the --record-video frames.
     if (PrintOrientation)
-        fprintf(stderr, "t=%f p0=%f p1=%f p2=%f x0=%f x1=%f x2=%f z0=%f z1=%f z2=%f\n", RaceClock.tick / 128.0,
+        fprintf(stderr, "t=%f p0=%f p1=%f p2=%f x0=%f x1=%f x2=%f z0=%f z1=%f z2=%f\n", RaceClock.tick / (double)TicksPerSecond,
                 eye[0], eye[1], eye[2], rotation[0], rotation[3], rotation[6], rotation[2], rotation[5],
                 rotation[8]);
     CameraPitchBy(rotation, (float)(SettingFirstPersonAngle * 3.14159265358979 / 180));

@@ -18,10 +18,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float Pi = 3.14159265f;
+constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float FollowFrom = 0.125f;       // channel 6 above this follows the bike
 constexpr float YawPerSteer = 1.1780972f;  // 3 pi / 8 rad/s
 constexpr float PitchPerShift = 0.7853982f;

@@ -1,3 +1,5 @@
+// The control map: which binding feeds which control channel with what
+// sign, and the bindings resolved to keys and axes once the window opens.
 #include "game/control_map.h"
 
 #include "platform/vosk_input.h"

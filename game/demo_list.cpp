@@ -1,3 +1,4 @@
+// The list of shipped and recorded demos the Playback Race screen shows.
 #include "game/demo_list.h"
 
 #include "common/data_names.h"

@@ -1,3 +1,5 @@
+// Frame timing: the real clock, the time the simulation owes after each
+// frame, the frame-time histogram and extremes.
 #include "game/frame_time.h"
 
 #include "bike/physics_world.h"

@@ -1,3 +1,5 @@
+// Race leave: the other riders removed and the slot-0 bike stood just
+// before the lap line for free practice.
 #include "game/race_leave.h"
 
 #include "bike/bike.h"

@@ -1,3 +1,5 @@
+// Drawing the race HUD over the scene: rev counter, position box, blue
+// flag, lean indicator, track map, name tags and the start caption.
 #include "game/race_overlay.h"
 
 #include "bike/bike.h"

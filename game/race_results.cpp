@@ -1,3 +1,5 @@
+// The running order, a timed race's length, and the final classification
+// with its cut penalties, written to "results.txt".
 #include "game/race_results.h"
 
 #include "bike/bike_laps.h"

@@ -1,3 +1,5 @@
+// Race start: the track loaded, a bike placed on each taken start place,
+// the clock and the standings set.
 #include "game/race_start.h"
 
 #include "bike/bike.h"
@@ -46,6 +48,8 @@ constexpr int32_t TimeTrialStartTick = 38400;  // 300 s: the gate long down
 constexpr float PlaceLiftStep = 0.25f;
 // Nothing on a track stands this far over its highest ground.
 constexpr float PlaceLiftHeadroom = 20.0f;
+// 256 feet of lifting; beyond it the bike stands at the top.
+constexpr int PlaceLiftStepsMax = 1024;
 
 // Who rides a slot, before the bike exists.
 struct SlotRider {
@@ -205,28 +209,41 @@ const char* TrackChosen()
     return TrackList.folders[index];
 }
 
+// The sample index of a place on one axis; a place off the field (or not
+// a number) takes the nearest edge.
+int PlaceSample(float cells, float last)
+{
+    if (!(cells > 0))
+        return 0;
+    return (int)std::min(cells, last);
+}
+
 } // namespace
 
 int RaceBikePlace(Bike* bike, float x, float z, float heading)
 {
     const Terrain* terrain = ActiveTerrain;
     float last = (float)(terrain->samplesPerSide - 1);
-    int ix = (int)std::clamp(x / terrain->spacing, 0.0f, last);
-    int iz = (int)std::clamp(z / terrain->spacing, 0.0f, last);
-    float y = terrain->heights[(size_t)iz * (size_t)terrain->samplesPerSide + (size_t)ix];
+    int ix = PlaceSample(x / terrain->spacing, last);
+    int iz = PlaceSample(z / terrain->spacing, last);
+    float ground = terrain->heights[(size_t)iz * (size_t)terrain->samplesPerSide + (size_t)ix];
     float top = terrain->maxHeight + PlaceLiftHeadroom;
-    for (;;) {
+    // Each height from the ground and the step count, so a step too small
+    // for the float at that height still lifts; a bike that stays stuck (a
+    // shape wider than any lift, damaged ground) stands at the top.
+    for (int step = 0; step <= PlaceLiftStepsMax; step++) {
+        float y = std::min(ground + (float)step * PlaceLiftStep, top);
+        if (step == PlaceLiftStepsMax)
+            y = top;
         BikeResetPose(bike);
         BikeRotate(bike, 0, 1, 0, heading);
         BikeTranslate(bike, x, y, z);
         if (!BikeTerrainContacts(bike))
             return 1;
-        // A bike that stays stuck (a shape wider than any lift, damaged
-        // ground) stands at the top rather than lifting for ever.
         if (y >= top)
             return 0;
-        y = std::min(y + PlaceLiftStep, top);
     }
+    return 0;
 }
 
 const char* RaceTrackAccept(const char* name)

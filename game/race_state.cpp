@@ -1,3 +1,5 @@
+// The race state records (the lineup, start spot, false starts, time
+// trial) and their reset at start-up.
 #include "game/race_state.h"
 
 #include "bike/bike.h"

@@ -1,3 +1,5 @@
+// One race tick: remote riders posed, contacts made, the world stepped,
+// bikes driven, the start gate and the standings moved on.
 #include "game/race_tick.h"
 
 #include "bike/bike.h"
@@ -218,7 +220,7 @@ void StartGateSlatsUpdate()
 {
     if ((double)RaceClock.tick * TickSeconds > (double)RaceClock.startTick * TickSeconds + SlatSeconds)
         return;
-    for (int p = 0; p < StartingGate.count && p < StartPlaceMax; ++p) {
+    for (int p = 0; p < StartingGate.count && p < RaceSlotCount; ++p) {
         StartPlace& place = StartingGate.places[p];
         Statue* statue = StatueAt(place.statue);
         if (!statue || !(place.slat > 0.0f))

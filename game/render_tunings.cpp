@@ -1,3 +1,4 @@
+// The render tunings derived from the graphics settings at start-up.
 #include "game/render_tunings.h"
 
 #include "bike/dirt_values.h"

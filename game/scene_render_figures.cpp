@@ -1,6 +1,7 @@
 // The starter, the lap-board holder and the marshals follow the race.
 #include "game/scene_render.h"
 
+#include "track/race_values.h"
 #include "track/timing_gates.h"
 #include "track/track_objects.h"
 
@@ -29,8 +30,8 @@ void StarterUpdate(const SceneRaceView* race)
     Billboard* b = FlaggerBillboard(StartFlagger.billboard);
     if (!b)
         return;
-    double t = race->tick / 128.0;
-    double t0 = std::floor(race->startSequenceTick / 128.0);
+    double t = race->tick / (double)TicksPerSecond;
+    double t0 = std::floor(race->startSequenceTick / (double)TicksPerSecond);
     float f = 0;
     int pose = StartFlaggerPose(t, t0, StartFlagger.walkSeconds, &f);
     const float* a = StartFlagger.a;

@@ -1,3 +1,5 @@
+// OpenGL start-up: the capabilities probed and logged, the state set, and
+// the fonts, HUD and title pictures loaded.
 #include "game/startup_gl.h"
 
 #include "game/frame_time.h"

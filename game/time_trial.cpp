@@ -1,3 +1,5 @@
+// The time trial at each lap change: the laps noted, the best lap offered
+// and copied, and the ghosts of it made for the next lap.
 #include "game/time_trial.h"
 
 #include "bike/bike.h"

@@ -1,3 +1,4 @@
+// Overlay frames in front of the camera and their filled rectangles.
 #include "media/overlay.h"
 
 #include "media/frame_size.h"

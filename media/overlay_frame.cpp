@@ -1,3 +1,4 @@
+// The arithmetic of overlay frames and widget rectangles.
 #include "media/overlay_frame.h"
 
 OverlayFrameSetup OverlayFrameCompute(int rows, float x, float y, float halfWidth, float halfHeight, int frameWidth,

@@ -1,3 +1,5 @@
+// The fake lag and loss queue: incoming datagrams held back or dropped to
+// imitate a bad network.
 #include "net/fake_lag.h"
 
 #include "common/program_values.h"

@@ -1,3 +1,4 @@
+// Starting the race the server announced from the connection's lineup.
 #include "bike/net_connection.h"
 #include "game/race_start.h"
 #include "net/net_handlers.h"

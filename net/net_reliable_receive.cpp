@@ -1,3 +1,5 @@
+// Reliable messages from the server: acknowledged, processed in sequence
+// order, and held when they arrive early.
 #include "bike/net_connection.h"
 #include "common/console.h"
 #include "common/memory.h"

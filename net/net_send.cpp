@@ -1,3 +1,5 @@
+// What the client sends: its info, the bike acknowledgement, the own state
+// and its gate crossings.
 #include "bike/bike_laps.h"
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_state.h"

@@ -1,3 +1,5 @@
+// The rider description text: built from the local rider's choices, and
+// parsed into a remote rider's record.
 #include "net/rider_desc.h"
 
 #include "bike/net_connection.h"
@@ -58,7 +60,7 @@ void RiderDescBuild(char* dst, size_t room)
 
 void RiderDescParse(int slot, char* text)
 {
-    if (slot < 0 || slot >= NetSlotCount)
+    if (slot < 0 || slot >= RaceSlotCount)
         return;
     NetRiderDescription& rider = NetConnection.riders[slot];
 

@@ -1,3 +1,5 @@
+// The sendfile command: a file of the "outgoing" folder offered to the
+// server, then sent in chunks.
 #include "net/send_file.h"
 
 #include "bike/net_connection.h"

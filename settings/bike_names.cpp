@@ -1,3 +1,4 @@
+// The bike model names, their skin prefixes and the old names still read.
 #include "settings/bike_names.h"
 
 #include <cstring>

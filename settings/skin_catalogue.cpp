@@ -1,3 +1,4 @@
+// The skin catalogue built from the game data's PNG names.
 #include "settings/skin_catalogue.h"
 
 #include "common/data_names.h"

@@ -1,5 +1,5 @@
-// Values the terrain reads. Defined in terrain/terrain_values.cpp; the
-// settings and the command line write the tunings, race start the track.
+// Values the game sets and the terrain and track load read. Defined by
+// game/terrain_values.cpp, whose definitions the tests link too.
 #pragma once
 
 // Level-of-detail threshold copied into the terrain at load (0.0025).

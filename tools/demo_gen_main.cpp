@@ -6,6 +6,7 @@
 #include "bike/physics_world.h"
 #include "game/demo_script.h"
 #include "game/track_list.h"
+#include "track/race_values.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr int DemoRobots = 3;
-constexpr int32_t DemoTicks = 60 * 128;
+constexpr int32_t DemoTicks = 60 * TicksPerSecond;
 
 int Fail(const char* why)
 {

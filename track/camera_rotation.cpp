@@ -1,3 +1,5 @@
+// Camera rotations: the basis from yaw and pitch, the rotation of a
+// quaternion, and a pitch added to a rotation.
 #include "track/camera_rotation.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The lighting's lens flares: projected, faded at the screen's edge,
+// shown as far as the sun's pixels are visible, and drawn added to the frame.
 #include "track/lens_flare.h"
 
 #include "track/lighting.h"

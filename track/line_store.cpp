@@ -1,3 +1,4 @@
+// Emptying a racing-line slot, which keeps only when it was last picked.
 #include "track/line_store.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Drawing the status frame shown while a track loads or a race is set up.
 #include "track/progress_screen.h"
 
 #include "track/scene_reads.h"

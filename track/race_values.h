@@ -3,6 +3,8 @@
 // timing and the bike's contact and crash code read them.
 #pragma once
 
+#include "track/race_slots.h"
+
 #include <cstdint>
 
 struct Bike;
@@ -16,7 +18,7 @@ struct RaceClockState {
 };
 extern RaceClockState RaceClock;
 
-constexpr int RaceSlotCount = 160;
+constexpr int TicksPerSecond = 128;  // race ticks; TickSeconds is one of them
 
 // Who drives a slot's bike.
 enum SlotController : int32_t {

@@ -1,3 +1,5 @@
+// Loading and freeing a track folder: terrain, timing gates, lighting and
+// objects read in turn, and the digest of the files that identify it.
 #include "track/track_load.h"
 
 #include "track/lighting.h"
@@ -21,6 +23,7 @@
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
 #include "terrain/terrain_values.h"
+#include "terrain/track_file_bounds.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +39,7 @@ namespace {
 
 void DigestFile(Ripemd160Context* digest, const char* path)
 {
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
     unsigned char block[1024];

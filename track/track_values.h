@@ -1,6 +1,6 @@
-// Values that track load reads, beside the settings of
-// track/scene_settings.h. Defined in track/track_values.cpp; start-up
-// builds the list (game/track_list.h) and sets the editor flag.
+// Values from above that track load reads, beside the settings of
+// track/scene_settings.h. Defined by the game (game/track_values.cpp),
+// whose definitions the tests link too and set as they need.
 #pragma once
 
 // The track folders found at start-up with their display names (the first

@@ -1,3 +1,4 @@
+// Reading "@config" at start-up and writing it at shutdown.
 #include "ui/config_file.h"
 
 #include "common/data_file.h"

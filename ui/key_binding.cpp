@@ -1,3 +1,4 @@
+// Reading a key binding from its "@config" text.
 #include "settings/settings_store.h"
 
 #include "common/strings.h"

@@ -1,3 +1,4 @@
+// Capturing a new key or axis for a binding from the Controls screen.
 #include "ui/key_binding_capture.h"
 
 #include "common/memory.h"

@@ -1,3 +1,5 @@
+// The bike setup's "@config" block: its key=value lines read and written,
+// and the stability settings applied to a bike.
 #include "ui/setup_config.h"
 
 #include "common/data_file.h"

@@ -1,3 +1,4 @@
+// The Video Mode choice's options and the four graphics presets.
 #include "ui/video_modes.h"
 
 #include "common/program_values.h"

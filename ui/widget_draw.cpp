@@ -1,3 +1,5 @@
+// Drawing widgets in an overlay frame, each storing its rectangle for the
+// mouse.
 #include "ui/widget_draw.h"
 
 #include "media/font.h"

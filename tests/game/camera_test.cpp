@@ -14,11 +14,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 
 namespace {
 
-constexpr float Pi = 3.14159265f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 // A terrain of 2^(n+1)+1 samples a side, shaped by h(x, z).
 struct Field {

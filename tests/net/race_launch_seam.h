@@ -8,7 +8,7 @@
 
 struct RaceLaunchRecord {
     int calls;
-    int lineup[NetSlotCount];  // NetConnection's lineup as race start got it
+    int lineup[RaceSlotCount];  // NetConnection's lineup as race start got it
     uint32_t timeLimit;
     uint32_t extraLaps;
     uint32_t dropTick;

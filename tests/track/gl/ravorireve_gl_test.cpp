@@ -37,13 +37,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int Width = 320, Height = 240;
-constexpr float Pi = 3.14159265f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 struct Frame {
     std::vector<unsigned char> rgb;

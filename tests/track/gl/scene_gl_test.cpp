@@ -32,12 +32,13 @@
 #include <ode/ode.h>
 
 #include <cstdlib>
+#include <numbers>
 #include <string>
 
 namespace {
 
 constexpr int Width = 160, Height = 120;
-constexpr float Pi = 3.14159265f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 struct Rgb {
     unsigned char r, g, b;
