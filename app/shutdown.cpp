@@ -20,6 +20,7 @@
 #include "platform/vosk_audio.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_input.h"
+#include "platform/vosk_signals.h"
 #include "platform/vosk_window.h"
 #include "robots/line_memory.h"
 #include "settings/settings_store.h"
@@ -49,6 +50,7 @@ void AxesClose()
 
 int Shutdown(int exitCode)
 {
+    VoskCloseLimitStop();
     MenuLeaveServer();
     // A series event under way is recorded as it stands when the game quits.
     SeriesRecordEvent();

@@ -1,5 +1,6 @@
 // The pump: SDL's events become the layer's input events, stamped on the
 // layer's clock when they are pumped.
+#include "platform/vosk_signals.h"
 #include "platform/vosk_window_record.h"
 
 #include <SDL.h>
@@ -129,7 +130,7 @@ void VoskTakeEvent(const SDL_Event& event)
         VoskTakeWindowEvent(event.window);
         break;
     case SDL_QUIT: {
-        // SIGINT and SIGTERM arrive here: the game shuts down in order.
+        // The last window closed: the game shuts down in order.
         VoskWindow* window = VoskWindowFirst();
         if (window)
             VoskPushAt(window, VoskCodeClose, 1, VoskTimeMs());
@@ -190,6 +191,9 @@ void VoskPumpMessages(VoskWindow*)
     SDL_Event event;
     while (SDL_PollEvent(&event))
         VoskTakeEvent(event);
+    if (VoskCloseSignalTake())
+        if (VoskWindow* window = VoskWindowFirst())
+            VoskPushAt(window, VoskCodeClose, 1, VoskTimeMs());
     for (int i = 0; i < VoskWindowSlots; ++i) {
         if (VoskWindow* window = VoskWindowAt(i))
             VoskApplyPendingVideoMode(window);
