@@ -3,6 +3,7 @@
 
 #include "bike/bike.h"
 #include "bike/game_values.h"
+#include "bike/physics_threads.h"
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
@@ -107,6 +108,7 @@ void PhysicsCreate()
     PhysicsLibraryInit();
     PhysicsWorld = dWorldCreate();
     dWorldSetGravity(PhysicsWorld, 0, -32, 0);
+    PhysicsThreadsStart(PhysicsWorld, PhysicsThreadCount());
     ContactGroup = dJointGroupCreate(0);
 }
 

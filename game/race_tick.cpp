@@ -5,6 +5,7 @@
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_setup.h"
 #include "bike/bike_step.h"
+#include "bike/physics_threads.h"
 #include "bike/game_values.h"
 #include "bike/roost.h"
 #include "bike/ruts.h"
@@ -131,7 +132,7 @@ void WorldStep(bool online)
         for (int slot = 0; slot < RaceSlotCount; ++slot)
             if (Remote(slot))
                 BikeVelocitiesSave(RaceSlots[slot].bike);
-    dWorldStep(PhysicsWorld, TickSeconds);
+    PhysicsStep(PhysicsWorld, TickSeconds);
     dJointGroupEmpty(ContactGroup);
     if (online)
         for (int slot = 0; slot < RaceSlotCount; ++slot)

@@ -1,6 +1,7 @@
 #include "game/shutdown.h"
 
 #include "bike/game_values.h"
+#include "bike/physics_threads.h"
 #include "common/data_file.h"
 #include "common/game_values.h"
 #include "common/udp.h"
@@ -59,6 +60,7 @@ int Shutdown(int exitCode)
     DemoRecordClose();
     TrackFree();
     if (PhysicsWorld) {
+        PhysicsThreadsStop();
         dWorldDestroy(PhysicsWorld);
         dCloseODE();
     }

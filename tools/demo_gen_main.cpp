@@ -4,6 +4,7 @@
 // per-user folder is a temporary one, so no player's files are touched.
 #include "bike/bike.h"
 #include "bike/game_values.h"
+#include "bike/physics_threads.h"
 #include "game/demo_script.h"
 #include "game/track_list.h"
 
@@ -47,8 +48,10 @@ int main(int argc, char** argv)
         PhysicsLibraryInit();
         PhysicsWorld = dWorldCreate();
         dWorldSetGravity(PhysicsWorld, 0, -32, 0);
+        PhysicsThreadsStart(PhysicsWorld, PhysicsThreadCount());
         ContactGroup = dJointGroupCreate(0);
         recorded = DemoScriptRace(DemoRobots, DemoTicks);
+        PhysicsThreadsStop();
     }
     std::error_code error;
     if (recorded) {

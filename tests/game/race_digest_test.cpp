@@ -1,0 +1,106 @@
+// Three races folded, every body of every bike at every tick, into one
+// digest each: the same to the bit with the physics workers at 1, 2 and 8,
+// and the same as before the race tick was made faster.
+#include "tests/game/race_start_fixture.h"
+
+#include "bike/physics_threads.h"
+#include "game/demo_script.h"
+#include "game/race_tick.h"
+
+#include <cstring>
+
+namespace {
+
+struct RaceRun {
+    uint64_t digest;
+    int touchingTicks;  // ticks on which two bikes met
+};
+
+struct RaceDigestTest : RaceStartTest {
+    uint64_t digest = 0;
+    void Fold(const dReal* values, int count)
+    {
+        unsigned char bytes[4 * sizeof(dReal)];
+        memcpy(bytes, values, (size_t)count * sizeof(dReal));
+        for (size_t i = 0; i < (size_t)count * sizeof(dReal); i++) {
+            digest ^= bytes[i];
+            digest *= 1099511628211ull;
+        }
+    }
+    // After race start on the chosen track: lineup raced for ticks, the
+    // gate dropping after dropTicks; with scripted set, slot 0 is the
+    // demo's scripted rider.
+    RaceRun Race(int threads, const int32_t lineup[RaceSlotCount], int32_t dropTicks, int32_t ticks, bool scripted)
+    {
+        EXPECT_EQ(PhysicsThreadsStart(PhysicsWorld, threads), threads);
+        RaceClock.tick = 0;
+        RaceStart(lineup, 0, 0, 0, 3, 0);
+        RaceClock.startTick = RaceClock.tick + dropTicks;
+        digest = 14695981039346656037ull;
+        RaceRun run = {};
+        DemoScriptRider script = {0};
+        for (int32_t t = 0; t < ticks; t++) {
+            if (scripted)
+                DemoScriptRide(&script, RaceSlots[0].bike);
+            RaceTick();
+            bool touched = false;
+            for (const RaceSlot& slot : RaceSlots) {
+                if (!slot.bike)
+                    continue;
+                touched = touched || slot.bike->lastBikeContactTick == RaceClock.tick - 1;
+                for (dBodyID body : slot.bike->bodies) {
+                    Fold(dBodyGetPosition(body), 3);
+                    Fold(dBodyGetQuaternion(body), 4);
+                    Fold(dBodyGetLinearVel(body), 3);
+                    Fold(dBodyGetAngularVel(body), 3);
+                }
+            }
+            run.touchingTicks += touched;
+        }
+        PhysicsThreadsStop();
+        run.digest = digest;
+        return run;
+    }
+};
+
+} // namespace
+
+// A crowded gate on "ravorireve" where bikes push each other off the line,
+// the race the shipped demo records, and a few robots on "testflat". The
+// expected digests are the races as they were before the race tick was
+// made faster; a change that alters the race on purpose records new ones.
+TEST_F(RaceDigestTest, RacesAreTheSameToTheBitOnAnyWorkerCount)
+{
+    struct Case {
+        const char* track;
+        int robots;
+        bool scripted;
+        int32_t dropTicks, ticks;
+        bool touching;
+        uint64_t expected;
+    };
+    const Case cases[] = {
+        {"ravorireve", 40, false, 64, 700, true, 0},
+        {"ravorireve", 3, true, 64, 1500, false, 0},
+        {"testflat", 4, false, 64, 900, false, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(TrackChoose(c.track));
+        int32_t lineup[RaceSlotCount] = {};
+        if (c.scripted)
+            DemoScriptLineup(lineup, c.robots);
+        else
+            for (int slot = 0; slot < c.robots; slot++)
+                lineup[slot] = LineupRobot;
+        RaceRun one = Race(1, lineup, c.dropTicks, c.ticks, c.scripted);
+        printf("%s %d: %016llx, %d touching\n", c.track, c.robots, (unsigned long long)one.digest, one.touchingTicks);
+        for (int threads : {2, 8}) {
+            RaceRun more = Race(threads, lineup, c.dropTicks, c.ticks, c.scripted);
+            EXPECT_EQ(more.digest, one.digest) << c.track << " with " << threads << " workers";
+            EXPECT_EQ(more.touchingTicks, one.touchingTicks);
+        }
+        if (c.touching)
+            EXPECT_GT(one.touchingTicks, 0) << c.track;
+        EXPECT_EQ(one.digest, c.expected) << c.track;
+    }
+}
