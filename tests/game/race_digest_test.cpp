@@ -1,6 +1,7 @@
 // Three races folded, every body of every bike at every tick, into one
 // digest each: the same to the bit with the physics workers at 1, 2 and 8,
-// and the same as before the race tick was made faster.
+// and the same as recorded, so a change meant only to make the race tick
+// faster shows whether it moved a single bit.
 #include "tests/game/race_start_fixture.h"
 
 #include "bike/physics_threads.h"
@@ -65,10 +66,9 @@ struct RaceDigestTest : RaceStartTest {
 
 } // namespace
 
-// A crowded gate on "ravorireve" where bikes push each other off the line,
-// the race the shipped demo records, and a few robots on "testflat". The
-// expected digests are the races as they were before the race tick was
-// made faster; a change that alters the race on purpose records new ones.
+// A full gate on "ravorireve" into the first turns, where bikes touch; the
+// race the shipped demo records; a few robots on "testflat". A change
+// that alters the race on purpose records the new digests here.
 TEST_F(RaceDigestTest, RacesAreTheSameToTheBitOnAnyWorkerCount)
 {
     struct Case {
@@ -80,9 +80,9 @@ TEST_F(RaceDigestTest, RacesAreTheSameToTheBitOnAnyWorkerCount)
         uint64_t expected;
     };
     const Case cases[] = {
-        {"ravorireve", 40, false, 64, 700, true, 0},
-        {"ravorireve", 3, true, 64, 1500, false, 0},
-        {"testflat", 4, false, 64, 900, false, 0},
+        {"ravorireve", 40, false, 64, 2500, true, 0x677932fd8bc90f9bull},
+        {"ravorireve", 3, true, 64, 1500, false, 0x58b7a965f7fca791ull},
+        {"testflat", 4, false, 64, 900, false, 0x24649cea6bca0e06ull},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(TrackChoose(c.track));
@@ -93,14 +93,14 @@ TEST_F(RaceDigestTest, RacesAreTheSameToTheBitOnAnyWorkerCount)
             for (int slot = 0; slot < c.robots; slot++)
                 lineup[slot] = LineupRobot;
         RaceRun one = Race(1, lineup, c.dropTicks, c.ticks, c.scripted);
-        printf("%s %d: %016llx, %d touching\n", c.track, c.robots, (unsigned long long)one.digest, one.touchingTicks);
         for (int threads : {2, 8}) {
             RaceRun more = Race(threads, lineup, c.dropTicks, c.ticks, c.scripted);
             EXPECT_EQ(more.digest, one.digest) << c.track << " with " << threads << " workers";
             EXPECT_EQ(more.touchingTicks, one.touchingTicks);
         }
-        if (c.touching)
+        if (c.touching) {
             EXPECT_GT(one.touchingTicks, 0) << c.track;
-        EXPECT_EQ(one.digest, c.expected) << c.track;
+        }
+        EXPECT_EQ(one.digest, c.expected) << c.track << ": now 0x" << std::hex << one.digest;
     }
 }
