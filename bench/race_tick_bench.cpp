@@ -5,19 +5,21 @@
 // the whole tick over the world step (goal with one worker: at most 1.3);
 // "real_time" is how many times faster than the race's own clock the ticks
 // run (goal with N workers: at least 10).
-#include "bike/bike.h"
-#include "bike/game_values.h"
-#include "bike/physics_threads.h"
 #include "bench/bench_folder.h"
+#include "bike/bike.h"
+#include "bike/object_grid_collide.h"
+#include "bike/physics_threads.h"
+#include "bike/physics_world.h"
 #include "common/data_names.h"
 #include "game/race_start.h"
 #include "game/race_state.h"
 #include "game/race_tick.h"
 #include "game/track_list.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain_values.h"
-#include "track/object_grid_collide.h"
+#include "bike/object_grid_collide.h"
+#include "track/race_values.h"
 #include "track/track_load.h"
-#include "ui/settings_store.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -85,7 +87,7 @@ bool RaceReady()
         riders += slot.bike != nullptr;
     if (riders != Robots)
         return false;
-    while (RaceClock.tick < RaceClock.startTick + 5 * 128)
+    while (RaceClock.tick < RaceClock.startTick + 5 * TicksPerSecond)
         RaceTick();
     return true;
 }

@@ -1,6 +1,7 @@
 // The physics library's set-up. Its assertions are compiled in and end the
 // program; the handlers make sure the cause is in the log first.
 #include "bike/bike.h"
+#include "common/string_printf.h"
 
 #include "platform/vosk_base.h"
 
@@ -37,10 +38,9 @@ void PhysicsHeldFlush()
 // once, after whatever was held.
 void PhysicsReport(const char* kind, int number, const char* format, va_list args, bool fatal)
 {
-    char text[512];
-    vsnprintf(text, sizeof text, format, args);
+    std::string text = StringVPrintf(512, format, args);
     char line[600];
-    snprintf(line, sizeof line, "ODE %s %d: %s\n", kind, number, text);
+    snprintf(line, sizeof line, "ODE %s %d: %s\n", kind, number, text.c_str());
     if (!fatal && Held.holding.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> guard(Held.lock);
         Held.lines.emplace_back(line);

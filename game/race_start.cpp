@@ -1,15 +1,18 @@
+// Race start: the track loaded, a bike placed on each taken start place,
+// the clock and the standings set.
 #include "game/race_start.h"
 
 #include "bike/bike.h"
+#include "bike/bike_collide.h"
 #include "bike/bike_setup.h"
-#include "bike/game_values.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "bike/roost.h"
 #include "common/console.h"
 #include "common/memory.h"
 #include "game/camera.h"
 #include "game/demo.h"
 #include "game/engine_sound.h"
-#include "game/net_connection.h"
 #include "game/points_series.h"
 #include "game/race_leave.h"
 #include "game/race_lineup.h"
@@ -21,17 +24,17 @@
 #include "game/track_list.h"
 #include "media/model.h"
 #include "media/texture.h"
+#include "robots/auto_pilot_personality.h"
 #include "robots/line_memory.h"
+#include "settings/bike_names.h"
+#include "settings/settings_store.h"
+#include "settings/skin_catalogue.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
-#include "track/bike_calls.h"
 #include "track/progress_screen.h"
 #include "track/timing_gates.h"
 #include "track/track_load.h"
-#include "ui/bike_names.h"
-#include "ui/bike_setup.h"
-#include "ui/settings_store.h"
-#include "ui/skin_catalogue.h"
+#include "ui/setup_config.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -189,7 +192,10 @@ int TrackEnsure(const char* wanted, bool online)
     free(TrackName.folder);
     free(TrackName.display);
     TrackName = {folder, nullptr};
-    return TrackLoad();
+    if (!TrackLoad())
+        return 0;
+    RoostPoolTakeBillboards(TrackRoostFirstBillboard);
+    return 1;
 }
 
 // Step 11 offline: the "Track" choice's entry of the track list.
@@ -243,7 +249,7 @@ void RaceStart(const int32_t* lineup, int playDemo, int recordDemo, int32_t time
     RobotOrderShuffle((uint32_t)RaceClock.tick, order);
     ProgressScreenShow("Remembering lines...");
     if (TrackName.folder) {
-        LineMemorySave();
+        LineMemorySave(RunOptions.learn);
         LineMemoryClear();
     }
     DemoPlaybackClose();

@@ -1,11 +1,13 @@
+// The server's commands to the client (noarcade and the rest), the sends it
+// denies, and the gate times it relays.
 #include "bike/bike_laps.h"
 #include "bike/bike_setup.h"
+#include "bike/net_connection.h"
 #include "common/console.h"
-#include "game/net_connection.h"
 #include "game/race_results.h"
 #include "net/net_client.h"
+#include "settings/settings_store.h"
 #include "track/race_values.h"
-#include "ui/settings_store.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,11 +1,13 @@
+// The server's race datagrams: a new track, rider descriptions, race
+// start, the riders' state records, and the clock kept in step.
+#include "bike/bike_scene_reads.h"
 #include "bike/bike_state.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "common/console.h"
 #include "common/strings.h"
-#include "bike/game_values.h"
-#include "game/race_state.h"
-#include "game/net_connection.h"
 #include "game/race_start.h"
-#include "bike/bike_scene_reads.h"
+#include "game/race_state.h"
 #include "game/rider_history.h"
 #include "net/net_handlers.h"
 #include "net/rider_desc.h"
@@ -25,7 +27,7 @@ constexpr int StateFormat = 5;
 void RaceForget()
 {
     NetConnectionState& c = NetConnection;
-    for (int slot = 0; slot < NetSlotCount; ++slot) {
+    for (int slot = 0; slot < RaceSlotCount; ++slot) {
         c.riders[slot] = {};
         c.lineup[slot] = 0;
         RiderHistory[slot].updateTick = 0;
@@ -98,7 +100,7 @@ void NetRiderDescHandle(const NetServerDatagram& d, char* text)
 {
     NetConnectionState& c = NetConnection;
     // In increasing slot order; a repeat is dropped.
-    if (d.slot >= (uint32_t)NetSlotCount || (c.highestDescribed != NetSlotNone && (uint32_t)c.highestDescribed >= d.slot))
+    if (d.slot >= (uint32_t)RaceSlotCount || (c.highestDescribed != NetSlotNone && (uint32_t)c.highestDescribed >= d.slot))
         return;
     int slot = (int)d.slot;
     RiderDescParse(slot, text);

@@ -5,7 +5,8 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
-#include "common/game_values.h"
+#include "common/little_endian.h"
+#include "common/program_values.h"
 #include "common/ripemd160.h"
 #include "media/gl_caps.h"
 #include "media/image.h"
@@ -60,7 +61,7 @@ void ReadRawHeights(Terrain* terrain, DataFile* file, Ripemd160Context* digest)
         memset(row.get() + std::max(got, 0), 0xFF, (size_t)(s * 2 - std::max(got, 0)));
         Ripemd160Update(digest, row.get(), (size_t)s * 2);
         for (int i = 0; i < s; i++)
-            terrain->heights[(size_t)j * s + i] = SampleHeight(terrain, row[2 * i] | (unsigned)row[2 * i + 1] << 8);
+            terrain->heights[(size_t)j * s + i] = SampleHeight(terrain, LittleEndianGet(row.get() + 2 * i, 2));
     }
 }
 

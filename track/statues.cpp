@@ -21,12 +21,6 @@ int FirstTrackStatue;
 
 namespace {
 
-int EndsWith(const char* text, const char* suffix)
-{
-    size_t a = strlen(text), b = strlen(suffix);
-    return a >= b && strcmp(text + a - b, suffix) == 0;
-}
-
 // base (text up to its last stop, or all of it) + kind + each ending.
 unsigned int MapTry(const char* text, char stop, const char* kind, const char* const (&endings)[3])
 {

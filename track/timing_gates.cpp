@@ -1,3 +1,5 @@
+// Reading a track's "timing_gates" file: start places, checkpoints and the
+// two lap lists, each checked against its limit.
 #include "track/timing_gates.h"
 
 #include "track/track_files.h"
@@ -5,20 +7,21 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "platform/vosk_base.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 TimingGatesBlock TimingGates;
 StartingGateBlock StartingGate;
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double Pi = std::numbers::pi;
 // The starting-gate statue stands this far in front of its place.
 constexpr float StartGateAhead = 3.0f;
 
@@ -61,7 +64,7 @@ float HeadingWrap(float heading)
 void PlacesRead(DataFile* file)
 {
     int count = 0;
-    for (; count < StartPlaceMax; ++count) {
+    for (; count < RaceSlotCount; ++count) {
         StartPlace& p = StartingGate.places[count];
         float x, y, z, heading;
         if (DataFileScanf(file, " [ %f %f %f ] %f ", &x, &y, &z, &heading) != 4)
@@ -71,8 +74,8 @@ void PlacesRead(DataFile* file)
         p.statue = StatueCreate(x - StartGateAhead * sinf(heading), y, z - StartGateAhead * cosf(heading), heading,
                                 "@startgate.kw", "@startgate.ppm", "@startgate.shp");
     }
-    if (count == StartPlaceMax)
-        LimitWarn(file, "start places", StartPlaceMax);
+    if (count == RaceSlotCount)
+        LimitWarn(file, "start places", RaceSlotCount);
     StartingGate.count = count;
 }
 

@@ -1,3 +1,4 @@
+// The helpers the track's readers and writers share.
 #include "track/track_files.h"
 
 #include "common/console.h"

@@ -3,9 +3,9 @@
 // the scoreboard's rows and lines.
 #include "game/hud.h"
 
-#include "bike/game_values.h"
 #include "bike/bike_scene_reads.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "game/race_outcome.h"
 #include "track/race_values.h"
 
@@ -13,12 +13,13 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 // Riders of the tests' own: gate ticks, numbers and finishes per slot.
 std::map<int, std::vector<int32_t>> Ticks;

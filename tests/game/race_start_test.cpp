@@ -3,6 +3,7 @@
 // free practice on the small flat track.
 #include "tests/game/race_start_fixture.h"
 
+#include "bike/bike_collide.h"
 #include "bike/bike_laps.h"
 #include "bike/bike_setup.h"
 #include "common/data_file.h"
@@ -11,9 +12,9 @@
 #include "game/robot_roster.h"
 #include "game/run_options.h"
 #include "media/texture.h"
-#include "track/bike_calls.h"
+#include "robots/auto_pilot_personality.h"
+#include "settings/bike_names.h"
 #include "track/timing_gates.h"
-#include "ui/bike_names.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
 #include "common/data_file.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "terrain/ground_tiles.h"
 #include "terrain/terrain.h"
 #include "tests/terrain/terrain_fixture.h"

@@ -5,8 +5,8 @@
 // race start is the tests' recording seam.
 #include "bike/bike.h"
 #include "bike/bike_scene_reads.h"
-#include "bike/game_values.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "net/net_receive.h"
 #include "terrain/terrain.h"
 #include "track/race_values.h"
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     c.ownSlot = data[0] & 8 ? 3 : NetSlotNone;
     c.ownRacePlace = data[0] & 16 ? 0 : NetWarmUpPlace;
     c.raceId = data[0] & 32 ? 1 : 0;
-    c.highestDescribed = data[1] % 2 ? NetSlotNone : data[1] % NetSlotCount;
+    c.highestDescribed = data[1] % 2 ? NetSlotNone : data[1] % RaceSlotCount;
     RaceClock.tick = data[1] * 37;
     for (RaceSlot& slot : RaceSlots)
         slot = {nullptr, SlotRemote};
