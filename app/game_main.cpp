@@ -5,6 +5,7 @@
 #include "app/shutdown.h"
 #include "bike/bike.h"
 #include "bike/object_grid_collide.h"
+#include "bike/physics_threads.h"
 #include "bike/physics_world.h"
 #include "common/console.h"
 #include "common/data_file.h"
@@ -111,6 +112,7 @@ void PhysicsCreate()
     PhysicsLibraryInit();
     PhysicsWorld = dWorldCreate();
     dWorldSetGravity(PhysicsWorld, 0, -32, 0);
+    PhysicsThreadsStart(PhysicsWorld, PhysicsThreadCount());
     ContactGroup = dJointGroupCreate(0);
 }
 

@@ -5,6 +5,7 @@
 #include "app/game_main.h"
 #include "app/menu_leave.h"
 #include "bike/object_grid_collide.h"
+#include "bike/physics_threads.h"
 #include "bike/physics_world.h"
 #include "common/data_file.h"
 #include "common/program_values.h"
@@ -64,6 +65,7 @@ int Shutdown(int exitCode)
     DemoRecordClose();
     TrackFree();
     if (PhysicsWorld) {
+        PhysicsThreadsStop();
         dWorldDestroy(PhysicsWorld);
         dCloseODE();
     }
