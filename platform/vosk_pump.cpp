@@ -105,6 +105,7 @@ void VoskTakeEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         VoskTakeKey(event.key);
+        VoskToDevices(event);
         break;
     case SDL_TEXTINPUT:
         VoskTakeText(event.text);
@@ -127,6 +128,9 @@ void VoskTakeEvent(const SDL_Event& event)
         break;
     case SDL_WINDOWEVENT:
         VoskTakeWindowEvent(event.window);
+        break;
+    case SDL_SYSWMEVENT:
+        VoskX11TakeEvent(event.syswm.msg);
         break;
     case SDL_QUIT: {
         // SIGINT and SIGTERM arrive here: the game shuts down in order.
