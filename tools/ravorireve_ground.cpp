@@ -213,7 +213,7 @@ float FeatureHeight(const LapFeatures& f, float s)
     static constexpr DoubleShape Rhythm = {3, 10, 5, 12, 5, 14};
     // The finish jump's landing face is long enough for a slow rider to
     // climb out of the gap from a stop.
-    static constexpr DoubleShape Finish = {6, 22, 10, 40, 20, 30};
+    static constexpr DoubleShape Finish = {6, 22, 10, 40, 14, 30};
     float h = TabletopProfile(Along(f, s, f.tabletop)) + DoubleProfile(Double, Along(f, s, f.doubleJump)) +
               DoubleProfile(Finish, Along(f, s, f.finishJump));
     for (float offset : {-48.0f, 0.0f, 48.0f})

@@ -205,13 +205,6 @@ TEST(VoskJoysticks, KeyboardAsADeviceFollowsTheKeys)
             device.push_back({event.code, event.pressed});
     EXPECT_EQ(device, (std::vector<std::pair<VoskInputCode, int>>{{a, 1}, {rightCtrl, 1}, {a, 0}}));
     VoskGlClose(window);
-
-    // Joysticks only, as by default: no keyboard device.
-    setenv("VOSK_OPTIONS", "[messagebox:no]", 1);
-    window = VoskGlOpen("Trelmo", 320, 240, 16, 0, 16, 0, 0);
-    ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(VoskKeyLookup(window, &a, "Keyboard.key[30]"));
-    VoskGlClose(window);
 }
 
 TEST(VoskSurfaceWindow, FramesReachTheWindowInItsDepth)

@@ -310,8 +310,11 @@ TEST(VoskGlWindow, CursorAxesAndMouseButtons)
     VoskAxisHandle* y = VoskAxisOpen(window, "cursor.axis[1]");
     ASSERT_NE(x, nullptr);
     ASSERT_NE(y, nullptr);
-    // With the default options the mouse is no device of its own.
+    // With the default options the mouse and the keyboard are no devices of
+    // their own.
     EXPECT_EQ(VoskAxisOpen(window, "mouse-x"), nullptr);
+    VoskInputCode code;
+    EXPECT_FALSE(VoskKeyLookup(window, &code, "Keyboard.key[30]"));
     DrainEvents(window);
     ASSERT_EQ(RunXdotool(window, "mousemove --window WINDOW 10 20 click --window WINDOW 3"), 0);
     auto seen = TakeEvents(window, 2);
