@@ -131,6 +131,18 @@ struct MenuGame {
             usleep(100000);
         return Count(text) >= count;
     }
+    // From the main menu to the Time Trial screen ("Track" under "Start"
+    // tells it from New Race) and its Start; 0 when the screen never showed.
+    bool TimeTrial(const std::string& name)
+    {
+        Keys("Down Down Down Return");
+        usleep(500000);
+        Keys("Down Down");
+        if (!Await(name, [](const Picture& s) { return Lit(s, 500, RowMiddle(6.375)); }))
+            return false;
+        Keys("Up Return");
+        return true;
+    }
     // The main menu, "Quit" and a key: the orderly end.
     void Quit()
     {
@@ -291,11 +303,7 @@ TEST(GameRaceMenus, RobotsRaceOneLapAndTheTimeTrialRidesAlone)
     // New Race.
     g.Keys("Escape");
     ASSERT_TRUE(g.Await("trial_main", MainMenuShown));
-    g.Keys("Down Down Down Return");
-    usleep(500000);
-    g.Keys("Down Down");
-    ASSERT_TRUE(g.Await("trial_screen", [](const Picture& s) { return Lit(s, 500, RowMiddle(6.375)); }));
-    g.Keys("Up Return");
+    ASSERT_TRUE(g.TimeTrial("trial_screen"));
     ASSERT_TRUE(g.AwaitCount(RaceStarted, 2));
     Picture alone = GameWindowAwait(g.window, "race_menus_trial", RaceViewShown);
     ExpectRaceView(alone);
@@ -364,11 +372,7 @@ TEST(GameRaceMenus, AFullThrottleRiderStaysInTheFieldAndRidesBack)
     MenuGame g(std::vector<std::string>{"--lock-fps", "30", "--print-orientation"});
     ASSERT_TRUE(g.Open());
     ASSERT_TRUE(g.Await("field_main", MainMenuShown));
-    g.Keys("Down Down Down Return");
-    usleep(500000);
-    g.Keys("Down Down");
-    ASSERT_TRUE(g.Await("field_trial", [](const Picture& s) { return Lit(s, 500, RowMiddle(6.375)); }));
-    g.Keys("Up Return");
+    ASSERT_TRUE(g.TimeTrial("field_trial"));
     ASSERT_TRUE(g.AwaitCount(RaceStarted, 1));
     ASSERT_TRUE(g.Await("field_start", RaceViewShown));
     ASSERT_TRUE(AwaitGameTime(g.running, 0, 1));
