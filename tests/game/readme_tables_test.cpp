@@ -2,8 +2,8 @@
 // tables: every run option and every default binding is there, and the
 // command line table names no option the game does not have.
 #include "game/run_options.h"
+#include "settings/settings_store.h"
 #include "tests/support/temp_dir.h"
-#include "ui/settings_store.h"
 
 #include <gtest/gtest.h>
 #include <regex>

@@ -3,8 +3,8 @@
 #include "common/program_values.h"
 #include "game/track_list.h"
 #include "platform/vosk_base.h"
+#include "settings/settings_store.h"
 #include "tests/support/temp_dir.h"
-#include "ui/settings_store.h"
 
 #include <cstdlib>
 #include <filesystem>
