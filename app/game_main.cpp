@@ -156,7 +156,7 @@ int GameMain(int argc, char** argv)
     TrackChoiceFill();
     DemoListBuild();
     SeriesLoadAll();
-    TrackChoiceSelect(RunOptions.track ? RunOptions.track : SettingsStore.track);
+    TrackChoiceStartup(RunOptions.track, SettingsStore.track);
 
     MainWindow = WindowOpen();
     if (!MainWindow)

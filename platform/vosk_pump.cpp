@@ -106,6 +106,7 @@ void VoskTakeEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         VoskTakeKey(event.key);
+        VoskToDevices(event);
         break;
     case SDL_TEXTINPUT:
         VoskTakeText(event.text);
@@ -128,6 +129,9 @@ void VoskTakeEvent(const SDL_Event& event)
         break;
     case SDL_WINDOWEVENT:
         VoskTakeWindowEvent(event.window);
+        break;
+    case SDL_SYSWMEVENT:
+        VoskX11TakeEvent(event.syswm.msg);
         break;
     case SDL_QUIT: {
         // The last window closed: the game shuts down in order.

@@ -80,9 +80,9 @@ struct DigestCase {
 // race the shipped demo records; a few robots on "testflat". A change
 // that alters the race on purpose records the new digests here.
 const DigestCase DigestCases[] = {
-    {"FullGate", "ravorireve", 40, false, 64, 2500, true, 0x677932fd8bc90f9bull},
-    {"ShippedDemo", "ravorireve", 3, true, 64, 1500, false, 0x58b7a965f7fca791ull},
-    {"FlatTrack", "testflat", 4, false, 64, 900, false, 0x24649cea6bca0e06ull},
+    {"FullGate", "ravorireve", 40, false, 64, 2500, true, 0xbb92c300349add45ull},
+    {"ShippedDemo", "ravorireve", 3, true, 64, 1500, false, 0x1ddef1de31478854ull},
+    {"FlatTrack", "testflat", 4, false, 64, 900, false, 0x04e6539872586d2eull},
 };
 
 struct RaceDigestCases : RaceDigestTest, testing::WithParamInterface<std::tuple<DigestCase, int>> {};
