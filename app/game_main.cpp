@@ -5,10 +5,12 @@
 #include "app/shutdown.h"
 #include "bike/bike.h"
 #include "bike/object_grid_collide.h"
+#include "bike/physics_threads.h"
 #include "bike/physics_world.h"
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
+#include "common/data_save.h"
 #include "common/program_values.h"
 #include "editor/editor.h"
 #include "game/audio_capture.h"
@@ -27,6 +29,7 @@
 #include "media/pixel_spans.h"
 #include "platform/vosk_audio.h"
 #include "platform/vosk_base.h"
+#include "platform/vosk_signals.h"
 #include "platform/vosk_window.h"
 #include "settings/settings_store.h"
 #include "settings/skin_catalogue.h"
@@ -109,6 +112,7 @@ void PhysicsCreate()
     PhysicsLibraryInit();
     PhysicsWorld = dWorldCreate();
     dWorldSetGravity(PhysicsWorld, 0, -32, 0);
+    PhysicsThreadsStart(PhysicsWorld, PhysicsThreadCount());
     ContactGroup = dJointGroupCreate(0);
 }
 
@@ -118,12 +122,18 @@ VoskAxisHandle* CursorAxes[2];
 
 int GameMain(int argc, char** argv)
 {
+    // A hang-up or a kill request at any point from here ends the game in
+    // order, or within two seconds.
+    VoskSignalsCatch();
     // Nothing may be logged before this: its first message points the log
     // at the per-user folder.
     if (!FindGameData()) {
         VoskMessageBox("Problem starting Trelmo", "Can't find game data\n");
         return 1;
     }
+    // Before anything reads the player's files: a save a kill cut short is
+    // finished or undone.
+    DataSaveRecoverAll();
     SettingsPrepare();
     TrackEditorHooks = {EditorOpen, EditorClose};
 
@@ -146,7 +156,7 @@ int GameMain(int argc, char** argv)
     TrackChoiceFill();
     DemoListBuild();
     SeriesLoadAll();
-    TrackChoiceSelect(RunOptions.track ? RunOptions.track : SettingsStore.track);
+    TrackChoiceStartup(RunOptions.track, SettingsStore.track);
 
     MainWindow = WindowOpen();
     if (!MainWindow)

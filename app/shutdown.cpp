@@ -5,6 +5,7 @@
 #include "app/game_main.h"
 #include "app/menu_leave.h"
 #include "bike/object_grid_collide.h"
+#include "bike/physics_threads.h"
 #include "bike/physics_world.h"
 #include "common/data_file.h"
 #include "common/program_values.h"
@@ -20,6 +21,7 @@
 #include "platform/vosk_audio.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_input.h"
+#include "platform/vosk_signals.h"
 #include "platform/vosk_window.h"
 #include "robots/line_memory.h"
 #include "settings/settings_store.h"
@@ -49,6 +51,7 @@ void AxesClose()
 
 int Shutdown(int exitCode)
 {
+    VoskCloseLimitStop();
     MenuLeaveServer();
     // A series event under way is recorded as it stands when the game quits.
     SeriesRecordEvent();
@@ -62,6 +65,7 @@ int Shutdown(int exitCode)
     DemoRecordClose();
     TrackFree();
     if (PhysicsWorld) {
+        PhysicsThreadsStop();
         dWorldDestroy(PhysicsWorld);
         dCloseODE();
     }

@@ -10,19 +10,13 @@
 // and for each place a bike at each level's threshold beside the same
 // bike drawn from its base model. TRELMO_BENCH_BASE_MODELS=1 draws every
 // frame from the base models, as the game drew before it had levels.
-#include "bench/bench_folder.h"
+#include "bench/bench_race.h"
 #include "bike/bike.h"
 #include "bike/bike_setup.h"
-#include "bike/object_grid_collide.h"
-#include "bike/physics_world.h"
-#include "common/data_names.h"
 #include "common/program_values.h"
-#include "game/race_start.h"
 #include "game/race_state.h"
-#include "game/race_tick.h"
 #include "game/scene_render.h"
 #include "game/startup_gl.h"
-#include "game/track_list.h"
 #include "media/model_values.h"
 #include "media/scene_values.h"
 #include "media/view_projection.h"
@@ -69,38 +63,12 @@ Bike* SlotBike(int slot) { return RaceSlots[slot].bike; }
 
 const dReal* BikePosition(Bike* bike) { return dBodyGetPosition(BikeFrameBody(bike)); }
 
-// A race of 20 robots as the game starts one, run to 3 s after the drop.
+// A race of 20 robots in the benchmark's window, run to 3 s after the drop.
 bool RaceReady()
 {
-    static BenchFolder user;
     static bool ready = [] {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
         MainWindow = VoskGlOpen("Trelmo frame benchmark", Width, Height, 0x100, 0, 16, 0, 0);
-        if (!MainWindow || !StartupFirstFrame(MainWindow))
-            return false;
-        PhysicsLibraryInit();
-        PhysicsWorld = dWorldCreate();
-        dWorldSetGravity(PhysicsWorld, 0, -32, 0);
-        ContactGroup = dJointGroupCreate(0);
-        DataNamesReset();
-        if (TrackListBuild() == 0)
-            return false;
-        TrackChoiceFill();
-        TrackChoiceSelect("ravorireve");
-        ObjectGridScratchCreate();
-        RaceStateReset(0);
-        int32_t lineup[RaceSlotCount] = {};
-        for (int slot = 0; slot < Robots; slot++)
-            lineup[slot] = LineupRobot;
-        RaceClock.tick = 0;
-        TrackName = {};
-        RaceStart(lineup, 0, 0, 0, 1000, SettingsStore.robotSkill.index);
-        for (int slot = 0; slot < Robots; slot++)
-            if (!SlotBike(slot))
-                return false;
-        while (RaceClock.tick < RaceClock.startTick + 3 * 128)
-            RaceTick();
-        return true;
+        return MainWindow && StartupFirstFrame(MainWindow) && BenchTrackReady() && BenchRaceStart(Robots, 3);
     }();
     return ready;
 }

@@ -217,6 +217,10 @@ struct Bike {
 // failing assertion reaches the log before the library ends the program,
 // then initialises the library. Call once before the world is made.
 void PhysicsLibraryInit();
+// Between these the library's messages are held, then logged sorted (its
+// fatal reports are logged at once). For a step that runs on workers.
+void PhysicsMessagesHold();
+void PhysicsMessagesRelease();
 
 // Assembly. The four texture names are data names and may each be null
 // for the model's default. Never fails: an unknown model falls back with a

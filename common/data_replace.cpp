@@ -2,6 +2,7 @@
 // renamed over it only once it is whole on disk, so a kill, a crash or a
 // full disk mid-save leaves the old file as it was.
 #include "common/data_file.h"
+#include "common/data_save.h"
 
 #include "common/data_internal.h"
 #include "common/data_names.h"
@@ -14,18 +15,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 DataFile* ReplacingOpen(const std::string& target)
 {
-    if (target.empty() || target.size() + 4 > (size_t)DataNameMax)
+    if (target.empty() || target.size() > (size_t)DataNameMax)
         return nullptr;
-    std::string temporary = target + ".tmp";
-    DataMakeFolders(temporary.c_str());
+    // A folder or a device in the target's place would fail the rename
+    // halfway through a commit of several files: refused here instead.
+    struct stat status;
+    if (lstat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    DataMakeFolders(target.c_str());
     errno = 0;
-    FILE* file = DataOpenRegular(temporary.c_str(), "wb");
+    char* temporary = nullptr;
+    FILE* file = DataSaveCreateTemporary(target.c_str(), &temporary);
     if (!file)
         return nullptr;
     auto* stream = (DataFile*)MustCalloc(1, sizeof(DataFile));
@@ -33,7 +42,7 @@ DataFile* ReplacingOpen(const std::string& target)
     stream->sizeLimit = DataFileSizeUnlimited;
     stream->pushedBack = -1;
     stream->replaceTarget = MustStrdup(target.c_str());
-    stream->replaceTemporary = MustStrdup(temporary.c_str());
+    stream->replaceTemporary = temporary;
     return stream;
 }
 
@@ -72,15 +81,6 @@ void ReplacingDiscard(DataFile* stream)
     ReplacingFree(stream);
 }
 
-int ReplacingRename(DataFile* stream)
-{
-    if (rename(stream->replaceTemporary, stream->replaceTarget) == 0)
-        return 1;
-    VoskLog("Can't save '%.900s': %s\n", stream->replaceTarget, strerror(errno));
-    unlink(stream->replaceTemporary);
-    return 0;
-}
-
 } // namespace
 
 DataFile* DataFileCreateReplacing(const char* nameOrPath)
@@ -96,6 +96,10 @@ DataFile* DataFileCreateReplacing(const char* nameOrPath)
             const char* folder = DataFolder(i);
             if (folder)
                 stream = ReplacingOpen(std::string(folder) + (nameOrPath + 1));
+            // Something else in the file's place: the save is not moved to
+            // a folder where the next load would not look first.
+            if (!stream && (errno == EISDIR || errno == EINVAL))
+                break;
         }
     }
     if (!stream)
@@ -107,25 +111,21 @@ int DataFileCommit(DataFile* stream) { return DataFileCommitAll(&stream, 1); }
 
 int DataFileCommitAll(DataFile* const* streams, int count)
 {
+    DataSaveBegin();
     int clean = 1;
-    for (int i = 0; i < count; ++i)
-        clean = streams[i] && streams[i]->replaceTemporary && ReplacingFinish(streams[i]) && clean;
-    int replaced = clean;
     for (int i = 0; i < count; ++i) {
         DataFile* stream = streams[i];
-        if (!stream)
-            continue;
-        if (!stream->replaceTemporary) {
+        if (!stream || !stream->replaceTemporary) {
             DataFileClose(stream);
+            clean = 0;
             continue;
         }
-        if (replaced)
-            replaced = ReplacingRename(stream);
-        else
-            unlink(stream->replaceTemporary);
+        int whole = ReplacingFinish(stream);
+        DataSaveTake(stream->replaceTemporary, stream->replaceTarget, whole);
+        clean = whole && clean;
         ReplacingFree(stream);
     }
-    return replaced;
+    return DataSaveEnd(clean);
 }
 
 void DataFileAbandon(DataFile* stream)

@@ -1,6 +1,7 @@
 // The panel's widget records and what each does with an input code.
 #include "editor/editor_panel.h"
 
+#include "common/data_save.h"
 #include "editor/editor.h"
 #include "editor/gradient.h"
 #include "editor/object_tools.h"
@@ -101,12 +102,16 @@ void EditorModeSet(int mode)
 
 void EditorSave()
 {
-    // Every writer runs, each whole or nothing, so one failure spoils no other file.
+    // Every writer runs, so each failure is told, and the track's files are
+    // replaced together or not at all: a track half old, half new would
+    // load without a word.
+    DataSaveBegin();
     int ok = BillboardsWrite();
     ok &= TimingGatesWrite();
     ok &= TerrainSave(Editor.terrain);
     ok &= StatuesWrite();
     ok &= EdinfoWrite();
+    ok = DataSaveEnd(ok);
     Editor.status = ok ? "Saved!" : "Save failed!";
 }
 

@@ -54,6 +54,8 @@ void DemoPendingNameApply()
     if (!DemoState.pendingName[0])
         return;
     std::string target = std::string(DemoDirectory) + DemoState.pendingName;
-    DataFileRename(DemoDefaultName, target.c_str());
+    // The rename never replaces a demo: the player is told where this one is.
+    if (!DataFileRename(DemoDefaultName, target.c_str()))
+        ConsolePrintf("Demo not renamed: the recording is kept in '%s'", DemoDefaultName + 1);
     DemoState.pendingName[0] = 0;
 }

@@ -10,6 +10,7 @@
 #include "bike/dirt_values.h"
 #include "bike/net_connection.h"
 #include "bike/object_grid_collide.h"
+#include "bike/physics_threads.h"
 #include "bike/physics_world.h"
 #include "bike/roost.h"
 #include "bike/ruts.h"
@@ -134,7 +135,7 @@ void WorldStep(bool online)
         for (int slot = 0; slot < RaceSlotCount; ++slot)
             if (Remote(slot))
                 BikeVelocitiesSave(RaceSlots[slot].bike);
-    dWorldStep(PhysicsWorld, TickSeconds);
+    PhysicsStep(PhysicsWorld, TickSeconds);
     dJointGroupEmpty(ContactGroup);
     if (online)
         for (int slot = 0; slot < RaceSlotCount; ++slot)

@@ -357,6 +357,13 @@ static_assert(sizeof OptionTable / sizeof OptionTable[0] == 43);
 
 } // namespace
 
+int RunOptionCount() { return (int)(sizeof OptionTable / sizeof OptionTable[0]); }
+
+const char* RunOptionName(int index)
+{
+    return index >= 0 && index < RunOptionCount() ? OptionTable[index].name : nullptr;
+}
+
 OptionOutcome RunOptionsParse(int argc, char** argv, std::string* text)
 {
     OptionCursor cursor = OptionCursorStart(argc, argv);

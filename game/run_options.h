@@ -28,6 +28,10 @@ enum class OptionOutcome {
 // layers' switches. Text for standard error (the notices, or the message
 // that ends the program) is appended to text.
 OptionOutcome RunOptionsParse(int argc, char** argv, std::string* text);
+// The option table's names in its order of testing ("--fugly" ...), for
+// the README's check against it.
+int RunOptionCount();
+const char* RunOptionName(int index);
 
 // The options that only the game's own later steps act on.
 struct RunOptionsRecord {

@@ -2,6 +2,7 @@
 // its "desc" file.
 #include "game/track_list.h"
 
+#include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
 #include "common/dyn_array.h"
@@ -94,11 +95,23 @@ void TrackChoiceFill()
     SettingsStore.trackChoice.count = TrackList.count;
 }
 
-void TrackChoiceSelect(const char* wanted)
+int TrackChoiceSelect(const char* wanted)
 {
     if (!wanted)
-        return;
+        return 0;
+    int found = 0;
     for (int i = 0; i < TrackList.count; ++i)
-        if (strcmp(TrackList.folders[i], wanted) == 0)
+        if (strcmp(TrackList.folders[i], wanted) == 0) {
             SettingsStore.trackChoice.index = i;
+            found = 1;
+        }
+    return found;
+}
+
+void TrackChoiceStartup(const char* asked, const char* configured)
+{
+    TrackChoiceSelect(configured);
+    // The console line goes to the log as well.
+    if (asked && !TrackChoiceSelect(asked))
+        ConsolePrintf("Unknown track '%.200s': racing on the configured track\n", asked);
 }

@@ -20,4 +20,8 @@ int TrackNameCompare(const char* a, const char* b);
 void TrackChoiceFill();
 // Selects the entry whose folder is exactly the wanted one, by position:
 // display names may repeat. Nothing changes when no folder matches.
-void TrackChoiceSelect(const char* wanted);
+// 1 when one did.
+int TrackChoiceSelect(const char* wanted);
+// The track of "--track" when given and listed, else the configured one;
+// a given name that is not listed is said in the log and the console.
+void TrackChoiceStartup(const char* asked, const char* configured);

@@ -1,6 +1,6 @@
-// Joysticks (and, when asked for, the mouse) as input devices: named axes in
-// -32767..32767 and buttons whose changes are buffered and drained by the
-// poll.
+// Joysticks (and, when asked for, the mouse and the keyboard) as input
+// devices: named axes in -32767..32767 and buttons whose changes are
+// buffered and drained by the poll.
 #include "platform/vosk_window_record.h"
 
 #include <SDL.h>
@@ -13,6 +13,8 @@ namespace {
 constexpr int VoskDiMaxAxes = 100;
 constexpr int VoskDiMaxButtons = 500;
 constexpr int VoskDiRelativeAxes = 2;
+// The keyboard's buttons are its scan codes, extended keys at + 0x80.
+constexpr int VoskDiKeyboardKeys = 256;
 
 struct VoskDiEntry {
     int32_t button;
@@ -22,7 +24,8 @@ struct VoskDiEntry {
 
 struct VoskDiDevice {
     VoskInputDevice common;
-    SDL_Joystick* joystick; // null for the mouse
+    SDL_Joystick* joystick; // null for the mouse and the keyboard
+    int16_t* scancodes;     // the keyboard's: SDL scan code per button, -1 for none; else null
     SDL_JoystickID instance;
     int32_t* axisValues;
     uint8_t* keyStates;
@@ -41,6 +44,12 @@ int VoskDiButtonNow(VoskDiDevice* di, int button)
 {
     if (di->joystick)
         return SDL_JoystickGetButton(di->joystick, button) ? 1 : 0;
+    if (di->scancodes) {
+        int count = 0;
+        const uint8_t* keys = SDL_GetKeyboardState(&count);
+        int scancode = di->scancodes[button];
+        return scancode >= 0 && scancode < count && keys[scancode] ? 1 : 0;
+    }
     static constexpr uint32_t masks[3] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK};
     return button < 3 && (SDL_GetMouseState(nullptr, nullptr) & masks[button]) ? 1 : 0;
 }
@@ -120,6 +129,7 @@ void VoskDiFree(VoskDiDevice* di)
 {
     free(di->axisValues);
     free(di->keyStates);
+    free(di->scancodes);
     if (di->joystick)
         SDL_JoystickClose(di->joystick);
     free(di);
@@ -278,6 +288,40 @@ int VoskDirectInputAddMouse(VoskWindow* window)
     return 1;
 }
 
+int VoskDiKeyboardButton(int scancode)
+{
+    int key = VoskScancodeKey(scancode);
+    return key < 0 ? -1 : (key & 0x7F) | (key & 0x100 ? 0x80 : 0);
+}
+
+// The keyboard with one button per scan code and no axes; SDL's keyboard
+// state and key events serve it.
+int VoskDirectInputAddKeyboard(VoskWindow* window)
+{
+    VoskDiDevice* di = VoskDiCreate(window, "Keyboard", "Keyboard");
+    if (!di)
+        return 0;
+    di->scancodes = (int16_t*)malloc(VoskDiKeyboardKeys * sizeof(int16_t));
+    if (!di->scancodes) {
+        VoskLog("Out of memory\n");
+        VoskDiFree(di);
+        return 0;
+    }
+    if (!VoskDiSetUp(window, di, 0, VoskDiKeyboardKeys, 0)) {
+        VoskDiFree(di);
+        return 1;
+    }
+    for (int i = 0; i < VoskDiKeyboardKeys; ++i)
+        di->scancodes[i] = -1;
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        int button = VoskDiKeyboardButton(scancode);
+        if (button >= 0 && di->scancodes[button] < 0)
+            di->scancodes[button] = (int16_t)scancode;
+    }
+    VoskDeviceAdd(window, &di->common);
+    return 1;
+}
+
 void VoskDiBuffer(VoskDiDevice* di, int button, int value)
 {
     if (!di->acquired)
@@ -307,7 +351,7 @@ int VoskDirectInputOpen(VoskWindow* window)
     }
     int sticksOnly = VoskOptionBool("dinputsticksonly", 1);
     VoskLog("DirectInput roll call...\n");
-    int going = sticksOnly || VoskDirectInputAddMouse(window);
+    int going = sticksOnly || (VoskDirectInputAddKeyboard(window) && VoskDirectInputAddMouse(window));
     for (int i = 0; going && i < SDL_NumJoysticks(); ++i)
         going = VoskDirectInputAddDevice(window, i);
     VoskLog("End of DirectInput roll call\n");
@@ -338,9 +382,14 @@ void VoskDevicesTakeEvent(VoskWindow* window, const SDL_Event* event)
             if (di->joystick && event->jbutton.which == di->instance)
                 VoskDiBuffer(di, event->jbutton.button, event->type == SDL_JOYBUTTONDOWN);
             break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (di->scancodes && !event->key.repeat && VoskDiKeyboardButton(event->key.keysym.scancode) >= 0)
+                VoskDiBuffer(di, VoskDiKeyboardButton(event->key.keysym.scancode), event->type == SDL_KEYDOWN);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (!di->joystick) {
+            if (!di->joystick && !di->scancodes) {
                 int button = event->button.button == SDL_BUTTON_LEFT    ? 0
                              : event->button.button == SDL_BUTTON_RIGHT ? 1
                              : event->button.button == SDL_BUTTON_MIDDLE ? 2
@@ -350,13 +399,13 @@ void VoskDevicesTakeEvent(VoskWindow* window, const SDL_Event* event)
             }
             break;
         case SDL_MOUSEMOTION:
-            if (!di->joystick && di->acquired) {
+            if (!di->joystick && !di->scancodes && di->acquired) {
                 di->axisValues[0] += event->motion.xrel;
                 di->axisValues[1] += event->motion.yrel;
             }
             break;
         case SDL_MOUSEWHEEL:
-            if (!di->joystick && di->acquired)
+            if (!di->joystick && !di->scancodes && di->acquired)
                 di->axisValues[2] += event->wheel.y * 120;
             break;
         default:

@@ -1,5 +1,6 @@
 // The pump: SDL's events become the layer's input events, stamped on the
 // layer's clock when they are pumped.
+#include "platform/vosk_signals.h"
 #include "platform/vosk_window_record.h"
 
 #include <SDL.h>
@@ -105,6 +106,7 @@ void VoskTakeEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         VoskTakeKey(event.key);
+        VoskToDevices(event);
         break;
     case SDL_TEXTINPUT:
         VoskTakeText(event.text);
@@ -128,8 +130,11 @@ void VoskTakeEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         VoskTakeWindowEvent(event.window);
         break;
+    case SDL_SYSWMEVENT:
+        VoskX11TakeEvent(event.syswm.msg);
+        break;
     case SDL_QUIT: {
-        // SIGINT and SIGTERM arrive here: the game shuts down in order.
+        // The last window closed: the game shuts down in order.
         VoskWindow* window = VoskWindowFirst();
         if (window)
             VoskPushAt(window, VoskCodeClose, 1, VoskTimeMs());
@@ -190,6 +195,9 @@ void VoskPumpMessages(VoskWindow*)
     SDL_Event event;
     while (SDL_PollEvent(&event))
         VoskTakeEvent(event);
+    if (VoskCloseSignalTake())
+        if (VoskWindow* window = VoskWindowFirst())
+            VoskPushAt(window, VoskCodeClose, 1, VoskTimeMs());
     for (int i = 0; i < VoskWindowSlots; ++i) {
         if (VoskWindow* window = VoskWindowAt(i))
             VoskApplyPendingVideoMode(window);

@@ -112,14 +112,18 @@ int VoskCreateWindow(VoskWindow* window, int width, int height, uint32_t sdlFlag
     // The close box must come as a close request only, never as a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     VoskLog("Creating window\n");
-    window->handle = SDL_CreateWindow(window->title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                      sdlFlags | SDL_WINDOW_HIDDEN);
+    // Windows may be placed (windowx, windowy) where no window manager does
+    // it, so that one never covers another.
+    int x = VoskOptionInt("windowx", -1), y = VoskOptionInt("windowy", -1);
+    x = x < 0 ? (int)SDL_WINDOWPOS_UNDEFINED : x;
+    y = y < 0 ? (int)SDL_WINDOWPOS_UNDEFINED : y;
+    window->handle = SDL_CreateWindow(window->title, x, y, width, height, sdlFlags | SDL_WINDOW_HIDDEN);
     // SDL picks the pixel format when it makes a GL window. When a plain
     // window can be made, the format was at fault: VoskGlOpen says so after
     // the window's own lines.
     if (!window->handle && (sdlFlags & SDL_WINDOW_OPENGL)) {
-        window->handle = SDL_CreateWindow(window->title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                                          height, (sdlFlags & ~SDL_WINDOW_OPENGL) | SDL_WINDOW_HIDDEN);
+        window->handle =
+            SDL_CreateWindow(window->title, x, y, width, height, (sdlFlags & ~SDL_WINDOW_OPENGL) | SDL_WINDOW_HIDDEN);
         window->noPixelFormat = window->handle != nullptr;
     }
     if (!window->handle) {
@@ -129,6 +133,7 @@ int VoskCreateWindow(VoskWindow* window, int width, int height, uint32_t sdlFlag
         return 0;
     }
     window->windowId = SDL_GetWindowID(window->handle);
+    VoskX11WatchVisibility(window);
     window->frameMutex = VoskMutexCreate();
     window->eventMutex = VoskMutexCreate();
     if (!window->frameMutex || !window->eventMutex)
@@ -318,6 +323,10 @@ VoskWindow* VoskGlOpen(const char* title, int width, int height, int flags, int 
         VoskWindowClose(window);
         return nullptr;
     }
+    // SDL chose the format with the window: its X visual stands for it, or
+    // SDL's pixel format where there is none.
+    long format = VoskX11VisualId(window);
+    VoskLog("Setting pixel format %ld\n", format >= 0 ? format : (long)SDL_GetWindowPixelFormat(window->handle));
     VoskLog("Creating OpenGL context\n");
     window->gl->context = SDL_GL_CreateContext(window->handle);
     if (!window->gl->context) {
@@ -351,7 +360,7 @@ void VoskGlClose(VoskWindow* window)
 
 int VoskFrameLock(VoskWindow* window)
 {
-    if (SDL_GetWindowFlags(window->handle) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
+    if (window->obscured || (SDL_GetWindowFlags(window->handle) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)))
         return 0;
     VoskMutexLock(window->frameMutex);
     if (window->suspended) {

@@ -141,6 +141,9 @@ struct VoskWindow {
     // The stamp of the latest key press, which the character it types shares.
     int64_t keyStampMs;
     int32_t keyStampValid;
+    // The X11 window, 0 on other video drivers; fully covered by others.
+    unsigned long nativeWindow;
+    int32_t obscured;
 };
 
 constexpr int VoskWindowSlots = 8;
@@ -155,5 +158,12 @@ VoskWindow* VoskWindowFirst();
 // Takes the frame lock when a frame may be drawn now: the window is shown,
 // not minimised and not in a mode switch. 0, lock not held, otherwise.
 int VoskFrameLock(VoskWindow* window);
+// X11 only (vosk_x11.cpp): the window's visual id, or -1; the
+// VisibilityNotify events that set the window's obscured flag asked for;
+// and one such event taken from the pump.
+long VoskX11VisualId(VoskWindow* window);
+void VoskX11WatchVisibility(VoskWindow* window);
+struct SDL_SysWMmsg;
+void VoskX11TakeEvent(const SDL_SysWMmsg* message);
 // Makes a switch asked for by VoskSetVideoMode unless a frame is open.
 void VoskApplyPendingVideoMode(VoskWindow* window);

@@ -1,10 +1,11 @@
 // Writing the editable terrain files back, whole or not at all: every file
-// goes to a temporary beside its target, and the targets are replaced only
-// once every one of them was written cleanly.
+// goes to a temporary beside its target, and the targets are replaced as
+// one commit only once every one of them was written cleanly.
 #include "terrain/terrain_files.h"
 
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/data_save.h"
 #include "media/image.h"
 #include "terrain/decals.h"
 #include "terrain/terrain.h"
@@ -82,6 +83,8 @@ int WriteDecals(DataFile* stream, const Terrain* terrain)
     return 1;
 }
 
+int SaveFolderFiles(Terrain* terrain, const char* folder);
+
 } // namespace
 
 int TerrainSave(Terrain* terrain)
@@ -94,6 +97,16 @@ int TerrainSave(Terrain* terrain)
 }
 
 int TerrainSaveFolder(Terrain* terrain, const char* folder)
+{
+    // "terrain.png" renamed apart from "terrain.hf" would put new heights
+    // under the old scale.
+    DataSaveBegin();
+    return DataSaveEnd(SaveFolderFiles(terrain, folder));
+}
+
+namespace {
+
+int SaveFolderFiles(Terrain* terrain, const char* folder)
 {
     if (!terrain->heights)
         return 0;
@@ -137,7 +150,6 @@ int TerrainSaveFolder(Terrain* terrain, const char* folder)
     if (!written)
         return 0;
 
-    // Written last and renamed first: a failure up to here changes nothing.
     std::vector<uint16_t> samples(count, 0);
     if (maximum != minimum) {
         float scale = 1.0f / (maximum - minimum);
@@ -150,3 +162,5 @@ int TerrainSaveFolder(Terrain* terrain, const char* folder)
     }
     return save.CommitAll();
 }
+
+} // namespace

@@ -4,6 +4,7 @@
 // the data beside ARCHIVE. The per-user folder is a temporary one, so no
 // player's files are touched.
 #include "bike/bike.h"
+#include "bike/physics_threads.h"
 #include "bike/physics_world.h"
 #include "game/demo_script.h"
 #include "game/track_list.h"
@@ -58,8 +59,10 @@ int main(int argc, char** argv)
         PhysicsLibraryInit();
         PhysicsWorld = dWorldCreate();
         dWorldSetGravity(PhysicsWorld, 0, -32, 0);
+        PhysicsThreadsStart(PhysicsWorld, PhysicsThreadCount());
         ContactGroup = dJointGroupCreate(0);
         recorded = DemoScriptRace(DemoRobots, seconds * TicksPerSecond);
+        PhysicsThreadsStop();
     }
     std::error_code error;
     if (recorded) {

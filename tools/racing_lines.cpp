@@ -34,10 +34,13 @@ constexpr float CrestRise = 0.6f;      // a crest stands this far above the grou
 constexpr float Lanes[] = {-5.0f, 0.0f, 5.0f};  // feet to the left of the centreline
 constexpr int32_t TimeNone = 1000000;
 
+// top is held where the track allows, above first gear's up-shift speed
+// (about 53 ft/s on the 250s) so that the shifting uses the higher gears;
+// jumps are taken only up to jump, a gap that needs more is rolled.
 struct Skill {
-    float grip, top, accel, brake;  // friction used, ft/s, ft/s^2, ft/s^2
+    float grip, top, jump, accel, brake;  // friction used, ft/s, ft/s, ft/s^2, ft/s^2
 };
-constexpr Skill Skills[] = {{0.55f, 38, 8, 12}, {0.65f, 44, 10, 15}, {0.75f, 50, 12, 18}};
+constexpr Skill Skills[] = {{0.55f, 64, 38, 10, 12}, {0.65f, 68, 44, 10, 15}, {0.75f, 76, 50, 12, 18}};
 
 struct Vec {
     float x, z;
@@ -245,7 +248,7 @@ Lane LaneMake(const LinesTrack& track, const std::vector<LayoutPathPoint>& path,
         lane.curvature.push_back(a < i && i < c ? Curvature(at[a], at[i], at[c]) : 0);
     }
     lane.limit.assign(n, INFINITY);
-    std::vector<bool> flown = TakeoffLimits(lane, skill.top);
+    std::vector<bool> flown = TakeoffLimits(lane, skill.jump);
     WhoopLimits(lane);
     FaceLimits(lane, flown);
     Speeds(lane, skill, fromRest);

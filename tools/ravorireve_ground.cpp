@@ -1,5 +1,6 @@
-// Shaping "ravorireve": a gently rolling field; the lap and the start
-// chute levelled into it; jumps, whoops and a mud hollow laid along the
+// Shaping "ravorireve": a gently rolling field ringed by banks that rise
+// ever steeper towards its edge; the lap and the start chute levelled into
+// it; jumps, whoops and a mud hollow laid along the
 // lap by distance travelled; berms on the outside of the turns; tiles from
 // where the track's edge runs through each cell; shadows by marching
 // towards the sun.
@@ -211,7 +212,9 @@ float FeatureHeight(const LapFeatures& f, float s)
 {
     static constexpr DoubleShape Double = {5, 16, 6, 18, 6, 24};
     static constexpr DoubleShape Rhythm = {3, 10, 5, 12, 5, 14};
-    static constexpr DoubleShape Finish = {6, 22, 10, 40, 10, 30};
+    // The finish jump's landing face is long enough for a slow rider to
+    // climb out of the gap from a stop.
+    static constexpr DoubleShape Finish = {6, 22, 10, 40, 14, 30};
     float h = TabletopProfile(Along(f, s, f.tabletop)) + DoubleProfile(Double, Along(f, s, f.doubleJump)) +
               DoubleProfile(Finish, Along(f, s, f.finishJump));
     for (float offset : {-48.0f, 0.0f, 48.0f})
@@ -246,6 +249,25 @@ float LapHalfWidth(const LapFeatures& f, float s)
     if (s > f.firstTurn)
         return RavorireveTrackHalfWidth;
     return RavorireveTrackHalfWidth + 8.0f * (1 - Smooth(s / f.firstTurn));
+}
+
+// The bank round the field: nothing beyond RimWidth from the edge, then a
+// slope that steepens to RimSlope over RimEase feet, a rise a rider turns
+// back on, and holds it to the edge, higher than a bike at full speed
+// carries up it, so the clamped ground past the edge is never reached. The
+// slope stays below a wall's, where a fast wheel would sink deep into the
+// ground in one tick.
+constexpr float RimWidth = 110.0f, RimEase = 25.0f, RimSlope = 2.0f;
+
+float RimHeight(float x, float z)
+{
+    float edge = std::min({x, z, RavorireveExtent - x, RavorireveExtent - z});
+    float in = RimWidth - edge;
+    if (in <= 0)
+        return 0;
+    if (in < RimEase)
+        return 0.5f * RimSlope * in * in / RimEase;
+    return RimSlope * (in - 0.5f * RimEase);
 }
 
 int Hash(int x, int z) { return (int)(HashNoise(x, z, 777) * 100); }
@@ -306,7 +328,7 @@ RavorireveGround RavorireveGroundMake(const float sunDirection[3])
                 h = h + (level - h) * keep;
                 beyond = std::min(beyond, edge);
             }
-            g.heights[(size_t)j * s + i] = h;
+            g.heights[(size_t)j * s + i] = h + RimHeight(x, z);
             g.trackDistance[(size_t)j * s + i] = beyond;
         }
 

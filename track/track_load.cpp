@@ -12,6 +12,8 @@
 #include "track/track_values.h"
 
 #include "common/data_file.h"
+#include "common/data_names.h"
+#include "common/data_save.h"
 #include "common/memory.h"
 #include "common/program_values.h"
 #include "common/ripemd160.h"
@@ -103,6 +105,9 @@ int TrackLoad()
     TrackName.display = MustStrdup(DisplayNameOf(TrackName.folder));
     std::string folderName = std::string("@") + TrackName.folder;
     const char* folder = folderName.c_str();
+    // An editor save cut short since start-up (by a second instance, say).
+    for (int i = 0; i < DataFolderCount(); ++i)
+        DataSaveRecoverFolder((std::string(DataFolder(i)) + TrackName.folder).c_str(), 0);
 
     Ripemd160Context digest;
     Ripemd160Init(&digest);

@@ -304,12 +304,13 @@ TEST_F(RavorireveGrass, BladeCutsATrenchAndPaintsDirtIntoTheGrass)
         if ((terrain->tileFamilyCodes[t] >> 16) == 0 && (terrain->tileFamilyCodes[t] & 0xF) != 0)
             grass = (terrain->tileFamilyCodes[t] >> 8) & 0xFF;
     ASSERT_GE(grass, 0);
-    // A grass patch long enough for 5 s of driving toward -z.
+    // A grass patch long enough for 5 s of driving toward -z, on the
+    // field's floor inside the bank that rings it (120 ft wide).
     float cell = terrain->doubleSpacing;
-    int w = (int)std::ceil(24 / cell), h = (int)std::ceil(60 / cell);
+    int w = (int)std::ceil(24 / cell), h = (int)std::ceil(60 / cell), inside = (int)std::ceil(120 / cell);
     int x0 = -1, z0 = -1;
-    for (int z = 0; z + h <= cells && x0 < 0; z += 2)
-        for (int x = 0; x + w <= cells && x0 < 0; x += 2)
+    for (int z = inside; z + h <= cells - inside && x0 < 0; z += 2)
+        for (int x = inside; x + w <= cells - inside && x0 < 0; x += 2)
             if (AllGrass(x, z, w, h))
                 x0 = x, z0 = z;
     ASSERT_GE(x0, 0) << "no grass patch";

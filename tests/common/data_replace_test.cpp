@@ -1,5 +1,6 @@
 #include "common/data_file.h"
 #include "common/data_names.h"
+#include "common/data_save.h"
 #include "platform/vosk_base.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,6 +16,15 @@ namespace {
 int WriteText(DataFile* file, const std::string& text)
 {
     return DataFileWrite(file, text.data(), (int)text.size()) == (int)text.size();
+}
+
+// The save temporaries left in a folder.
+int Temporaries(const std::string& folder)
+{
+    int count = 0, pid = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += DataSaveTemporaryName(entry.path().filename().c_str(), &pid);
+    return count;
 }
 
 void LogTo(const std::string& path)
@@ -35,7 +45,7 @@ TEST(DataFileReplacing, CommitReplacesAndOnlyThen)
     EXPECT_EQ(ReadWholeFile(target), "old\n");
     EXPECT_TRUE(DataFileCommit(file));
     EXPECT_EQ(ReadWholeFile(target), "new\n5\n");
-    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+    EXPECT_EQ(Temporaries(dir.path), 0);
 
     // Abandoned or merely closed, a save changes nothing and leaves nothing.
     for (int close = 0; close < 2; ++close) {
@@ -44,7 +54,7 @@ TEST(DataFileReplacing, CommitReplacesAndOnlyThen)
         WriteText(file, "half");
         close ? DataFileClose(file) : DataFileAbandon(file);
         EXPECT_EQ(ReadWholeFile(target), "new\n5\n");
-        EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+        EXPECT_EQ(Temporaries(dir.path), 0);
     }
 
     // The temporary a killed save left behind does not stand in the way.
@@ -68,17 +78,14 @@ TEST(DataFileReplacing, FailuresKeepTheOldFile)
     WriteWholeFile(target, "old\n");
     std::filesystem::create_directory(folder);
 
-    DataFile* file = DataFileCreateReplacing(folder.c_str());
-    ASSERT_TRUE(file);
-    WriteText(file, "x");
-    EXPECT_FALSE(DataFileCommit(file));
+    EXPECT_FALSE(DataFileCreateReplacing(folder.c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
-    EXPECT_FALSE(std::filesystem::exists(folder + ".tmp"));
+    EXPECT_EQ(Temporaries(dir.path), 0);
 
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4096, 4096};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    file = DataFileCreateReplacing(target.c_str());
+    DataFile* file = DataFileCreateReplacing(target.c_str());
     ASSERT_TRUE(file);
     for (int i = 0; i < 1000; ++i)
         DataFilePuts(file, "a line of the new file\n");
@@ -86,13 +93,13 @@ TEST(DataFileReplacing, FailuresKeepTheOldFile)
     limit = {RLIM_INFINITY, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &limit);
     EXPECT_EQ(ReadWholeFile(target), "old\n");
-    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+    EXPECT_EQ(Temporaries(dir.path), 0);
 
-    std::filesystem::create_directory(folder + ".tmp");
-    EXPECT_FALSE(DataFileCreateReplacing(folder.c_str()));
+    std::string tooLong = dir / std::string(DataNameMax, 'a');
+    EXPECT_FALSE(DataFileCreateReplacing(tooLong.c_str()));
 
     std::string text = ReadWholeFile(log);
-    EXPECT_NE(text.find("Can't save '" + folder + "': not a file that can be written"), std::string::npos) << text;
+    EXPECT_NE(text.find("Can't save '" + tooLong + "': not a file that can be written"), std::string::npos) << text;
     EXPECT_NE(text.find("Can't save '" + folder + "': Is a directory"), std::string::npos) << text;
     EXPECT_NE(text.find("Can't save '" + target + "': File too large"), std::string::npos) << text;
 }
@@ -124,8 +131,25 @@ TEST(DataFileReplacing, CommitAllIsAllOrNothing)
     EXPECT_FALSE(DataFileCommitAll(files, 2));
     EXPECT_EQ(ReadWholeFile(a), "new a");
     EXPECT_EQ(ReadWholeFile(b), "new b");
-    EXPECT_FALSE(std::filesystem::exists(a + ".tmp"));
-    EXPECT_FALSE(std::filesystem::exists(b + ".tmp"));
+    EXPECT_EQ(Temporaries(dir.path), 0);
+}
+
+// Two writers of one file, as two running games would be: each writes a
+// temporary of its own, so the file is whole after each commit.
+TEST(DataFileReplacing, TwoWritersOfOneFileKeepTheirBytesApart)
+{
+    TempDir dir;
+    std::string target = dir / "config";
+    DataFile* a = DataFileCreateReplacing(target.c_str());
+    DataFile* b = DataFileCreateReplacing(target.c_str());
+    ASSERT_TRUE(a && b);
+    WriteText(a, "first writer\n");
+    WriteText(b, "2nd\n");
+    EXPECT_TRUE(DataFileCommit(a));
+    EXPECT_EQ(ReadWholeFile(target), "first writer\n");
+    EXPECT_TRUE(DataFileCommit(b));
+    EXPECT_EQ(ReadWholeFile(target), "2nd\n");
+    EXPECT_EQ(Temporaries(dir.path), 0);
 }
 
 // Data names save into the per-user folder, creating its folders; names

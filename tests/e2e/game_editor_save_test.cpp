@@ -1,8 +1,15 @@
 // The track editor's saves as a player makes them: gradients kept in
 // "edinfo" across a restart and painted onto the ground, a save killed at
-// each of its renames and at its first flush to disk, and a save into a
-// track folder that cannot be made.
+// each step of its commit and a program killed mid-save, and a save into
+// a track folder that cannot be made.
 #include "tests/e2e/game_window.h"
+
+#include "common/memory.h"
+#include "editor/editor.h"
+#include "terrain/terrain.h"
+#include "terrain/terrain_files.h"
+#include "terrain/terrain_values.h"
+#include "tests/support/save_kill.h"
 
 #include <sys/wait.h>
 
@@ -28,6 +35,8 @@ struct EditorSession {
     static RunningProgram Start(const Game& game, const std::map<std::string, std::string>& extra)
     {
         WriteWholeFile(game.Config(), "video_mode=Windowed\nxres=800\nyres=600\n");
+        // The log of a run before must not pass for this one's.
+        std::remove((game.data / "Trelmo/lastlog.txt").c_str());
         std::map<std::string, std::string> environment = game.Environment();
         for (const auto& [name, value] : extra)
             environment[name] = value;
@@ -90,14 +99,25 @@ struct EditorSession {
     }
 };
 
-// Every file of a track folder but the save's temporaries.
+// Every file of a track folder, the save's own included.
 std::map<std::string, std::string> FolderFiles(const std::string& folder)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().extension() != ".tmp")
+        if (entry.is_regular_file())
             files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
     return files;
+}
+
+// The heights of "@ravorireve" as the game loads them.
+std::vector<float> LoadedHeights()
+{
+    Terrain terrain{};
+    std::vector<float> heights;
+    if (TerrainLoad(&terrain, "@ravorireve", 1))
+        heights.assign(terrain.heights, terrain.heights + (size_t)terrain.samplesPerSide * (size_t)terrain.samplesPerSide);
+    TerrainFree(&terrain);
+    return heights;
 }
 
 // 1 when the program ended (and waits to be collected) within the time.
@@ -183,69 +203,100 @@ TEST(GameEditorSave, GradientsPaintAndOutliveARestart)
     EXPECT_EQ(editor.Finish(), 0);
 }
 
-// The second of two saves killed at each of its renames and at its first
-// flush: every file is whole, the first save's or the second's, and the
-// track loads again.
+// The editor's save of a track whose top is raised, so that every sample
+// of "terrain.png" changes with the scale in "terrain.hf": killed in a
+// child at each step of its commit, the track loads afterwards as the
+// first save left it or as the second, height for height, with nothing
+// of the save left behind.
 TEST(GameEditorSave, ASaveKilledAnywhereLeavesEveryFileWhole)
 {
-    std::map<std::string, std::string> first, second;
-    {
-        Game game;
-        EditorSession editor(game);
-        editor.Save();
-        first = FolderFiles(editor.folder);
-        editor.Press();
-        editor.Save();
-        second = FolderFiles(editor.folder);
-        EXPECT_EQ(editor.Finish(), 0);
-    }
-    ASSERT_EQ(first.size(), second.size());
+    GeneratedData data;
+    std::string user = data.user / "Trelmo", folder = user + "/ravorireve";
+    ASSERT_EQ(TerrainLoad(ActiveTerrain, "@ravorireve", 1), 1);
+    TrackName.folder = MustStrdup("ravorireve");
+    Editor.terrain = ActiveTerrain;
+    auto save = [] { EditorSave(); };
+    ASSERT_GT(SaveKilledAt(0, save), 0);
+    std::map<std::string, std::string> first = FolderFiles(folder);
+    std::vector<float> firstHeights = LoadedHeights();
+    Terrain* t = ActiveTerrain;
+    for (int k = 0; k < t->samplesPerSide; ++k)
+        t->heights[(size_t)k * (size_t)t->samplesPerSide + (size_t)k] = t->maxHeight + 40;
+    int steps = SaveKilledAt(0, save);
+    std::map<std::string, std::string> second = FolderFiles(folder);
+    std::vector<float> secondHeights = LoadedHeights();
+    ASSERT_NE(first["terrain.hf"], second["terrain.hf"]);
     ASSERT_NE(first["terrain.png"], second["terrain.png"]);
-    int renames = (int)second.size();
-    int renewedBefore = 0;
-    // k = 0: the first fsync; k >= 1: the k-th rename.
-    for (int k = 0; k <= renames; ++k) {
-        SCOPED_TRACE(k == 0 ? std::string("first fsync") : "rename " + std::to_string(k));
-        Game game;
-        std::string folder = game.data / "Trelmo/ravorireve";
+    // The journal, a rename for each file, the journal's removal.
+    ASSERT_EQ(steps, (int)second.size() + 2);
+
+    for (int step = 1; step <= steps; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         for (const auto& [name, bytes] : first)
             WriteWholeFile(folder + "/" + name, bytes);
-        {
-            EditorSession editor(game);
-            editor.Press();
-            std::string calls = k == 0 ? "fsync,fdatasync" : "rename,renameat,renameat2";
-            std::string when = std::to_string(k == 0 ? 1 : k);
-            // Only the main thread is traced: the save runs on it.
-            std::string trace = "strace -o /dev/null -p " + std::to_string(editor.running.pid) + " -e trace=" + calls +
-                                " -e inject=" + calls + ":signal=KILL:when=" + when;
-            ASSERT_EQ(std::system((trace + " >/dev/null 2>&1 &").c_str()), 0);
-            usleep(1500000);
-            editor.Key("s");
-            EXPECT_TRUE(EndsWithin(editor.running, 30)) << "the save ran to its end";
-            ProgramFinish(editor.running);
-        }
-        std::map<std::string, std::string> now = FolderFiles(folder);
-        int renewed = 0;
-        for (const auto& [name, bytes] : second) {
-            ASSERT_TRUE(now.count(name)) << name;
-            EXPECT_TRUE(now[name] == first[name] || now[name] == bytes) << name;
-            renewed += now[name] == bytes && bytes != first[name];
-        }
-        // The renames come one file after another: a later kill leaves
-        // no fewer new files.
-        EXPECT_GE(renewed, renewedBefore);
-        renewedBefore = renewed;
-        if (k == 0) {
-            EXPECT_EQ(renewed, 0);
-        }
-        // The mix loads: the game comes up on it.
-        RunningProgram again = ProgramStart(BuiltProgram("trelmo"), {"--track", "ravorireve", "--nosound"},
-                                            WithWindow(game.Environment()));
-        EXPECT_TRUE(ProgramAwaitText(again, game.data / "Trelmo/lastlog.txt", "MB texture memory used"));
-        kill(again.pid, SIGTERM);
-        ProgramFinish(again);
+        ASSERT_EQ(SaveKilledAt(step, save), -SIGKILL);
+        // Start-up clears the whole per-user folder; a track's load, its
+        // own folder.
+        if (step % 2)
+            DataSaveRecoverAll();
+        else
+            DataSaveRecoverFolder(folder.c_str(), 0);
+        // Once the journal is in place the save is done.
+        bool renewed = step > 1;
+        EXPECT_TRUE(FolderFiles(folder) == (renewed ? second : first));
+        std::vector<float> heights = LoadedHeights();
+        ASSERT_EQ(heights.size(), firstHeights.size());
+        const std::vector<float>& expected = renewed ? secondHeights : firstHeights;
+        size_t differing = 0;
+        for (size_t k = 0; k < heights.size(); ++k)
+            differing += heights[k] != expected[k];
+        EXPECT_EQ(differing, 0u);
     }
+}
+
+// The whole program killed between two renames of its save: the next
+// start finishes the save before the track loads.
+TEST(GameEditorSave, AProgramKilledMidSaveIsFinishedAtTheNextStart)
+{
+    std::map<std::string, std::string> first, second;
+    Game game;
+    std::string folder = game.data / "Trelmo/ravorireve";
+    {
+        EditorSession editor(game);
+        editor.Save();
+        first = FolderFiles(folder);
+        editor.Press();
+        editor.Save();
+        second = FolderFiles(folder);
+        EXPECT_EQ(editor.Finish(), 0);
+    }
+    ASSERT_NE(first["terrain.png"], second["terrain.png"]);
+    {
+        // The editor holds the second save's track; the disk, the first's.
+        EditorSession editor(game);
+        for (const auto& [name, bytes] : first)
+            WriteWholeFile(folder + "/" + name, bytes);
+        // The journal's rename, then two of the files'.
+        std::string trace = "strace -o /dev/null -p " + std::to_string(editor.running.pid) +
+                            " -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:signal=KILL:when=4";
+        ASSERT_EQ(std::system((trace + " >/dev/null 2>&1 &").c_str()), 0);
+        usleep(1500000);
+        editor.Key("s");
+        EXPECT_TRUE(EndsWithin(editor.running, 30)) << "the save ran to its end";
+        ProgramFinish(editor.running);
+    }
+    EXPECT_TRUE(FolderFiles(folder) != second) << "the kill came after the last rename";
+    // The last run's log would answer the wait below at once.
+    std::remove((game.data / "Trelmo/lastlog.txt").c_str());
+    RunningProgram again = ProgramStart(BuiltProgram("trelmo"), {"--track", "ravorireve", "--nosound"},
+                                        WithWindow(game.Environment()));
+    EXPECT_TRUE(ProgramAwaitText(again, game.data / "Trelmo/lastlog.txt", "MB texture memory used"));
+    kill(again.pid, SIGTERM);
+    ProgramFinish(again);
+    EXPECT_TRUE(FolderFiles(folder) == second);
+    EXPECT_NE(game.Log().find("Finished the save cut short in '" + folder + "/save."), std::string::npos);
 }
 
 // With a plain file where the track folder would be (in both search

@@ -129,6 +129,18 @@ struct MenuGame {
             usleep(100000);
         return Count(text) >= count;
     }
+    // From the main menu to the Time Trial screen ("Track" under "Start"
+    // tells it from New Race) and its Start; 0 when the screen never showed.
+    bool TimeTrial(const std::string& name)
+    {
+        Keys("Down Down Down Return");
+        usleep(500000);
+        Keys("Down Down");
+        if (!Await(name, [](const Picture& s) { return Lit(s, 500, RowMiddle(6.375)); }))
+            return false;
+        Keys("Up Return");
+        return true;
+    }
     // The main menu, "Quit" and a key: the orderly end.
     void Quit()
     {
@@ -305,12 +317,7 @@ TEST(GameRaceMenus, TheTimeTrialRidesAlone)
     MenuGame g(std::vector<std::string>{});
     ASSERT_TRUE(g.Open());
     ASSERT_TRUE(g.Await("trial_main", MainMenuShown));
-    // "Track" under "Start" tells its screen from New Race.
-    g.Keys("Down Down Down Return");
-    usleep(500000);
-    g.Keys("Down Down");
-    ASSERT_TRUE(g.Await("trial_screen", [](const Picture& s) { return Lit(s, 500, RowMiddle(6.375)); }));
-    g.Keys("Up Return");
+    ASSERT_TRUE(g.TimeTrial("trial_screen"));
     ASSERT_TRUE(g.AwaitCount(RaceStarted, 1));
     Picture alone = GameWindowAwait(g.window, "race_menus_trial", RaceViewShown);
     ExpectRaceView(alone);
@@ -346,9 +353,7 @@ TEST(GameRaceMenus, OffTheFieldTheChaseViewShowsOnlyTheScene)
     MenuGame g({"--lock-fps", "30", "--print-orientation"}, "track=testflat\n");
     ASSERT_TRUE(g.Open());
     ASSERT_TRUE(g.Await("off_field_main", MainMenuShown));
-    g.Keys("Down Down Down Return");
-    ASSERT_TRUE(g.Await("off_field_trial", TimeTrialShown));
-    g.Keys("Down Return");
+    ASSERT_TRUE(g.TimeTrial("off_field_trial"));
     ASSERT_TRUE(g.AwaitCount(RaceStarted, 1));
     // The rider's view prints its eye each frame: once it draws, ride
     // until it is 20 ft beyond an edge of the 512-ft field.
@@ -385,4 +390,82 @@ TEST(GameRaceMenus, OffTheFieldTheChaseViewShowsOnlyTheScene)
         }
     EXPECT_LT(uneven, 160 * 70 / 50) << "the floor under the chase camera";
     g.Quit();
+}
+
+namespace {
+
+// The rider camera's eye positions so far: game time, x, z.
+struct EyeAt {
+    double t, x, z;
+};
+std::vector<EyeAt> EyePositions(const RunningProgram& running)
+{
+    std::vector<EyeAt> eyes;
+    std::istringstream in(ReadWholeFile(running.Err()));
+    std::string text;
+    EyeAt e{};
+    double y;
+    while (std::getline(in, text))
+        if (sscanf(text.c_str(), "t=%lf p0=%lf p1=%lf p2=%lf", &e.t, &e.x, &y, &e.z) == 4)
+            eyes.push_back(e);
+    return eyes;
+}
+
+// Waits until the game has run the given seconds past from (game time).
+bool AwaitGameTime(const RunningProgram& running, double from, double seconds)
+{
+    for (int i = 0; i < 1200; ++i, usleep(100000)) {
+        std::vector<EyeAt> eyes = EyePositions(running);
+        if (!eyes.empty() && eyes.back().t >= from + seconds)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The time trial's rider holds the throttle off the start and goes on
+// straight: the ground rises into the bank before the field's edge and the
+// rider never leaves the field; off the throttle he rolls back, turns round
+// and rides back down towards the track. Shots of both are kept
+// ("e2e_race_menus_field_*.ppm").
+TEST(GameRaceMenus, AFullThrottleRiderStaysInTheFieldAndRidesBack)
+{
+    MenuGame g(std::vector<std::string>{"--lock-fps", "30", "--print-orientation"});
+    ASSERT_TRUE(g.Open());
+    ASSERT_TRUE(g.Await("field_main", MainMenuShown));
+    ASSERT_TRUE(g.TimeTrial("field_trial"));
+    ASSERT_TRUE(g.AwaitCount(RaceStarted, 1));
+    ASSERT_TRUE(g.Await("field_start", RaceViewShown));
+    ASSERT_TRUE(AwaitGameTime(g.running, 0, 1));
+
+    std::string window = " --window " + g.window.id;
+    double start = EyePositions(g.running).back().t;
+    CommandOutput("xdotool keydown" + window + " x");
+    ASSERT_TRUE(AwaitGameTime(g.running, start, 30));
+    GameWindowShot(g.window, "race_menus_field_bank");
+    std::vector<EyeAt> out = EyePositions(g.running);
+    CommandOutput("xdotool keyup" + window + " x keydown" + window + " Left");
+    ASSERT_TRUE(AwaitGameTime(g.running, start, 34));
+    CommandOutput("xdotool keydown" + window + " x");
+    ASSERT_TRUE(AwaitGameTime(g.running, start, 36));
+    CommandOutput("xdotool keyup" + window + " Left");
+    ASSERT_TRUE(AwaitGameTime(g.running, start, 50));
+    GameWindowShot(g.window, "race_menus_field_back");
+    CommandOutput("xdotool keyup" + window + " x");
+    std::vector<EyeAt> eyes = EyePositions(g.running);
+    g.Quit();
+
+    auto edge = [](const EyeAt& e) { return std::min({e.x, 1024 - e.x, e.z, 1024 - e.z}); };
+    ASSERT_GT(eyes.size(), out.size());
+    double nearest = 1e9;
+    for (const EyeAt& e : out)
+        nearest = std::min(nearest, edge(e));
+    // Into the bank, which rises from 110 ft out.
+    EXPECT_LT(nearest, 110.0);
+    for (const EyeAt& e : eyes) {
+        ASSERT_GT(edge(e), 0) << "at " << e.t << " s: " << e.x << ", " << e.z;
+    }
+    EXPECT_GT(edge(eyes.back()), nearest + 60) << "back towards the track, at " << eyes.back().x << ", "
+                                                << eyes.back().z << " from " << out.back().x << ", " << out.back().z;
 }

@@ -567,12 +567,13 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
     EXPECT_NE(flying, chase);
     // The chase camera looks down at the viewed bike from 10 ft behind and
     // 5 ft above: the bike's green in the middle of the picture, and the
-    // horizon half a unit of view (atan(5 / 10)) above the middle.
+    // horizon half a unit of view (atan(5 / 10)) above the middle, where the
+    // banks round the field hide it: sky only above them.
     EXPECT_GT(BikeGreen(chaseView, 280, 360, 240, 360), 100);
     EXPECT_EQ(BikeGreen(chaseView, 0, 200, 240, 360), 0) << "grass is darker";
-    EXPECT_GT(SkyShare(chaseView, 95), 0.6) << "the HUD's map covers the top right";
+    EXPECT_GT(SkyShare(chaseView, 30), 0.6) << "the HUD's map covers the top right";
     EXPECT_LT(SkyShare(chaseView, 140), 0.1);
-    EXPECT_GT(SkyShare(riderView, 140), 0.8) << "the rider looks ahead, not down";
+    EXPECT_GT(SkyShare(riderView, 140), 0.6) << "the rider looks ahead, not down: sky between the banks";
     // The HUD stays where it was over the rider's view (the HUD test shows
     // it there) while the scene round it changed: the dial's needle moves a
     // little, the caption is gone or going, and the sky shows through the

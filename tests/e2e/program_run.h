@@ -55,6 +55,31 @@ struct RunningProgram {
     std::string Err() const { return *outputs / "stderr"; }
 };
 
+// The tests share one X server with no window manager, where a window
+// covered whole gets no frames. Each started program takes the next of 32
+// places on a rising diagonal, 13 pixels apart (an 800 x 600 window stays
+// on the 1280 x 1024 screen) (a counter shared through a locked file):
+// a window is covered whole only by one whose top-left corner is above and
+// left of its own, which no other place on the diagonal is.
+inline std::string WindowPlace()
+{
+    int slot = 0;
+    int file = open("/tmp/trelmo-test-window-places", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (file >= 0 && lockf(file, F_LOCK, 0) == 0) {
+        char text[16] = {};
+        if (pread(file, text, sizeof text - 1, 0) > 0)
+            slot = atoi(text);
+        std::string next = std::to_string((slot + 1) % 32) + "\n";
+        if (ftruncate(file, 0) == 0 && pwrite(file, next.data(), next.size(), 0) < 0)
+            slot = 0;
+        lockf(file, F_ULOCK, 0);
+    }
+    if (file >= 0)
+        close(file);
+    slot %= 32;
+    return "[windowx:" + std::to_string(slot * 13) + "][windowy:" + std::to_string((31 - slot) * 13) + "]";
+}
+
 // With pipedOut, standard output is a pipe the test reads from outPipe
 // (and must drain, or the program blocks on its writes).
 inline RunningProgram ProgramStart(const std::string& program, const std::vector<std::string>& arguments,
@@ -84,6 +109,8 @@ inline RunningProgram ProgramStart(const std::string& program, const std::vector
             variables.erase(name);
         else
             variables[name] = value;
+    if (variables.count("DISPLAY") && variables["VOSK_OPTIONS"].find("[windowx:") == std::string::npos)
+        variables["VOSK_OPTIONS"] += WindowPlace();
     std::vector<std::string> texts;
     for (const auto& [name, value] : variables)
         texts.push_back(name + "=" + value);

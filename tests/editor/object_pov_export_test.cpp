@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -206,12 +209,17 @@ TEST_F(TinyTrack, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept)
     Billboards();
     ASSERT_EQ(PovExport(), 1);
     std::string before = Exported();
-    // The temporary the export writes first cannot be created in any folder.
-    std::filesystem::create_directories(dir.path / "user/Trelmo/tiny/track.pov.tmp");
-    std::filesystem::create_directories(dir.path / "data/tiny/track.pov.tmp");
+    // As on a full disk: the export's writes fail past its first bytes.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{16, 16};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     StatueCreate(16, 0, 8, 4, "@props/rock-big.kw", nullptr, nullptr);
     EXPECT_EQ(PovExport(), 0);
+    limit = {RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
     EXPECT_EQ(Exported(), before);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path / "user/Trelmo/tiny"))
+        EXPECT_EQ(entry.path().filename(), "track.pov");
     free(TrackName.folder);
     TrackName.folder = nullptr;
     EXPECT_EQ(PovExport(), 0);

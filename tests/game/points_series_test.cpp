@@ -4,6 +4,7 @@
 #include "platform/vosk_base.h"
 #include "tests/game/race_fixture.h"
 #include "track/track_values.h"
+#include "tests/support/save_temporaries.h"
 
 #include <csignal>
 #include <map>
@@ -264,7 +265,7 @@ TEST_F(SeriesTest, FailedWriteKeepsTheFile)
     setrlimit(RLIMIT_FSIZE, &limit);
     EXPECT_EQ(SeriesList.series[0].next_event, 2);
     EXPECT_EQ(Standing("cup.series"), "1 2 3 4 \n");
-    EXPECT_FALSE(std::filesystem::exists(user / "Trelmo/cup.series_standings.tmp"));
+    EXPECT_EQ(SaveLeftoversIn(user / "Trelmo"), 0);
 }
 
 namespace {

@@ -1,8 +1,9 @@
 // Races started as the game starts them, without a window, over the bike
-// tests' physics world: the build's data and track list, and everything a
-// race start made freed again.
+// tests' physics world with TRELMO_PHYSICS_THREADS workers: the build's
+// data and track list, and everything a race start made freed again.
 #pragma once
 
+#include "bike/physics_threads.h"
 #include "common/console.h"
 #include "common/data_names.h"
 #include "game/race_start.h"
@@ -24,6 +25,7 @@ struct RaceStartTest : PhysicsTest {
     void SetUp() override
     {
         PhysicsTest::SetUp();
+        PhysicsThreadsStart(PhysicsWorld, PhysicsThreadCount());
         DataNamesReset();
         ASSERT_GT(TrackListBuild(), 0);
         TrackChoiceFill();
@@ -41,6 +43,7 @@ struct RaceStartTest : PhysicsTest {
         free(TrackName.display);
         TrackName = {};
         DataNamesReset();
+        PhysicsThreadsStop();
         PhysicsTest::TearDown();
     }
     // The "Track" choice on a listed folder.

@@ -12,6 +12,7 @@
 #include "tests/bike/track_fixture.h"
 #include "track/timing_gates.h"
 #include "track/track_values.h"
+#include "tests/support/save_temporaries.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,7 @@ TEST_F(TimeTrialTest, AFailedCopyLeavesTheOldGhostWhole)
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(copied, 0);
     EXPECT_EQ(Ghost(), std::string(100, 'g'));
-    EXPECT_FALSE(std::filesystem::exists(user / "Trelmo/ravorireve/fastlap.zqdemo.tmp"));
+    EXPECT_EQ(SaveLeftoversIn(user / "Trelmo/ravorireve"), 0);
     EXPECT_EQ(TimeTrialCopyLap("@ravorireve/lastlap.zqdemo", "@ravorireve/fastlap.zqdemo"), 1);
     EXPECT_EQ(Ghost(), std::string(8000, 'l'));
     EXPECT_EQ(TimeTrialCopyLap("@ravorireve/nolap.zqdemo", "@ravorireve/fastlap.zqdemo"), 0);

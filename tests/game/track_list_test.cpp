@@ -1,7 +1,9 @@
+#include "common/console.h"
 #include "common/data_names.h"
 #include "common/program_values.h"
 #include "game/track_list.h"
 #include "platform/vosk_base.h"
+#include "settings/settings_store.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -85,4 +87,31 @@ TEST(TrackList, DebugLevelLogsEachTrack)
     EXPECT_NE(flats, std::string::npos) << text;
     EXPECT_NE(ravine, std::string::npos) << text;
     EXPECT_LT(flats, ravine);
+}
+
+// --track with a folder that is not listed: the configured track, and one
+// line naming the unknown one in the log and the console.
+TEST(TrackList, UnknownAskedTrackFallsBackToTheConfiguredOneAndSaysSo)
+{
+    TrackFolders folders({{"rv", "Ravine"}, {"fl", "Flats"}});
+    std::string log = folders.user / "log.txt";
+    VoskLog(("VOSK_LOGFILE=" + log).c_str(), 0);
+    TrackListBuild();
+    TrackChoiceFill();
+    ConsoleClear();
+    TrackChoiceStartup("nowhere", "rv");
+    EXPECT_STREQ(TrackList.folders[SettingsStore.trackChoice.index], "rv");
+    const char* line = "Unknown track 'nowhere': racing on the configured track";
+    EXPECT_NE(ReadWholeFile(log).find(line), std::string::npos);
+    int lines = 0;
+    for (const auto& held : ConsoleRing.lines)
+        lines += std::string(held).find(line) != std::string::npos;
+    EXPECT_EQ(lines, 1);
+
+    // A listed one is taken without a word.
+    ConsoleClear();
+    TrackChoiceStartup("fl", "rv");
+    EXPECT_STREQ(TrackList.folders[SettingsStore.trackChoice.index], "fl");
+    for (const auto& held : ConsoleRing.lines)
+        EXPECT_EQ(held[0], 0);
 }

@@ -4,6 +4,7 @@
 #include "common/data_file.h"
 #include "common/data_names.h"
 #include "tests/media/png_fixture.h"
+#include "tests/support/save_temporaries.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -518,9 +519,10 @@ TEST(ImagePngWrite, FailureKeepsTheOldFile)
     ASSERT_TRUE(PngWriteRgb(target.c_str(), small.data(), 4, 4));
     std::string before = ReadWholeFile(target);
 
-    std::filesystem::create_directory(target + ".tmp");
-    EXPECT_FALSE(PngWriteRgb(target.c_str(), small.data(), 4, 4));
-    std::filesystem::remove(target + ".tmp");
+    std::string folder = dir / "folder.png";
+    std::filesystem::create_directory(folder);
+    EXPECT_FALSE(PngWriteRgb(folder.c_str(), small.data(), 4, 4));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 
     std::vector<uint8_t> noise(3 * 512 * 512);
     std::mt19937 random(5);
@@ -531,7 +533,7 @@ TEST(ImagePngWrite, FailureKeepsTheOldFile)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     EXPECT_FALSE(PngWriteRgb(target.c_str(), noise.data(), 512, 512));
     EXPECT_EQ(ReadWholeFile(target), before);
-    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+    EXPECT_EQ(SaveLeftoversIn(dir.path), 0);
 }
 
 // Data names write into the per-user folder, creating its folders; names

@@ -1,6 +1,7 @@
 // The line store: sections, the "ct03" file both ways and against damage,
 // expected times, the worst line and pruning.
 #include "tests/robots/line_fixture.h"
+#include "tests/support/save_temporaries.h"
 
 #include <filesystem>
 
@@ -97,7 +98,7 @@ TEST_F(LineStoreTest, WrittenFileReadsBackWithNewIds)
     LineLoadedSkill = 1;
     LineMemorySave(RunOptions.learn);
     ASSERT_TRUE(std::filesystem::exists(FileOf(1)));
-    EXPECT_FALSE(std::filesystem::exists(FileOf(1) + ".tmp"));
+    EXPECT_EQ(SaveLeftoversIn(std::filesystem::path(FileOf(1)).parent_path()), 0);
     std::string text = ReadWholeFile(FileOf(1));
     EXPECT_EQ(text.substr(0, 10), "ct03 3\n2\n3");
     EXPECT_NE(text.find("2 1000000 1000000 6 90 200 600 1300 2\n[2.000000 0.000000 0.000000] -12.500000 0.000000\n"),
@@ -141,9 +142,9 @@ TEST_F(LineStoreTest, NothingWrittenWithoutLearn)
     LineMemorySave(RunOptions.learn);  // no file requested yet
     EXPECT_FALSE(std::filesystem::exists(FileOf(0)));
     // A file that cannot be created (a folder in its place) is no error.
-    std::filesystem::create_directories(FileOf(0) + ".tmp");
+    std::filesystem::create_directories(FileOf(0));
     RacingLinesWrite(LineSkillFileNames[0], RunOptions.learn);
-    EXPECT_FALSE(std::filesystem::exists(FileOf(0)));
+    EXPECT_TRUE(std::filesystem::is_directory(FileOf(0)));
 }
 
 TEST_F(LineStoreTest, HostileFilesStopWhereTheyStopConverting)

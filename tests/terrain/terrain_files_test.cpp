@@ -3,6 +3,7 @@
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
 #include "terrain/terrain_values.h"
+#include "tests/support/save_temporaries.h"
 #include "tests/terrain/terrain_fixture.h"
 
 #include <gtest/gtest.h>
@@ -214,7 +215,7 @@ TEST(TerrainFiles, SaveThenLoadReproducesTheTrack)
     EXPECT_EQ(track.Read("decals"), "[10.000000 20.000000] 0.500000 4.000000 2.000000 @nowhere.png\n"
                                     "[100.250000 7.000000] -1.000000 3.000000 0.500000 @gone.png\n");
     EXPECT_EQ(track.Read("terrain.hf").substr(0, 11), "7 2.000000 ");
-    EXPECT_FALSE(std::filesystem::exists(track.Path("terrain.hf.tmp")));
+    EXPECT_EQ(SaveLeftoversIn(track.Path("")), 0);
 
     TerrainFree(t);
     // The saved forms win now: "shadingx2.ppm" before "shading.ppm", the
@@ -267,8 +268,7 @@ TEST(TerrainFiles, FailedSaveChangesNoFile)
     EXPECT_EQ(TerrainSaveFolder(t, "@tr"), 0);
     EXPECT_TRUE(console.Printed("Can't write 'terrain.png'"));
     EXPECT_EQ(track.Read("terrain.hf"), header);
-    EXPECT_FALSE(std::filesystem::exists(track.Path("shading.ppm.tmp")));
-    EXPECT_FALSE(std::filesystem::exists(track.Path("tilemap.tmp")));
+    EXPECT_EQ(SaveLeftoversIn(track.Path("")), 0);
     EXPECT_FALSE(std::filesystem::exists(track.Path("shadingx2.ppm")));
     EXPECT_TRUE(std::filesystem::is_directory(track.Path("terrain.png")));
 

@@ -2,6 +2,7 @@
 
 #include "common/program_values.h"
 #include "platform/vosk_base.h"
+#include "tests/support/save_temporaries.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST(TimingGates, WriteReadsBack)
     EXPECT_FLOAT_EQ(TimingGates.checkpoints[1].radius, 8.0f);
     EXPECT_FLOAT_EQ(TimingGates.checkpoints[1].direction[2], 0.8f);
     EXPECT_EQ(Laps(), (std::vector<int>{0, 100001, 1, 1, 0}));
-    EXPECT_FALSE(std::filesystem::exists(track.dir / "user/Trelmo/t/timing_gates.tmp"));
+    EXPECT_EQ(SaveLeftoversIn(track.dir / "user/Trelmo/t"), 0);
 }
 
 TEST(TimingGates, DebugLineAndMissingFile)

@@ -6,6 +6,7 @@
 #include "platform/vosk_window.h"
 #include "terrain/terrain_values.h"
 #include "tests/support/display_missing.h"
+#include "tests/support/save_temporaries.h"
 
 #include <gtest/gtest.h>
 
@@ -300,16 +301,15 @@ TEST(TrackWriters, IntoTheTrackFolder)
         EXPECT_EQ(w.write(), 1) << w.file;
         EXPECT_TRUE(std::filesystem::exists(track.dir / ("user/Trelmo/t/" + std::string(w.file)))) << w.file;
 
-        // Folders in the way of the temporary in both search folders:
-        // nothing is replaced.
-        std::filesystem::create_directories(track.dir / "user/Trelmo/u");
-        WriteWholeFile(track.dir / ("user/Trelmo/u/" + std::string(w.file)), "old");
+        // Folders in the file's place in both search folders: nothing is
+        // replaced.
         for (const char* root : {"user/Trelmo/u/", "data/u/"})
-            std::filesystem::create_directories(track.dir / (root + std::string(w.file) + ".tmp"));
+            std::filesystem::create_directories(track.dir / (root + std::string(w.file)));
         char blocked[] = "u";
         TrackName.folder = blocked;
         EXPECT_EQ(w.write(), 0) << w.file;
-        EXPECT_EQ(track.Written("u/" + std::string(w.file)), "old") << w.file;
+        EXPECT_TRUE(std::filesystem::is_directory(track.dir / ("user/Trelmo/u/" + std::string(w.file)))) << w.file;
+        EXPECT_EQ(SaveLeftoversIn(track.dir / "user/Trelmo/u"), 0) << w.file;
         EXPECT_EQ(ConsoleLinesWith((std::string("Can't open '") + w.file + "'").c_str()), 2) << w.file;
         TrackName.folder = nullptr;
     }

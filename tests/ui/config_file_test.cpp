@@ -1,3 +1,4 @@
+#include "common/data_save.h"
 #include "tests/ui/settings_fixture.h"
 #include "ui/config_file.h"
 
@@ -204,6 +205,8 @@ TEST(Config, AKilledOrFailedSaveLeavesTheOldFile)
         int status = SaveUnderLimit(limit, false);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << limit;
         EXPECT_EQ(ReadWholeFile(folders.ConfigPath()), old) << limit;
+        // What start-up does after such a kill.
+        DataSaveRecoverAll();
 
         status = SaveUnderLimit(limit, true);
         EXPECT_TRUE(WIFEXITED(status)) << limit;
@@ -212,11 +215,14 @@ TEST(Config, AKilledOrFailedSaveLeavesTheOldFile)
     }
     EXPECT_NE(ReadWholeFile(folders.log).find("config"), std::string::npos);
 
-    // A killed save leaves its temporary; the next one goes on beside it.
+    // A killed save leaves its temporary; the next one goes on beside it,
+    // and start-up clears it.
     SaveUnderLimit(13, false);
     EXPECT_EQ(FolderEntries(folders.UserFolder()).size(), 2u);
     ConfigWrite();
     EXPECT_EQ(ReadWholeFile(folders.ConfigPath()).substr(0, 10), "xres=1600\n");
+    EXPECT_EQ(FolderEntries(folders.UserFolder()).size(), 2u);
+    DataSaveRecoverAll();
     EXPECT_EQ(FolderEntries(folders.UserFolder()), std::vector<std::string>{"config"});
 }
 

@@ -126,6 +126,23 @@ TEST_F(Commands, NameDemoSetsThePendingNameOnlyWhileRecording)
     EXPECT_STREQ(DemoState.pendingName, "");
 }
 
+// A name taken already: the rename is refused, and the console says where
+// the recording is, since the next race overwrites it there.
+TEST_F(Commands, NameDemoToATakenNameSaysWhereTheRecordingIsKept)
+{
+    std::filesystem::create_directories(user + "demos");
+    WriteWholeFile(user + "demos/race1.zqdemo", "kept");
+    DemoState.recording = DataFileOpen("@demos/default.zqdemo", "wb");
+    ASSERT_NE(DemoState.recording, nullptr);
+    EXPECT_EQ(Run("/namedemo race1"), std::make_pair(1, std::string("Demo name updated")));
+    DataFilePrintf(DemoState.recording, "ZQ05\n");
+    int head = ConsoleRing.head;
+    DemoRecordClose();
+    EXPECT_EQ(PrintedSince(head), "Demo not renamed: the recording is kept in 'demos/default.zqdemo'");
+    EXPECT_EQ(ReadWholeFile(user + "demos/race1.zqdemo"), "kept");
+    EXPECT_EQ(ReadWholeFile(user + "demos/default.zqdemo"), "ZQ05\n");
+}
+
 TEST_F(Commands, PipeSetsTheViewedEnginesTapsFromTheClassDefaults)
 {
     struct PipeCase {

@@ -116,7 +116,8 @@ TEST_F(Console, EachLineReturnsPrintsAndChangesAsItShould)
     std::string setup = ReadWholeFile(user + "setups/a");
     EXPECT_EQ(LinesOf(setup), 52);
     EXPECT_EQ(ReadWholeFile(user + "config"), "spy=0\n");
-    EXPECT_FALSE(std::filesystem::exists(user + "config.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(user))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
     EXPECT_FALSE(std::filesystem::exists(user + "a"));
     EXPECT_EQ(std::filesystem::directory_iterator(user + "setups")->path().filename(), "a");
 }

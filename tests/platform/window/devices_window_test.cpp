@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -166,6 +168,42 @@ TEST(VoskJoysticks, MouseAsADeviceReadsRelativeMotion)
     EXPECT_TRUE(seen[1].pressed);
     VoskAxisClose(x);
     VoskAxisClose(y);
+    VoskGlClose(window);
+}
+
+// With every device kind asked for, the keyboard is a device too: its
+// buttons are the scan codes (extended keys at + 0x80) and follow the keys.
+TEST(VoskJoysticks, KeyboardAsADeviceFollowsTheKeys)
+{
+    SKIP_WITHOUT_DISPLAY();
+    setenv("VOSK_OPTIONS", "[messagebox:no][dinputsticksonly:no]", 1);
+    VoskWindow* window = VoskGlOpen("Trelmo", 320, 240, 16, 0, 16, 0, 0);
+    ASSERT_NE(window, nullptr);
+    VoskInputCode a = 0, rightCtrl = 0;
+    ASSERT_TRUE(VoskKeyLookup(window, &a, "Keyboard.key[30]"));
+    ASSERT_TRUE(VoskKeyLookup(window, &rightCtrl, "Keyboard.key[157]"));
+    EXPECT_FALSE(VoskKeyLookup(window, &a, "Keyboard.key[256]"));
+    ASSERT_TRUE(VoskKeyLookup(window, &a, "Keyboard.key[30]"));
+    DrainEvents(window);
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = SDL_GetWindowID((SDL_Window*)VoskWindowHandle(window));
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.scancode = SDL_SCANCODE_A;
+    SDL_PushEvent(&key);
+    key.key.keysym.scancode = SDL_SCANCODE_RCTRL;
+    SDL_PushEvent(&key);
+    key.type = SDL_KEYUP;
+    key.key.state = SDL_RELEASED;
+    key.key.keysym.scancode = SDL_SCANCODE_A;
+    SDL_PushEvent(&key);
+    std::vector<SeenEvent> seen = TakeEvents(window, 20, 300);
+    std::vector<std::pair<VoskInputCode, int>> device;
+    for (const SeenEvent& event : seen)
+        if (event.code == a || event.code == rightCtrl)
+            device.push_back({event.code, event.pressed});
+    EXPECT_EQ(device, (std::vector<std::pair<VoskInputCode, int>>{{a, 1}, {rightCtrl, 1}, {a, 0}}));
     VoskGlClose(window);
 }
 

@@ -209,6 +209,61 @@ TEST(VoskGlWindow, AFixedSizeWindowStaysWindowed)
     VoskGlClose(window);
 }
 
+// 1 when a frame was handed out (and ended), pumping first.
+bool FrameGiven(VoskWindow* window)
+{
+    VoskPumpMessages(window);
+    if (!VoskGlBeginFrame(window))
+        return false;
+    VoskGlEndFrame(window);
+    return true;
+}
+
+// Waits up to three seconds for FrameGiven to become the wanted value.
+bool FramesBecome(VoskWindow* window, bool wanted)
+{
+    for (int tries = 0; tries < 300; ++tries) {
+        if (FrameGiven(window) == wanted)
+            return true;
+        SDL_Delay(10);
+    }
+    return false;
+}
+
+// No frame while another window covers this one whole; frames again once
+// it is uncovered, and a part left showing is enough. Both stand in the
+// screen's far corner, away from the whole-game tests' windows, and the
+// cover is narrower than any of those.
+TEST(VoskGlWindow, NoFramesWhileFullyCovered)
+{
+    SKIP_WITHOUT_DISPLAY();
+    setenv("VOSK_OPTIONS", "[messagebox:no][windowx:920][windowy:740]", 1);
+    VoskWindow* window = OpenGame();
+    unsetenv("VOSK_OPTIONS");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(FramesBecome(window, true));
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Window cover = XCreateSimpleWindow(display, DefaultRootWindow(display), 900, 720, 360, 280, 0, 0, 0);
+    XMapRaised(display, cover);
+    XFlush(display);
+    EXPECT_TRUE(FramesBecome(window, false));
+
+    XMoveWindow(display, cover, 1000, 720);
+    XFlush(display);
+    EXPECT_TRUE(FramesBecome(window, true));
+    XMoveWindow(display, cover, 900, 720);
+    XFlush(display);
+    EXPECT_TRUE(FramesBecome(window, false));
+    XUnmapWindow(display, cover);
+    XFlush(display);
+    EXPECT_TRUE(FramesBecome(window, true));
+    XDestroyWindow(display, cover);
+    XCloseDisplay(display);
+    VoskGlClose(window);
+}
+
 // The log tells the window's own steps first, then the pixel format and
 // the context; a format that no visual offers is a logged failure of the GL
 // step, not of the window.
@@ -220,13 +275,22 @@ TEST(VoskGlWindow, LogOrderOfTheFirstWindow)
     setenv("VOSK_LOGFILE", logPath.c_str(), 1);
     VoskWindow* window = OpenGame();
     ASSERT_NE(window, nullptr);
+    // The number for the format is the X visual the window was made with.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(display, (Window)X11WindowOf(window), &attributes));
+    std::string formatLine = "Setting pixel format " + std::to_string(XVisualIDFromVisual(attributes.visual)) + "\n";
+    XCloseDisplay(display);
     VoskGlClose(window);
     EXPECT_EQ(VoskGlOpen("Trelmo", 320, 240, 16, 64, 16, 0, 0), nullptr);
     std::string log = ReadWholeFile(logPath);
+    EXPECT_NE(log.find("] " + formatLine), std::string::npos) << log;
 
     size_t at = 0;
     for (const char* line : {"Registry mode is", "Options:", "Creating window", "DirectInput roll call...",
-                             "End of DirectInput roll call", "Choosing pixel format", "Creating OpenGL context",
+                             "End of DirectInput roll call", "Choosing pixel format", "Setting pixel format",
+                             "Creating OpenGL context",
                              "Deleting OpenGL context", "Creating window", "Choosing pixel format",
                              "No suitable pixel formats found", "Window shutdown complete"}) {
         size_t found = log.find(line, at);
@@ -246,8 +310,11 @@ TEST(VoskGlWindow, CursorAxesAndMouseButtons)
     VoskAxisHandle* y = VoskAxisOpen(window, "cursor.axis[1]");
     ASSERT_NE(x, nullptr);
     ASSERT_NE(y, nullptr);
-    // With the default options the mouse is no device of its own.
+    // With the default options the mouse and the keyboard are no devices of
+    // their own.
     EXPECT_EQ(VoskAxisOpen(window, "mouse-x"), nullptr);
+    VoskInputCode code;
+    EXPECT_FALSE(VoskKeyLookup(window, &code, "Keyboard.key[30]"));
     DrainEvents(window);
     ASSERT_EQ(RunXdotool(window, "mousemove --window WINDOW 10 20 click --window WINDOW 3"), 0);
     auto seen = TakeEvents(window, 2);

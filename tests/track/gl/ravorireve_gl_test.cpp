@@ -113,7 +113,8 @@ TEST(RavorireveGl, SkyGroundStatuesBillboardsAndFlaggersFromTheGateAndFromAbove)
         const char* name;
         float x, above, z, pitch, yaw;
     } views[] = {{"scene_start_gate", RavorireveStartGate.x, 6, RavorireveStartGate.z + 20, -0.12f, Pi},
-                 {"scene_above_tabletop", 500, 80, 420, -0.5f, Pi * 0.8f}};
+                 {"scene_above_tabletop", 500, 80, 420, -0.2f, Pi * 0.8f}};
+    // From above the tabletop the view clears the bank round the field.
     for (const View& v : views) {
         const float eye[3] = {v.x, Ground(v.x, v.z) + v.above, v.z};
         float rotation[9];
