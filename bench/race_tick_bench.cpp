@@ -1,25 +1,14 @@
 // The race tick with 40 robots riding "ravorireve": the same ten seconds of
-// one race, ridden with the physics workers at 1 and at N (the count
-// TRELMO_PHYSICS_THREADS or the machine gives). Per run: the mean time per
+// one race, ridden with one physics worker and, when TRELMO_PHYSICS_THREADS
+// asks for more, with that many. Per run: the mean time per
 // tick and, timed inside the same ticks, the world step's share. "ratio" is
 // the whole tick over the world step (goal with one worker: at most 1.3);
 // "real_time" is how many times faster than the race's own clock the ticks
 // run (goal with N workers: at least 10).
-#include "bench/bench_folder.h"
+#include "bench/bench_race.h"
 #include "bike/bike.h"
-#include "bike/object_grid_collide.h"
 #include "bike/physics_threads.h"
-#include "bike/physics_world.h"
-#include "common/data_names.h"
-#include "game/race_start.h"
-#include "game/race_state.h"
-#include "game/race_tick.h"
-#include "game/track_list.h"
-#include "settings/settings_store.h"
-#include "terrain/terrain_values.h"
-#include "bike/object_grid_collide.h"
 #include "track/race_values.h"
-#include "track/track_load.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -50,56 +39,15 @@ namespace {
 
 constexpr int Robots = 40;
 
-// The track and the world, once for the run.
-bool TrackReady()
-{
-    static BenchFolder user;
-    static bool ready = [] {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        PhysicsLibraryInit();
-        PhysicsWorld = dWorldCreate();
-        dWorldSetGravity(PhysicsWorld, 0, -32, 0);
-        ContactGroup = dJointGroupCreate(0);
-        DataNamesReset();
-        if (TrackListBuild() == 0)
-            return false;
-        TrackChoiceFill();
-        TrackChoiceSelect("ravorireve");
-        ObjectGridScratchCreate();
-        return true;
-    }();
-    return ready;
-}
-
-// A race of 40 robots as the game starts one, from the clock at 0, so
-// each run rides the same start; then the ticks up to 5 s after the gate
-// drop, so the timed ticks are ridden.
-bool RaceReady()
-{
-    RaceStateReset(0);
-    int32_t lineup[RaceSlotCount] = {};
-    for (int slot = 0; slot < Robots; slot++)
-        lineup[slot] = LineupRobot;
-    RaceClock.tick = 0;
-    RaceStart(lineup, 0, 0, 0, 1000, SettingsStore.robotSkill.index);
-    int riders = 0;
-    for (const RaceSlot& slot : RaceSlots)
-        riders += slot.bike != nullptr;
-    if (riders != Robots)
-        return false;
-    while (RaceClock.tick < RaceClock.startTick + 5 * TicksPerSecond)
-        RaceTick();
-    return true;
-}
-
 void BenchRaceTick(benchmark::State& state)
 {
-    if (!TrackReady()) {
+    if (!BenchTrackReady()) {
         state.SkipWithError("no track list");
         return;
     }
     int threads = PhysicsThreadsStart(PhysicsWorld, (int)state.range(0));
-    if (!RaceReady()) {
+    // Ridden to 5 s after the gate drop, so the timed ticks are ridden.
+    if (!BenchRaceStart(Robots, 5)) {
         state.SkipWithError("no race of 40 robots on ravorireve");
         return;
     }

@@ -180,6 +180,18 @@ void BlueFlagsDraw(int slot)
     glPopMatrix();
 }
 
+// A bike's place on the map in map units, held a marker's reach inside the
+// map's square so a rider off the field stays on its edge, not in the scene.
+void MapPlace(Bike* bike, float extent, float reach, float* x, float* z)
+{
+    const dReal* p = dBodyGetPosition(BikeFrameBody(bike));
+    *x = std::clamp((float)p[0] / extent, reach, 1.0f - reach);
+    *z = std::clamp((float)p[2] / extent, reach, 1.0f - reach);
+}
+
+// The farthest corner of the arrow's shapes from its centre, in map units.
+constexpr float MapArrowReach = 17.0f / 256;
+
 // The viewed bike's arrowhead: tip along the heading, in map units.
 void MapArrowDraw(Bike* bike, float mx, float mz)
 {
@@ -223,15 +235,17 @@ void TrackMapDraw(int slot)
     glDisable(GL_BLEND);
     for (const RaceSlot& s : RaceSlots)
         if (s.bike) {
-            const dReal* p = dBodyGetPosition(BikeFrameBody(s.bike));
-            FlatSquare(0, 0, 0, (float)p[0] / e, -(float)p[2] / e, 1.0f / 64);
+            float x, z;
+            MapPlace(s.bike, e, 1.0f / 64, &x, &z);
+            FlatSquare(0, 0, 0, x, -z, 1.0f / 64);
         }
     for (int r = std::min(Standings.count, RaceSlotCount) - 1; r >= 0; --r) {
         Bike* bike = RaceSlots[Standings.rows[r].slot].bike;
         if (!bike)
             continue;
-        const dReal* p = dBodyGetPosition(BikeFrameBody(bike));
-        float x = (float)p[0] / e, y = -(float)p[2] / e;
+        float x, z;
+        MapPlace(bike, e, 1.0f / 128, &x, &z);
+        float y = -z;
         if (BikeFinished(bike))
             FlatSquare(0.25f, 0.25f, 0.25f, x, y, 1.0f / 128);
         else if (r == 0)
@@ -240,8 +254,9 @@ void TrackMapDraw(int slot)
             FlatSquare(1, 1, 1, x, y, 1.0f / 128);
     }
     if (Bike* bike = RaceSlots[slot].bike) {
-        const dReal* p = dBodyGetPosition(BikeFrameBody(bike));
-        MapArrowDraw(bike, (float)p[0] / e, (float)p[2] / e);
+        float x, z;
+        MapPlace(bike, e, MapArrowReach, &x, &z);
+        MapArrowDraw(bike, x, z);
     }
     glPopMatrix();
 }
@@ -437,6 +452,9 @@ void DrawRaceOverlay(int slot)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
+    // The scene relies on the culling start-up turns on; the other states
+    // it sets again each frame.
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
@@ -454,6 +472,8 @@ void DrawRaceOverlay(int slot)
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
+    if (culling)
+        glEnable(GL_CULL_FACE);
     glPopMatrix();
 }
 

@@ -26,6 +26,13 @@ constexpr float SkyInset = 1.0f / 128, SkyOutset = 127.0f / 128;
 constexpr float SkyTexCoords[4][2] = {{SkyInset, SkyInset}, {SkyInset, SkyOutset}, {SkyOutset, SkyOutset},
                                       {SkyOutset, SkyInset}};
 
+// The images have no floor, and off the field nothing else covers the view
+// below the sides: the floor repeats the north face's lowest row, so the
+// ground's haze runs on instead of what the last frames left there.
+constexpr float SkyFloor[4][3] = {{1, -1, 1}, {1, -1, -1}, {-1, -1, -1}, {-1, -1, 1}};
+constexpr float SkyFloorTexCoords[4][2] = {{SkyOutset, SkyOutset}, {SkyOutset, SkyOutset}, {SkyInset, SkyOutset},
+                                           {SkyInset, SkyOutset}};
+
 }  // namespace
 
 void SceneViewRotate(const float rotation[9])
@@ -51,6 +58,11 @@ void SceneSkyDraw()
             glTexCoord2fv(SkyTexCoords[corner]);
             glVertex3fv(SkyFaces[face][corner]);
         }
+        if (face == 0)
+            for (int corner = 0; corner < 4; ++corner) {
+                glTexCoord2fv(SkyFloorTexCoords[corner]);
+                glVertex3fv(SkyFloor[corner]);
+            }
         glEnd();
     }
     glPopMatrix();

@@ -2,6 +2,9 @@
 #include "tools/content_models.h"
 
 #include "tools/kw_writer.h"
+#include "tools/mesh_simplify.h"
+
+#include <cstdio>
 
 std::string ContentMemberName(const char* dataName)
 {
@@ -10,8 +13,33 @@ std::string ContentMemberName(const char* dataName)
     return dataName + 1;
 }
 
-void ContentAddModel(DataArchive& archive, const char* dataName, const MeshModel& model)
+namespace {
+
+void AddKw(DataArchive& archive, const std::string& member, const MeshModel& model)
 {
     std::string text = KwModelText(model);
-    ArchiveAddGzip(archive, ContentMemberName(dataName) + ".gz", {(const unsigned char*)text.data(), text.size()});
+    ArchiveAddGzip(archive, member + ".gz", {(const unsigned char*)text.data(), text.size()});
+}
+
+} // namespace
+
+void ContentAddModel(DataArchive& archive, const char* dataName, const MeshModel& model)
+{
+    std::string member = ContentMemberName(dataName);
+    AddKw(archive, member, model);
+    size_t dot = member.rfind('.');
+    if (dot == std::string::npos)
+        return;
+    // Level n is drawn from 2^n ft on; its cells are under two pixels there
+    // in the default view (110 degrees over 800 pixels), and smaller
+    // farther away.
+    for (int level = ContentModelFirstLevel; level <= ContentModelLastLevel; ++level) {
+        float threshold = (float)(1 << level);
+        MeshModel coarser = MeshSimplified(model, threshold / ContentModelCellsPerThreshold);
+        if (coarser.parts.empty())
+            break;
+        char suffix[16];
+        snprintf(suffix, sizeof suffix, "_lod%d", level);
+        AddKw(archive, member.substr(0, dot) + suffix + member.substr(dot), coarser);
+    }
 }

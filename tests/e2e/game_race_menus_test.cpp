@@ -344,6 +344,54 @@ TEST(GameRaceMenus, TheTimeTrialRidesAlone)
     g.Quit();
 }
 
+// A time trial on the flat test track, ridden at full throttle off the
+// field's north edge, then seen from the chase camera: below the sky's
+// sides only the sky's floor shows, not what the rider's view left there
+// (his bike's front).
+TEST(GameRaceMenus, OffTheFieldTheChaseViewShowsOnlyTheScene)
+{
+    MenuGame g({"--lock-fps", "30", "--print-orientation"}, "track=testflat\n");
+    ASSERT_TRUE(g.Open());
+    ASSERT_TRUE(g.Await("off_field_main", MainMenuShown));
+    ASSERT_TRUE(g.TimeTrial("off_field_trial"));
+    ASSERT_TRUE(g.AwaitCount(RaceStarted, 1));
+    // The rider's view prints its eye each frame: once it draws, ride
+    // until it is 20 ft beyond an edge of the 512-ft field.
+    ASSERT_TRUE(ProgramAwaitText(g.running, g.running.Err(), "t="));
+    CommandOutput("xdotool mousemove --window " + g.window.id + " 600 400 keydown --window " + g.window.id + " x");
+    auto beyond = [&] {
+        std::string err = ReadWholeFile(g.running.Err());
+        size_t line = err.rfind("t=");
+        float x = 0, z = 0;
+        if (line == std::string::npos || sscanf(err.c_str() + line, "t=%*f p0=%f p1=%*f p2=%f", &x, &z) != 2)
+            return false;
+        return std::min(x, z) < -20 || std::max(x, z) > 532;
+    };
+    bool off = false;
+    for (int i = 0; i < 600 && !(off = beyond()); ++i)
+        usleep(100000);
+    ASSERT_TRUE(off) << "the rider never left the field";
+    Picture rider = GameWindowShot(g.window, "off_field_rider_view");
+    g.Keys("Tab");
+    // The chase camera shows the whole bike in the middle, where the
+    // rider's view has only sky.
+    Picture chase = GameWindowAwait(g.window, "off_field_chase", [&](const Picture& s) {
+        return PixelsChanged(rider, s, 280, 200, 360, 340) > 500;
+    });
+    CommandOutput("xdotool keyup --window " + g.window.id + " x");
+    // Where the front was, one even floor, like a place beside it clear of
+    // the bike and the HUD.
+    const unsigned char* floor = chase.At(200, 440);
+    int uneven = 0;
+    for (int y = 400; y < 470; ++y)
+        for (int x = 240; x < 400; ++x) {
+            const unsigned char* p = chase.At(x, y);
+            uneven += std::abs(p[0] - floor[0]) + std::abs(p[1] - floor[1]) + std::abs(p[2] - floor[2]) > 24;
+        }
+    EXPECT_LT(uneven, 160 * 70 / 50) << "the floor under the chase camera";
+    g.Quit();
+}
+
 namespace {
 
 // The rider camera's eye positions so far: game time, x, z.

@@ -379,8 +379,8 @@ TEST(Game, TheHudShowsOverTheRidersView)
     RunningProgram plain = ProgramStart(BuiltProgram("trelmo"), hiddenRace, WithWindow(hidden.Environment()), true);
     ASSERT_GE(running.outPipe, 0);
     ASSERT_GE(plain.outPipe, 0);
-    std::map<int, Picture> rider = RaceFrames(running, 16, {12});
-    std::map<int, Picture> bare = RaceFrames(plain, 16, {12});
+    std::map<int, Picture> rider = RaceFrames(running, 16, {3, 12});
+    std::map<int, Picture> bare = RaceFrames(plain, 16, {3, 12});
     kill(plain.pid, SIGTERM);
     ProgramDrainOut(plain);
     EXPECT_EQ(ProgramFinish(plain).exitCode, 0);
@@ -397,18 +397,22 @@ TEST(Game, TheHudShowsOverTheRidersView)
         int changed = PixelsChanged(rider[12], bare[12], place.x0, place.y0, place.x1, place.y1);
         EXPECT_GT(changed, place.what[0] == 'c' ? area / 40 : area / 3) << place.what;
     }
-    // Elsewhere the two runs show one scene (below the console's lines,
-    // which the scoreboard shows top left).
-    int outside = 0;
-    for (int row = 60; row < HudHeight; ++row)
-        for (int column = 0; column < HudWidth; ++column) {
-            bool hud = false;
-            for (const HudPlace& place : HudPlaces)
-                hud = hud || (column >= place.x0 && column < place.x1 && row >= place.y0 && row < place.y1);
-            if (!hud)
-                outside += PixelsChanged(rider[12], bare[12], column, row, column + 1, row + 1);
-        }
-    EXPECT_LT(outside, HudWidth * (HudHeight - 60) / 100) << "the scene outside the HUD";
+    // Elsewhere the two runs show one scene, pixel for pixel (below the
+    // console's lines, which the scoreboard shows top left): the HUD leaves
+    // no state behind that the next frame's scene draws with, such as
+    // back faces no longer culled.
+    for (int number : {3, 12}) {
+        int outside = 0;
+        for (int row = 60; row < HudHeight; ++row)
+            for (int column = 0; column < HudWidth; ++column) {
+                bool hud = false;
+                for (const HudPlace& place : HudPlaces)
+                    hud = hud || (column >= place.x0 && column < place.x1 && row >= place.y0 && row < place.y1);
+                if (!hud)
+                    outside += PixelsChanged(rider[number], bare[number], column, row, column + 1, row + 1);
+            }
+        EXPECT_EQ(outside, 0) << "the scene outside the HUD in frame " << number;
+    }
 }
 
 // The menus driven by keys alone, as a player does: the main menu at start

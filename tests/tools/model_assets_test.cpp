@@ -109,6 +109,40 @@ TEST(ModelAssets, StartGateAndSkyLoad)
         EXPECT_EQ(LoadAsset(name), "") << name;
 }
 
+// Every bike, rider, wheel and statue model has its coarser levels, drawn
+// from 16 ft to 256 ft on, each no finer than the one before; the far
+// ones draw a fraction of the triangles.
+TEST(ModelAssets, ModelsHaveCoarserLevelsOfDetail)
+{
+    BuiltData data;
+    const BikeInfo& bike = *BikeInfoTable[0];
+    for (const char* name : {bike.frameModel, bike.forkUpperModel, bike.forkLowerModel, bike.swingarmModel,
+                             bike.frontWheelModel, bike.rearWheelModel, bike.riderBodyModel, bike.helmetModel,
+                             "@hay_bale.kw", "@tyre_stack.kw", "@tower.kw", "@startgate.kw"}) {
+        const ModelPart* model = ModelLoad(name);
+        ASSERT_NE(model, nullptr) << name;
+        auto triangles = [](const ModelPart* level) {
+            int count = 0;
+            for (const ModelPart* part = level; part; part = part->next)
+                count += part->triangleCount;
+            return count;
+        };
+        std::vector<float> thresholds;
+        int previous = triangles(model), last = previous;
+        for (const ModelPart* level = model->nextLod; level; level = level->nextLod) {
+            thresholds.push_back(level->lodThreshold);
+            last = triangles(level);
+            EXPECT_GT(last, 0) << name;
+            EXPECT_LE(last, previous) << name << " at " << level->lodThreshold;
+            previous = last;
+        }
+        EXPECT_EQ(thresholds, (std::vector<float>{16, 32, 64, 128, 256})) << name;
+        if (triangles(model) > 1000) {
+            EXPECT_LT(last, triangles(model) / 4) << name;
+        }
+    }
+}
+
 // The nearest vertex of a model's first level to a point.
 float NearestVertex(const ModelPart* model, const float* point)
 {

@@ -125,7 +125,10 @@ TEST(SceneGl, SkyFacesAndCheapRendering)
         const char* face;
     } cases[] = {{0, Pi, {255, 0, 0}, "north"},      {0, Pi / 2, {0, 255, 0}, "east"},
                  {0, 0, {0, 0, 255}, "south"},       {0, -Pi / 2, {255, 255, 0}, "west"},
-                 {1.5f, 0.3f, {255, 0, 255}, "up"}};
+                 {1.5f, 0.3f, {255, 0, 255}, "up"},
+                 // No image of its own: the north face's lowest row, not
+                 // what the frame before left there.
+                 {-1.5f, 0.3f, {255, 0, 0}, "down"}};
     for (const Case& c : cases) {
         float rotation[9];
         CameraBasisFromAngles(rotation, c.pitch, c.yaw);
