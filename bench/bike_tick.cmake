@@ -1,2 +1,2 @@
-trelmo_bench(bench_bike_tick SOURCES bike_tick_bench.cpp DEPS trelmo_bike trelmo_track trelmo_track_collide trelmo_track_values trelmo_ui trelmo_ui_values)
+trelmo_bench(bench_bike_tick SOURCES bike_tick_bench.cpp DEPS trelmo_bike trelmo_track trelmo_ui)
 add_dependencies(bench_bike_tick trelmo_data)

@@ -7,9 +7,10 @@
 #include "bike/bike_collide.h"
 #include "bike/bike_setup.h"
 #include "bike/bike_step.h"
-#include "bike/game_values.h"
+#include "bike/object_grid_collide.h"
+#include "bike/physics_world.h"
+#include "bike/roost.h"
 #include "terrain/terrain_values.h"
-#include "track/object_grid_collide.h"
 #include "track/race_values.h"
 #include "track/timing_gates.h"
 #include "track/track_load.h"
@@ -32,7 +33,10 @@ bool TrackReady()
         PhysicsLibraryInit();
         TrackName.folder = strdup("ravorireve");
         ObjectGridScratchCreate();
-        return TrackLoad() == 1 && StartingGate.count > 0;
+        if (TrackLoad() != 1)
+            return false;
+        RoostPoolTakeBillboards(TrackRoostFirstBillboard);
+        return StartingGate.count > 0;
     }();
     return ready;
 }

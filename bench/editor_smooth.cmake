@@ -1,1 +1,1 @@
-trelmo_bench(bench_editor_smooth SOURCES editor_smooth_bench.cpp DEPS trelmo_editor trelmo_track_values trelmo_ui_values trelmo_track_collide)
+trelmo_bench(bench_editor_smooth SOURCES editor_smooth_bench.cpp DEPS trelmo_editor)

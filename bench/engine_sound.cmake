@@ -1,1 +1,1 @@
-trelmo_bench(bench_engine_sound SOURCES engine_sound_bench.cpp DEPS trelmo_game trelmo_track_values)
+trelmo_bench(bench_engine_sound SOURCES engine_sound_bench.cpp DEPS trelmo_game)

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -40,7 +41,7 @@ void BM_MixSixtyFourEngineVoices(benchmark::State& state)
     std::vector<Change> changes(Steps * BenchVoices);
     for (int step = 0; step < Steps; ++step)
         for (int v = 0; v < BenchVoices; ++v) {
-            double phase = step * 0.0123 * 2 * M_PI + v * 0.7;
+            double phase = step * 0.0123 * 2 * std::numbers::pi + v * 0.7;
             changes[step * BenchVoices + v] = {(int)(22050 + 18000 * std::sin(phase)),
                                                (int)(16384 + 16000 * std::sin(phase * 3)),
                                                (int)(32000 * std::sin(phase * 2))};

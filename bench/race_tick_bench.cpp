@@ -3,18 +3,20 @@
 // share with the tick's contacts. "ratio" is the whole tick over the world
 // step (goal: at most 1.5); "ticks_per_s" is set against the 128 a second
 // the game needs.
-#include "bike/bike.h"
-#include "bike/game_values.h"
 #include "bench/bench_folder.h"
+#include "bike/bike.h"
+#include "bike/object_grid_collide.h"
+#include "bike/physics_world.h"
 #include "common/data_names.h"
 #include "game/race_start.h"
 #include "game/race_state.h"
 #include "game/race_tick.h"
 #include "game/track_list.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain_values.h"
-#include "track/object_grid_collide.h"
+#include "bike/object_grid_collide.h"
+#include "track/race_values.h"
 #include "track/track_load.h"
-#include "ui/settings_store.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -74,7 +76,7 @@ bool RaceReady()
             riders += slot.bike != nullptr;
         if (riders != Robots)
             return false;
-        while (RaceClock.tick < RaceClock.startTick + 5 * 128)
+        while (RaceClock.tick < RaceClock.startTick + 5 * TicksPerSecond)
             RaceTick();
         return true;
     }();
@@ -100,7 +102,7 @@ void BenchRaceTick(benchmark::State& state)
     state.counters["ratio"] = benchmark::Counter(StepSeconds > 0 ? whole / StepSeconds : 0);
     state.counters["goal"] = 1.5;
     state.counters["ticks_per_s"] = benchmark::Counter(whole > 0 ? ticks / whole : 0);
-    state.counters["needed_per_s"] = 128;
+    state.counters["needed_per_s"] = TicksPerSecond;
 }
 // Ten seconds of racing.
 BENCHMARK(BenchRaceTick)->Iterations(1280)->Unit(benchmark::kMicrosecond);

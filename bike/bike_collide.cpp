@@ -1,3 +1,6 @@
+// A bike's contacts each tick before the world step: wheels and part
+// shapes against the ground and track objects, bike against bike, and the
+// throw-off speeds.
 #include "bike/bike_collide.h"
 
 #include "bike/bike.h"

@@ -4,12 +4,17 @@
 // the down latch and the timers with which bikes decide who may crash.
 #pragma once
 
-#include "track/bike_calls.h"  // BikeTerrainContacts, BikeCollideObject
-
 #include <ode/ode.h>
 
 struct Bike;
 struct ShapeSet;
+
+// The bike's contacts with the ground; 1 when anything touches.
+int BikeTerrainContacts(Bike* bike);
+// The bike's parts against one placed object (body 0 for a statue): joints
+// that push the bike, and the crash of a rider who hits it hard. Returns
+// the flags of the parts that touched.
+int BikeCollideObject(Bike* bike, ShapeSet* set, dBodyID body, float x, float y, float z, const float frame[9]);
 
 // Part flags the collision operations return.
 enum BikePartFlag : int {

@@ -1,6 +1,7 @@
 // Control inputs, gears, the option bits and the read-outs.
 #include "bike/bike_setup.h"
 
+#include "common/unit_math.h"
 #include "media/texture.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@ namespace {
 
 bool Crashed(const Bike* bike) { return bike->crashTimer >= 1; }
 
-float Unit(float value) { return std::clamp(value, 0.0f, 1.0f); }
 float Signed(float value) { return std::clamp(value, -1.0f, 1.0f); }
 
 // Lowered past the gears the model lacks (a ratio of 0 or less).
@@ -32,13 +32,13 @@ int OptionGet(const Bike* bike, uint8_t mask) { return (bike->optionBits & mask)
 
 } // namespace
 
-void BikeSetThrottle(Bike* bike, float value) { bike->throttle = Crashed(bike) ? 0.0f : Unit(value); }
-void BikeSetClutch(Bike* bike, float value) { bike->clutch = Unit(value); }
-void BikeSetFrontBrake(Bike* bike, float value) { bike->frontBrake = Unit(value); }
-void BikeSetRearBrake(Bike* bike, float value) { bike->rearBrake = Unit(value); }
+void BikeSetThrottle(Bike* bike, float value) { bike->throttle = Crashed(bike) ? 0.0f : Clamp01(value); }
+void BikeSetClutch(Bike* bike, float value) { bike->clutch = Clamp01(value); }
+void BikeSetFrontBrake(Bike* bike, float value) { bike->frontBrake = Clamp01(value); }
+void BikeSetRearBrake(Bike* bike, float value) { bike->rearBrake = Clamp01(value); }
 void BikeSetSteer(Bike* bike, float value) { bike->steer = Signed(value); }
-void BikeSetSitDab(Bike* bike, float value) { bike->sitDab = Crashed(bike) ? 0.0f : Unit(value); }
-void BikeSetBackUp(Bike* bike, float value) { bike->backUp = Crashed(bike) ? 0.0f : Unit(value); }
+void BikeSetSitDab(Bike* bike, float value) { bike->sitDab = Crashed(bike) ? 0.0f : Clamp01(value); }
+void BikeSetBackUp(Bike* bike, float value) { bike->backUp = Crashed(bike) ? 0.0f : Clamp01(value); }
 void BikeSetLean(Bike* bike, float value) { bike->lean = Crashed(bike) ? 0.0f : Signed(value); }
 
 void BikeShiftGear(Bike* bike, int direction)

@@ -4,7 +4,7 @@
 #include "bike/bike.h"
 
 #include "bike/bike_setup.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "common/memory.h"
 #include "media/model.h"
 #include "media/shapes.h"
@@ -15,10 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double Pi = std::numbers::pi;
 
 ShapeSet* ShapeCopy(const char* name) { return name ? ShapeInstanceCreate(name) : nullptr; }
 

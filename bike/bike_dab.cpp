@@ -6,17 +6,18 @@
 #include "bike/bike_laps.h"
 #include "bike/bike_steer.h"
 #include "bike/contact_vector.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "bike/sphere_contact.h"
 #include "terrain/terrain.h"
 #include "track/timing_gates.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 bool Touches(const BikeWheel& wheel) { return wheel.contactDepth > 0.0f; }
 

@@ -7,7 +7,8 @@
 #include "bike/ground_marker.h"
 #include "bike/rider_pose.h"
 #include "common/dyn_array.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
+#include "common/unit_math.h"
 #include "media/gl_caps.h"
 #include "media/model.h"
 #include "media/model_draw.h"
@@ -60,14 +61,6 @@ void Cross(const float a[3], const float b[3], float out[3])
     out[0] = a[1] * b[2] - a[2] * b[1];
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-void Unit(float v[3])
-{
-    float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length > 0)
-        for (int k = 0; k < 3; k++)
-            v[k] /= length;
 }
 
 void Column(const float m[9], int c, float out[3])

@@ -1,3 +1,5 @@
+// A bike's gate crossings turned into laps: the lap it is on, its lap times
+// and whether it has finished.
 #include "bike/bike_laps.h"
 
 #include "bike/bike.h"
@@ -84,7 +86,7 @@ float BikeLapTime(const Bike* bike, int n)
     // A crossing whose tick never came leaves the lap unknown.
     if (end == -1 || start == -1)
         return 0.0f;
-    return (float)((double)end - (double)start) * (1.0f / 128.0f);
+    return (float)((double)end - (double)start) * (1.0f / TicksPerSecond);
 }
 
 int BikeFinished(Bike* bike)

@@ -3,7 +3,7 @@
 // reckoning for late remote updates, and velocities kept through a step.
 #include "bike/bike.h"
 
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "terrain/terrain.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "bike/bike_draw.h"
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_setup.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
 #include "media/scene_values.h"
 #include "track/scene_settings.h"
 #include "track/timing_gates.h"
@@ -27,7 +27,7 @@ bool SlotHasBike(int slot) { return slot >= 0 && slot < RaceSlotCount && RaceSlo
 bool Stale(int slot)
 {
     int64_t age = (int64_t)RaceClock.tick - (int64_t)RiderHistory[slot].updateTick;
-    return (double)age * (1.0 / 128) >= StaleSeconds;
+    return (double)age * (1.0 / TicksPerSecond) >= StaleSeconds;
 }
 
 bool RemoteOther(int slot) { return RaceSlots[slot].controller == SlotRemote && slot != NetConnection.ownSlot; }

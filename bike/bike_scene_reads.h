@@ -1,9 +1,10 @@
 // What the bikes' part of the race scene reads from the network and the
-// race loop. The history is defined by the game (game/rider_history_values.cpp),
-// the off-course test beside the lap records (bike/rider_off_course.cpp);
-// tests link the same definitions and set the fields they need.
+// race loop. The history is defined in bike/bike_scene_reads.cpp and
+// written by the network client, the off-course test beside the lap records
+// (bike/rider_off_course.cpp); tests set the fields they need.
 #pragma once
 
+#include "bike/bike_state.h"
 #include "track/race_values.h"
 
 #include <cstdint>
@@ -11,13 +12,12 @@
 struct Bike;
 
 constexpr int RiderHistoryLength = 128;
-constexpr int PackedRiderStateBytes = 39;
 
 // Per rider slot: the last states received, with their race ticks (-1 an
 // empty entry), the newest entry, the race tick of the slot's latest
 // update (0 for none) and its ping in ticks.
 struct RiderHistorySlot {
-    uint8_t frames[RiderHistoryLength][PackedRiderStateBytes];
+    uint8_t frames[RiderHistoryLength][BikeStateBytes];
     int32_t ticks[RiderHistoryLength];
     int32_t head;
     uint32_t updateTick;

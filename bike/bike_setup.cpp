@@ -2,8 +2,11 @@
 // values into physical parameters, and the menu's display conversions.
 #include "bike/bike_setup.h"
 
+#include "common/unit_math.h"
+
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -11,7 +14,6 @@ namespace {
 constexpr float DabSpeed = 15.0f;
 
 float Lerp(const float range[2], float t) { return range[0] + (range[1] - range[0]) * t; }
-float Fraction(float t) { return std::clamp(t, 0.0f, 1.0f); }
 float Midpoint(const float range[2]) { return Lerp(range, 0.5f); }
 
 float FinalDrive(const BikeInfo& info, float countershaftChange, float rearChange)
@@ -56,7 +58,7 @@ void BikeSetupDefaults(Bike* bike)
     bike->rollDamping = 60;
     bike->leveling = 20;
     bike->rollLimitFactor = 10;
-    bike->rollLimitAngle = 0.78539816f;
+    bike->rollLimitAngle = std::numbers::pi_v<float> / 4;
     bike->steeringDamping = 45;
     bike->steeringStrength = 75;
     bike->maxSteeringForce = 400;
@@ -78,7 +80,10 @@ void BikeSetupDefaults(Bike* bike)
 
 void BikeSetLeveling(Bike* bike, float value) { bike->leveling = std::clamp(value, 0.0f, 200.0f); }
 void BikeSetRollDamping(Bike* bike, float value) { bike->rollDamping = std::clamp(value, 0.0f, 200.0f); }
-void BikeSetRollLimitAngle(Bike* bike, float radians) { bike->rollLimitAngle = std::clamp(radians, 0.0f, 3.1415927f); }
+void BikeSetRollLimitAngle(Bike* bike, float radians)
+{
+    bike->rollLimitAngle = std::clamp(radians, 0.0f, std::numbers::pi_v<float>);
+}
 void BikeSetRollLimitFactor(Bike* bike, float value) { bike->rollLimitFactor = std::clamp(value, 0.0f, 64.0f); }
 void BikeSetSteeringDamping(Bike* bike, float value) { bike->steeringDamping = std::clamp(value, 0.0f, 100.0f); }
 void BikeSetSteeringStrength(Bike* bike, float value) { bike->steeringStrength = std::clamp(value, 0.0f, 200.0f); }
@@ -104,14 +109,14 @@ void BikeSetMaxDabSpeed(Bike* bike, float value) { bike->maxDabSpeed = std::clam
 
 void BikeSetRiderSprings(Bike* bike, float vertical, float forward)
 {
-    bike->riderVerticalSpring = Fraction(vertical);
-    bike->riderForwardSpring = Fraction(forward);
+    bike->riderVerticalSpring = Clamp01(vertical);
+    bike->riderForwardSpring = Clamp01(forward);
 }
 
 void BikeSetRiderDamping(Bike* bike, float vertical, float forward)
 {
-    bike->riderVerticalDamping = Fraction(vertical);
-    bike->riderForwardDamping = Fraction(forward);
+    bike->riderVerticalDamping = Clamp01(vertical);
+    bike->riderForwardDamping = Clamp01(forward);
 }
 
 void BikeSetSprockets(Bike* bike, float countershaftChange, float rearChange)
@@ -124,9 +129,9 @@ void BikeSetForkSetup(Bike* bike, float compression, float rebound, float spring
     const BikeInfo& info = bike->parameters;
     bike->forkCompressionDamping = std::clamp(compression, 0.0f, 2.0f) * info.forkCompressionDampingBase;
     bike->forkReboundDamping = std::clamp(rebound, 0.0f, 2.0f) * info.forkReboundDampingBase;
-    bike->forkSpring = Lerp(info.forkSpringRange, Fraction(spring));
-    bike->forkPreload = Lerp(info.forkPreloadRange, Fraction(preload));
-    bike->forkAirGap = Lerp(info.forkAirGapRange, Fraction(oilLevel));
+    bike->forkSpring = Lerp(info.forkSpringRange, Clamp01(spring));
+    bike->forkPreload = Lerp(info.forkPreloadRange, Clamp01(preload));
+    bike->forkAirGap = Lerp(info.forkAirGapRange, Clamp01(oilLevel));
 }
 
 void BikeSetShockSetup(Bike* bike, float compression, float rebound, float spring, float preload)
@@ -134,8 +139,8 @@ void BikeSetShockSetup(Bike* bike, float compression, float rebound, float sprin
     const BikeInfo& info = bike->parameters;
     bike->shockCompressionDamping = std::clamp(compression, 0.0f, 2.0f) * info.shockCompressionDampingBase;
     bike->shockReboundDamping = std::clamp(rebound, 0.0f, 2.0f) * info.shockReboundDampingBase;
-    bike->shockSpring = Lerp(info.shockSpringRange, Fraction(spring));
-    bike->shockPreload = Lerp(info.shockPreloadRange, Fraction(preload));
+    bike->shockSpring = Lerp(info.shockSpringRange, Clamp01(spring));
+    bike->shockPreload = Lerp(info.shockPreloadRange, Clamp01(preload));
 }
 
 void BikeSetRiderMassDistribution(Bike* bike, float share)
@@ -153,27 +158,27 @@ void BikeSetRiderMassDistribution(Bike* bike, float share)
 float ForkSpringDisplay(const BikeInfo* info, float fraction)
 {
     // lbf/ft of both legs to kgf/mm of one leg.
-    return (float)(Lerp(info->forkSpringRange, Fraction(fraction)) * 0.0007440819724087572);
+    return (float)(Lerp(info->forkSpringRange, Clamp01(fraction)) * 0.0007440819724087572);
 }
 
 float ForkPreloadDisplay(const BikeInfo* info, float fraction)
 {
-    return (float)(Lerp(info->forkPreloadRange, Fraction(fraction)) * 304.79999999999995);
+    return (float)(Lerp(info->forkPreloadRange, Clamp01(fraction)) * 304.79999999999995);
 }
 
 float ForkOilLevelDisplay(const BikeInfo* info, float fraction)
 {
-    return (float)(Lerp(info->forkAirGapRange, Fraction(fraction)) * 304.8);
+    return (float)(Lerp(info->forkAirGapRange, Clamp01(fraction)) * 304.8);
 }
 
 float ShockSpringDisplay(const BikeInfo* info, float fraction)
 {
-    return (float)(Lerp(info->shockSpringRange, Fraction(fraction)) * 0.0014881639448175144);
+    return (float)(Lerp(info->shockSpringRange, Clamp01(fraction)) * 0.0014881639448175144);
 }
 
 float ShockPreloadDisplay(const BikeInfo* info, float fraction)
 {
-    return (float)(Lerp(info->shockPreloadRange, Fraction(fraction)) * 304.8);
+    return (float)(Lerp(info->shockPreloadRange, Clamp01(fraction)) * 304.8);
 }
 
 float BikeCountershaftTeeth(const BikeInfo* info) { return info->countershaftSprocket; }

@@ -1,7 +1,7 @@
 // How the rest of the game reaches a bike: control inputs, setup values in
-// physical units, the riding-assist option bits, gears, the robot
-// personality, read-outs, and the setup menu's display conversions. Every
-// setter clamps its value into its range; none fails.
+// physical units, the riding-assist option bits, gears, read-outs, and the
+// setup menu's display conversions. Every setter clamps its value into its
+// range; none fails.
 #pragma once
 
 #include "bike/bike.h"
@@ -25,20 +25,6 @@ int BikeGetRearAntilock(const Bike* bike);
 int BikeGetAutoShift(const Bike* bike);
 int BikeGetDabWhenStopped(const Bike* bike);
 int BikeGetArcadePhysics(const Bike* bike);
-
-// Robot personalities; entry 0 marks a bike that is no robot.
-struct AutoPilotPersonalityRow {
-    const char* name;
-    int skillWhenClose;    // line-analysis skill: 0 Novice, 1 Amateur, 2 Expert, 3 exploring
-    int skillWhenLeading;
-    float leadAllowance;   // seconds of lead before the leading skill applies
-    float reactionMin;     // seconds after the gate drop
-    float reactionMax;
-};
-constexpr int AutoPilotPersonalityCount = 5;
-extern const AutoPilotPersonalityRow AutoPilotPersonality[AutoPilotPersonalityCount];
-// Index 1 to 4 of that name; an unknown name is logged and gives 1.
-void AutoPilotSetPersonality(Bike* bike, const char* name);
 
 // Control inputs, once per tick. While crashed throttle, sit/dab, back up
 // and lean read 0.

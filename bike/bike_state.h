@@ -8,7 +8,24 @@
 
 struct Bike;
 
-constexpr int BikeStateBytes = 39;       // format 5
+// Where each field of format 5 begins.
+constexpr int BikeStateFrameAt = 0;        // frame x, y, z: 3 bytes each
+constexpr int BikeStateFrameTurnAt = 9;    // frame quaternion: 2 bytes a part
+constexpr int BikeStateSteerAt = 17;       // steering, swingarm, fork: 1 byte each
+constexpr int BikeStateSwingarmAt = 18;
+constexpr int BikeStateForkAt = 19;
+constexpr int BikeStateRiderAt = 20;       // rider less frame x, y, z: 2 bytes each
+constexpr int BikeStateRiderTurnAt = 26;   // rider quaternion
+constexpr int BikeStateFrontWheelAt = 34;  // wheel turns: 1 byte each
+constexpr int BikeStateRearWheelAt = 35;
+constexpr int BikeStateFlagsAt = 36;       // gear, foot down, throttle or crash time
+constexpr int BikeStateRpmAt = 37;         // 2 bytes
+constexpr int BikeStateBytes = 39;         // format 5
+static_assert(BikeStateBytes == BikeStateRpmAt + 2);
+// Format 4 has the rider's slide where format 5's rider begins, then the
+// wheels and the rest in format 5's order.
+constexpr int BikeStateOldSlideAt = 20;
+constexpr int BikeStateOldWheelsAt = 21;
 constexpr int BikeStateBytesOld = 26;    // format 4
 constexpr int BikeStateUnpackedValues = 51;
 

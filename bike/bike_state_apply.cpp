@@ -2,8 +2,9 @@
 // unquantised one.
 #include "bike/bike.h"
 #include "bike/bike_state.h"
+#include "common/little_endian.h"
 #include "bike/bike_step.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "bike/rider_feet.h"
 #include "terrain/terrain.h"
 #include "track/race_values.h"
@@ -11,21 +12,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
-uint32_t Get(const uint8_t* bytes, int count)
-{
-    uint32_t n = 0;
-    for (int i = 0; i < count; i++)
-        n |= (uint32_t)bytes[i] << (8 * i);
-    return n;
-}
+constexpr float Pi = std::numbers::pi_v<float>;
 
 // The reader's fraction, in single precision.
 float Fraction(const uint8_t* bytes, int count)
 {
-    return (float)Get(bytes, count) / (float)((1u << (8 * count)) - 1u);
+    return (float)LittleEndianGet(bytes, count) / (float)((1u << (8 * count)) - 1u);
 }
 
 void GetQuaternion(const uint8_t* bytes, dQuaternion q)
@@ -132,17 +128,18 @@ void BikeStateApply(Bike* bike, const uint8_t* bytes, int version, int tickGap)
             memcpy(before[b], dBodyGetQuaternion(body[b]), sizeof before[b]);
 
     float extent = terrain->extent;
-    float frame[3] = {Fraction(bytes + 0, 3) * extent, terrain->loadedMinHeight + Fraction(bytes + 3, 3) * extent,
-                      Fraction(bytes + 6, 3) * extent};
+    const uint8_t* at = bytes + BikeStateFrameAt;
+    float frame[3] = {Fraction(at, 3) * extent, terrain->loadedMinHeight + Fraction(at + 3, 3) * extent,
+                      Fraction(at + 6, 3) * extent};
     dQuaternion q;
-    GetQuaternion(bytes + 9, q);
+    GetQuaternion(bytes + BikeStateFrameTurnAt, q);
     dBodySetPosition(body[FrameBody], frame[0], frame[1], frame[2]);
     dBodySetQuaternion(body[FrameBody], q);
     const dReal* frameRotation = dBodyGetRotation(body[FrameBody]);
 
     dVector3 position;
     dMatrix3 rotation;
-    float steer = (float)bytes[17] / 255.0f * 1.5707964f - 0.7853982f;
+    float steer = (float)bytes[BikeStateSteerAt] / 255.0f * (Pi / 2) - Pi / 4;
     WorldPoint(body[FrameBody], info.steeringHead, info.framePosition, position);
     Turned(frameRotation, info.steeringHead[0] - info.forkLowerPosition[0],
            info.steeringHead[1] - info.forkLowerPosition[1], info.steeringHead[2] - info.forkLowerPosition[2], steer,
@@ -150,7 +147,7 @@ void BikeStateApply(Bike* bike, const uint8_t* bytes, int version, int tickGap)
     Place(body[ForkUpperBody], position, rotation);
 
     float tw = info.swingarmTravel;
-    float swing = (float)bytes[18] / 255.0f * tw - tw;
+    float swing = (float)bytes[BikeStateSwingarmAt] / 255.0f * tw - tw;
     float dy = info.swingarmPosition[1] - info.swingarmPivot[1], dz = info.swingarmPosition[2] - info.swingarmPivot[2];
     float c = std::cos(swing), s = std::sin(swing);
     float turned[3] = {info.swingarmPosition[0], info.swingarmPivot[1] + c * dy - s * dz,
@@ -160,7 +157,7 @@ void BikeStateApply(Bike* bike, const uint8_t* bytes, int version, int tickGap)
     Place(body[SwingarmBody], position, rotation);
 
     float tf = info.forkTravel;
-    float fork = (float)bytes[19] / 255.0f * tf - tf;
+    float fork = (float)bytes[BikeStateForkAt] / 255.0f * tf - tf;
     float u[3], length = 0.0f;
     for (int k = 0; k < 3; k++) {
         u[k] = info.forkLowerPosition[k] - info.steeringHead[k];
@@ -173,10 +170,12 @@ void BikeStateApply(Bike* bike, const uint8_t* bytes, int version, int tickGap)
     WorldPoint(body[ForkUpperBody], lower, info.steeringHead, position);
     Place(body[ForkLowerBody], position, dBodyGetRotation(body[ForkUpperBody]));
 
-    int wheels = 34;
+    // From the wheels on, format 4 has format 5's fields this much earlier.
+    int shift = 0;
     if (version == 4) {
-        wheels = 21;
-        float slide = info.riderSlideRange[0] + (float)bytes[20] / 255.0f * (info.riderSlideRange[1] - info.riderSlideRange[0]);
+        shift = BikeStateOldWheelsAt - BikeStateFrontWheelAt;
+        float slide = info.riderSlideRange[0] +
+                      (float)bytes[BikeStateOldSlideAt] / 255.0f * (info.riderSlideRange[1] - info.riderSlideRange[0]);
         float axisLength = std::sqrt(info.riderSlideAxis[0] * info.riderSlideAxis[0] +
                                      info.riderSlideAxis[1] * info.riderSlideAxis[1] +
                                      info.riderSlideAxis[2] * info.riderSlideAxis[2]);
@@ -187,27 +186,27 @@ void BikeStateApply(Bike* bike, const uint8_t* bytes, int version, int tickGap)
         Place(body[RiderBody], position, frameRotation);
     } else {
         for (int k = 0; k < 3; k++)
-            position[k] = frame[k] + (Fraction(bytes + 20 + 2 * k, 2) * 32.0f - 16.0f);
-        GetQuaternion(bytes + 26, q);
+            position[k] = frame[k] + (Fraction(bytes + BikeStateRiderAt + 2 * k, 2) * 32.0f - 16.0f);
+        GetQuaternion(bytes + BikeStateRiderTurnAt, q);
         dBodySetPosition(body[RiderBody], position[0], position[1], position[2]);
         dBodySetQuaternion(body[RiderBody], q);
     }
 
-    float front = (float)bytes[wheels] / 255.0f * 6.2831855f - 3.1415927f;
+    float front = (float)bytes[BikeStateFrontWheelAt + shift] / 255.0f * (2 * Pi) - Pi;
     WorldPoint(body[ForkLowerBody], info.frontWheelCentre, info.forkLowerPosition, position);
     Turned(dBodyGetRotation(body[ForkLowerBody]), -1, 0, 0, front, rotation);
     Place(body[FrontWheelBody], position, rotation);
-    float rear = (float)bytes[wheels + 1] / 255.0f * 6.2831855f - 3.1415927f;
+    float rear = (float)bytes[BikeStateRearWheelAt + shift] / 255.0f * (2 * Pi) - Pi;
     WorldPoint(body[SwingarmBody], info.rearWheelCentre, info.swingarmPosition, position);
     Turned(dBodyGetRotation(body[SwingarmBody]), -1, 0, 0, rear, rotation);
     Place(body[RearWheelBody], position, rotation);
 
     int foot;
-    StateByteApply(bike, bytes[wheels + 2], &foot);
+    StateByteApply(bike, bytes[BikeStateFlagsAt + shift], &foot);
     RiderFallStep(bike);
     if (foot)
         bike->footDown = std::min(1.0f, bike->footDown + 8.0f * (float)TickSeconds);
-    bike->engineSpeed = (float)(Fraction(bytes + wheels + 3, 2) * 32768.0f * 0.10471975511965977);
+    bike->engineSpeed = (float)(Fraction(bytes + BikeStateRpmAt + shift, 2) * 32768.0f * 0.10471975511965977);
 
     if (tickGap >= 1 && RaceClock.tick >= 1) {
         float seconds = (float)TickSeconds * (float)tickGap;

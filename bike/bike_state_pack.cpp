@@ -1,10 +1,12 @@
 // Writing the packed rider state (format 5).
 #include "bike/bike.h"
 #include "bike/bike_state.h"
+#include "common/little_endian.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 uint32_t PackedQuantise(double v, double lo, double hi, double scale, uint32_t top)
 {
@@ -19,21 +21,15 @@ uint32_t PackedQuantise(double v, double lo, double hi, double scale, uint32_t t
 
 namespace {
 
-constexpr float QuarterPi = 0.7853982f;
-constexpr float TwoOverPi = 0.63661975f;
-constexpr float Pi = 3.1415927f;
-constexpr float OneOverTwoPi = 0.15915494f;
-
-void Put(uint8_t* out, uint32_t n, int bytes)
-{
-    for (int i = 0; i < bytes; i++)
-        out[i] = (uint8_t)(n >> (8 * i));
-}
+constexpr float QuarterPi = std::numbers::pi_v<float> / 4;
+constexpr float TwoOverPi = 2 * std::numbers::inv_pi_v<float>;
+constexpr float Pi = std::numbers::pi_v<float>;
+constexpr float OneOverTwoPi = std::numbers::inv_pi_v<float> / 2;
 
 void PutQuaternion(uint8_t* out, const dReal* q)
 {
     for (int i = 0; i < 4; i++)
-        Put(out + 2 * i, PackedQuantise(q[i], -1.0, 1.0, 0.5 * 65535.0, 65535), 2);
+        LittleEndianPut(out + 2 * i, PackedQuantise(q[i], -1.0, 1.0, 0.5 * 65535.0, 65535), 2);
 }
 
 // x is divided by the extent where y and z multiply by its reciprocal.
@@ -68,30 +64,37 @@ void BikeStatePack(const Bike* bike, uint8_t out[BikeStateBytes])
     double extent = terrain->extent;
     double ymin = terrain->loadedMinHeight, ymax = (double)(terrain->loadedMinHeight + terrain->extent);
     const dReal* frame = dBodyGetPosition(bike->bodies[FrameBody]);
-    Put(out + 0, FrameXQuantise(frame[0], extent), 3);
-    Put(out + 3, PackedQuantise(frame[1], ymin, ymax, 1.0 / (ymax - ymin) * 16777215.0, 16777215), 3);
-    Put(out + 6, PackedQuantise(frame[2], 0.0, extent, 1.0 / extent * 16777215.0, 16777215), 3);
-    PutQuaternion(out + 9, dBodyGetQuaternion(bike->bodies[FrameBody]));
+    LittleEndianPut(out + BikeStateFrameAt, FrameXQuantise(frame[0], extent), 3);
+    LittleEndianPut(out + BikeStateFrameAt + 3,
+                    PackedQuantise(frame[1], ymin, ymax, 1.0 / (ymax - ymin) * 16777215.0, 16777215), 3);
+    LittleEndianPut(out + BikeStateFrameAt + 6,
+                    PackedQuantise(frame[2], 0.0, extent, 1.0 / extent * 16777215.0, 16777215), 3);
+    PutQuaternion(out + BikeStateFrameTurnAt, dBodyGetQuaternion(bike->bodies[FrameBody]));
 
     const dReal wheelScale = (double)OneOverTwoPi * 255.0;
-    out[17] = (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[SteeringHeadJoint]), -QuarterPi, QuarterPi,
-                                      (double)TwoOverPi * 255.0, 255);
+    out[BikeStateSteerAt] = (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[SteeringHeadJoint]), -QuarterPi,
+                                                    QuarterPi, (double)TwoOverPi * 255.0, 255);
     double tw = bike->parameters.swingarmTravel, tf = bike->parameters.forkTravel;
-    out[18] = (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[SwingarmPivotJoint]), -tw, 0.0, 255.0 / tw, 255);
-    out[19] = (uint8_t)PackedQuantise(dJointGetSliderPosition(bike->joints[ForkJoint]), -tf, 0.0, 255.0 / tf, 255);
+    out[BikeStateSwingarmAt] =
+        (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[SwingarmPivotJoint]), -tw, 0.0, 255.0 / tw, 255);
+    out[BikeStateForkAt] =
+        (uint8_t)PackedQuantise(dJointGetSliderPosition(bike->joints[ForkJoint]), -tf, 0.0, 255.0 / tf, 255);
 
     const dReal* rider = dBodyGetPosition(bike->bodies[RiderBody]);
     for (int k = 0; k < 3; k++)
-        Put(out + 20 + 2 * k, PackedQuantise(rider[k] - frame[k], -16.0, 16.0, 0.03125 * 65535.0, 65535), 2);
-    PutQuaternion(out + 26, dBodyGetQuaternion(bike->bodies[RiderBody]));
+        LittleEndianPut(out + BikeStateRiderAt + 2 * k,
+                        PackedQuantise(rider[k] - frame[k], -16.0, 16.0, 0.03125 * 65535.0, 65535), 2);
+    PutQuaternion(out + BikeStateRiderTurnAt, dBodyGetQuaternion(bike->bodies[RiderBody]));
 
-    out[34] = (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[FrontAxleJoint]), -Pi, Pi, wheelScale, 255);
-    out[35] = (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[RearAxleJoint]), -Pi, Pi, wheelScale, 255);
-    out[36] = StateByte(bike);
+    out[BikeStateFrontWheelAt] =
+        (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[FrontAxleJoint]), -Pi, Pi, wheelScale, 255);
+    out[BikeStateRearWheelAt] =
+        (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[RearAxleJoint]), -Pi, Pi, wheelScale, 255);
+    out[BikeStateFlagsAt] = StateByte(bike);
     double rpm = (double)bike->engineSpeed * 9.549296585513721;
-    Put(out + 37, PackedQuantise(rpm, 0.0, 32768.0, 65535.0 / 32768.0, 65535), 2);
+    LittleEndianPut(out + BikeStateRpmAt, PackedQuantise(rpm, 0.0, 32768.0, 65535.0 / 32768.0, 65535), 2);
 
     // Bit 0 of the swingarm and fork bytes is reserved.
-    out[18] &= 0xfe;
-    out[19] &= 0xfe;
+    out[BikeStateSwingarmAt] &= 0xfe;
+    out[BikeStateForkAt] &= 0xfe;
 }

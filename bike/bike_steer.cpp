@@ -4,15 +4,16 @@
 #include "bike/bike.h"
 #include "bike/body_lean.h"
 #include "bike/body_vector.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 // The unit steering axis in the frame's own coordinates.
 ContactVec SteeringAxis(const Bike* bike)

@@ -10,16 +10,18 @@
 #include "bike/body_vector.h"
 #include "bike/contact_joint.h"
 #include "bike/contact_vector.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "bike/sphere_contact.h"
 #include "terrain/terrain.h"
+#include "track/race_values.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 bool Touches(const BikeWheel& wheel) { return wheel.contactDepth > 0.0f; }
 
@@ -102,9 +104,9 @@ void BikeDabAndBackUp(Bike* bike, int tick)
     if (bike->backUp > 0.0f && s2 < 25.0f) {
         // Strokes of one second, none in the first odd second after the
         // start.
-        float w = (1.0f - std::cos((float)BikeTickMod(tick, 128) * 2.0f * Pi / 127.0f)) * 0.5f;
+        float w = (1.0f - std::cos((float)BikeTickMod(tick, TicksPerSecond) * 2.0f * Pi / 127.0f)) * 0.5f;
         int start = RaceClock.startTick;
-        int firstStroke = start - BikeTickMod(start, 128) + 128;
+        int firstStroke = start - BikeTickMod(start, TicksPerSecond) + TicksPerSecond;
         if (tick < firstStroke && (tick & 0x180))
             w = 0.0f;
         bike->sitDab = crashed ? 0.0f : 1.0f;
@@ -277,7 +279,7 @@ void RiderRemountStep(Bike* bike)
 {
     const BikeInfo& info = bike->parameters;
     dBodyID frame = bike->bodies[FrameBody], rider = bike->bodies[RiderBody];
-    float r = std::clamp((float)(bike->crashTimer - 128) / 384.0f, 0.0f, 1.0f) * 5.0f;
+    float r = std::clamp((float)(bike->crashTimer - TicksPerSecond) / (3.0f * TicksPerSecond), 0.0f, 1.0f) * 5.0f;
     ContactVec seat = SeatOffset(info);
     const ContactVec offsets[] = {{0, 0, 0}, {-5, 10, 0}, {5, 10, 0}};
     for (ContactVec o : offsets)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 float BodyLeanAngle(dBodyID body)
 {
@@ -23,7 +24,7 @@ float BodyLeanAngle(dBodyID body)
     if (std::isnan(s))
         s = 1.0f;
     s = std::clamp(s, -1.0f, 1.0f);
-    return (float)(std::acos((double)s) - 1.5707963267948966);
+    return (float)(std::acos((double)s) - std::numbers::pi / 2);
 }
 
 void VelocityMatchForce(dBodyID body, float strength, const float target[3])

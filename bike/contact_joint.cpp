@@ -1,7 +1,9 @@
+// Contacts into the physics world: the spring and damping of a contact as
+// ODE's ERP and CFM, and one soft joint per contact in the contact group.
 #include "bike/contact_joint.h"
 
 #include "bike/contact_vector.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "terrain/terrain.h"
 
 #include <cmath>

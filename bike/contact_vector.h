@@ -29,3 +29,9 @@ inline ContactVec ContactCross(ContactVec a, ContactVec b)
 inline float ContactLengthSquared(ContactVec a) { return ContactDot(a, a); }
 inline float ContactLength(ContactVec a) { return std::sqrt(ContactDot(a, a)); }
 inline bool ContactVecFinite(ContactVec a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+// v at unit length, or the fallback where its length is 0 or not finite.
+inline ContactVec ContactDirection(ContactVec v, ContactVec fallback)
+{
+    float length = ContactLength(v);
+    return length > 0.0f && std::isfinite(length) ? v / length : fallback;
+}

@@ -1,5 +1,6 @@
-// The player's roost and rut settings, owned by the game's options
-// (defined in game/run_options.cpp); the roost and rut code reads them.
+// The player's roost and rut settings, defined in bike/dirt_values.cpp;
+// the command line (game/run_options.cpp) writes them, the roost and rut
+// code reads them.
 #pragma once
 
 extern int RoostFrequency;  // particles per wheel, roost type and tick, times 100; 0..1000

@@ -1,6 +1,7 @@
 // The physics library's set-up. Its assertions are compiled in and end the
 // program; the handlers make sure the cause is in the log first.
 #include "bike/bike.h"
+#include "common/string_printf.h"
 
 #include "platform/vosk_base.h"
 
@@ -13,11 +14,10 @@ namespace {
 // as soon as the error and debug handlers return.
 void PhysicsReport(const char* kind, int number, const char* format, va_list args, bool fatal)
 {
-    char text[512];
-    vsnprintf(text, sizeof text, format, args);
-    VoskLog("ODE %s %d: %s\n", kind, number, text);
+    std::string text = StringVPrintf(512, format, args);
+    VoskLog("ODE %s %d: %s\n", kind, number, text.c_str());
     if (fatal)
-        fprintf(stderr, "ODE %s %d: %s\n", kind, number, text);
+        fprintf(stderr, "ODE %s %d: %s\n", kind, number, text.c_str());
 }
 
 void PhysicsError(int number, const char* format, va_list args) { PhysicsReport("error", number, format, args, true); }

@@ -2,7 +2,7 @@
 // the turn between two orientations as an angular velocity.
 #include "bike/bike_state.h"
 #include "bike/contact_vector.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,14 @@
+// Placing the rider's feet each tick: on the pegs, down in a dab, or after
+// the loose feet of a crash.
 #include "bike/rider_feet.h"
 
 #include "bike/bike.h"
 #include "bike/body_lean.h"
 #include "bike/contact_vector.h"
+#include "common/unit_math.h"
 #include "terrain/terrain.h"
 
 namespace {
-
-float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
 ContactVec BodyPoint(dBodyID body, ContactVec local)
 {

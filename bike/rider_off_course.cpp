@@ -1,11 +1,11 @@
 // The race's off-course test. It lives beside the lap records it reads,
 // so that every program with the race scene links it; its two numbers are
-// the server's (game/net_connection.h).
+// the server's (bike/net_connection.h).
 #include "bike/bike.h"
 #include "bike/bike_laps.h"
 #include "bike/bike_scene_reads.h"
-#include "bike/game_values.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 
 // Off course: not at the next gate within the server's bias plus its scale
 // times the stretch as the best-placed rider with both ends timed rode it.

@@ -14,7 +14,7 @@ namespace {
 using Vec = ContactVec;
 
 // v at unit length, or the fallback where v vanishes.
-Vec Unit(Vec v, Vec fallback)
+Vec Direction(Vec v, Vec fallback)
 {
     float length = ContactLength(v);
     if (!(length > 1e-12f))
@@ -26,7 +26,7 @@ Vec Unit(Vec v, Vec fallback)
 Vec Across(Vec u)
 {
     Vec other = std::fabs(u.x) < 0.9f ? Vec{1, 0, 0} : Vec{0, 1, 0};
-    return Unit(ContactCross(u, other), Vec{0, 0, 1});
+    return Direction(ContactCross(u, other), Vec{0, 0, 1});
 }
 
 void BoneSet(RiderBone& bone, Vec translation, Vec x, Vec y, Vec z)
@@ -55,11 +55,11 @@ void LimbSolve(float out[3], const float root[3], float firstLength, const float
     Vec r = ContactVecAt(root);
     Vec d = ContactVecAt(target) - r;
     Vec p = ContactVecAt(pole) - r;
-    Vec u = Unit(d, Unit(p, Vec{0, -1, 0}));
+    Vec u = Direction(d, Direction(p, Vec{0, -1, 0}));
     float reach = std::min(ContactLength(d), 0.95f * (firstLength + secondLength));
     reach = std::max(reach, std::max(std::fabs(firstLength - secondLength), 1e-3f));
     float a = (reach * reach + firstLength * firstLength - secondLength * secondLength) / (2.0f * reach);
-    Vec n = Unit(p - u * ContactDot(p, u), Across(u));
+    Vec n = Direction(p - u * ContactDot(p, u), Across(u));
     Vec middle = r + u * a + n * std::sqrt(std::max(firstLength * firstLength - a * a, 0.0f));
     ContactVecStore(middle, out);
 }
@@ -82,7 +82,7 @@ template <typename Rider> void HeadAim(const Bike* bike, const Rider& rider, flo
         d = z - v * (length / 32.0f);
     float h = std::sqrt(d.x * d.x + d.z * d.z);
     float e = 0.25f * h + std::max(0.0f, h * (60.0f - h) * 0.005833333333333333f);
-    Vec a = Unit(Vec{d.x, e, d.z}, z);
+    Vec a = Direction(Vec{d.x, e, d.z}, z);
 
     // The torso's up axis tilted forward and backward.
     Vec u1 = (y * 1.5f - z) * 0.5547002f, u2 = (y * 1.5f + z) * 0.5547002f;
@@ -96,10 +96,10 @@ template <typename Rider> void HeadAim(const Bike* bike, const Rider& rider, flo
         b = u2 + (b - u2) * (0.75f / bl);
     b = b - u1 * ContactDot(b, u1) + u1 * (0.33333334f * ContactDot(b, u1));
 
-    Vec zAxis = Unit(b, z);
+    Vec zAxis = Direction(b, z);
     Vec side = ContactCross(w, b);
-    Vec xAxis = Unit(side, BodyWorldAxis(rider, 1, 0, 0));
-    Vec yAxis = Unit(ContactCross(b, side), Unit(ContactCross(zAxis, xAxis), y));
+    Vec xAxis = Direction(side, BodyWorldAxis(rider, 1, 0, 0));
+    Vec yAxis = Direction(ContactCross(b, side), Direction(ContactCross(zAxis, xAxis), y));
     const Vec axes[3] = {xAxis, yAxis, zAxis};
     for (int c = 0; c < 3; c++) {
         rotation[c] = axes[c].x;
@@ -128,18 +128,18 @@ template <typename Rider> void ArmsPose(const Bike* bike, const Rider& rider, Ri
     Vec elbowR = Solve(shoulderR, info.upperArmLength, gripR, info.forearmLength, poleR);
 
     Vec side = BodyWorldAxis(rider, 1, 0, 0), up = BodyWorldAxis(rider, 0, 1, 0);
-    Vec x = Unit(elbowL - gripL, -side);
-    Vec y = Unit(ContactCross(gripL - gripR, elbowL - gripL), up);
+    Vec x = Direction(elbowL - gripL, -side);
+    Vec y = Direction(ContactCross(gripL - gripR, elbowL - gripL), up);
     BoneSet(pose->bones[RiderLeftForearm], elbowL, x, y, ContactCross(x, y));
-    x = Unit(gripR - elbowR, side);
-    y = Unit(ContactCross(gripR - gripL, gripR - elbowR), up);
+    x = Direction(gripR - elbowR, side);
+    y = Direction(ContactCross(gripR - gripL, gripR - elbowR), up);
     BoneSet(pose->bones[RiderRightForearm], elbowR, x, y, ContactCross(x, y));
     Vec back = BodyWorldAxis(rider, 0, 0, 1);
-    x = Unit(shoulderL - elbowL, -side);
-    Vec z = Unit(ContactCross(x, spine), back);
+    x = Direction(shoulderL - elbowL, -side);
+    Vec z = Direction(ContactCross(x, spine), back);
     BoneSet(pose->bones[RiderLeftUpperArm], shoulderL, x, ContactCross(z, x), z);
-    x = Unit(elbowR - shoulderR, side);
-    z = Unit(ContactCross(x, spine), back);
+    x = Direction(elbowR - shoulderR, side);
+    z = Direction(ContactCross(x, spine), back);
     BoneSet(pose->bones[RiderRightUpperArm], shoulderR, x, ContactCross(z, x), z);
 }
 
@@ -158,14 +158,14 @@ template <typename Rider> void LegsPose(const Bike* bike, const Rider& rider, Ri
     for (int leg = 0; leg < 2; leg++) {
         Vec hip = hips[leg], foot = ContactVecAt(feet[leg]);
         Vec knee = Solve(hip, info.thighLength, foot, info.shinLength, poles[leg]);
-        Vec y = Unit(hip - knee, -down);
-        Vec z = Unit(ContactCross(h, hip - knee), Across(y));
+        Vec y = Direction(hip - knee, -down);
+        Vec z = Direction(ContactCross(h, hip - knee), Across(y));
         BoneSet(pose->bones[RiderLeftThigh + leg], hip, ContactCross(y, z), y, z);
         // The knee's own hinge axis, as far as the foot has left its peg.
         Vec n = ContactCross(hip - knee, foot - knee);
         Vec a = ContactLengthSquared(n) >= 0.001f ? h + (n - h) * weights[leg] : h;
-        y = Unit(knee - foot, -down);
-        z = Unit(ContactCross(a, knee - foot), Unit(ContactCross(side, y), Across(y)));
+        y = Direction(knee - foot, -down);
+        z = Direction(ContactCross(a, knee - foot), Direction(ContactCross(side, y), Across(y)));
         BoneSet(pose->bones[RiderLeftShin + leg], knee, ContactCross(y, z), y, z);
     }
 }
@@ -175,7 +175,7 @@ template <typename Rider> void TorsoPose(const Bike* bike, const Rider& rider, R
     const BikeInfo& info = bike->parameters;
     Vec middle = BodyWorldPoint(rider, {0, info.leftHip[1], info.leftHip[2]});
     Vec x = BodyWorldAxis(rider, 1, 0, 0);
-    Vec s = Unit(BodyWorldPoint(rider, {0, info.leftShoulder[1], info.leftShoulder[2]}) - middle, BodyWorldAxis(rider, 0, 1, 0));
+    Vec s = Direction(BodyWorldPoint(rider, {0, info.leftShoulder[1], info.leftShoulder[2]}) - middle, BodyWorldAxis(rider, 0, 1, 0));
     BoneSet(pose->bones[RiderTorso], middle, x, s, ContactCross(x, s));
 }
 

@@ -3,7 +3,7 @@
 #include "bike/bike.h"
 #include "bike/contact_vector.h"
 #include "bike/dirt_values.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "bike/roost.h"
 #include "bike/wheel_contact.h"
 #include "common/random.h"
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -80,8 +81,8 @@ void BikeRoost(Bike* bike, int local)
     if ((RandomNext() % 100) < (uint32_t)rem)
         n++;
     if (n != 0) {
-        WheelRoost(&bike->frontWheel, local, n, (float)M_PI / 8.0f);
-        WheelRoost(&bike->rearWheel, local, n, 2.0f * (float)M_PI);
+        WheelRoost(&bike->frontWheel, local, n, std::numbers::pi_v<float> / 8.0f);
+        WheelRoost(&bike->rearWheel, local, n, 2.0f * std::numbers::pi_v<float>);
     }
 }
 
@@ -126,7 +127,7 @@ void WheelRoost(BikeWheel* wheel, int local, int countLimit, float spreadLimit)
         }
         if (type->type != 1 || !(type->slipThreshold * type->slipThreshold <= slipSquared))
             continue;
-        float spread = (float)M_PI / 64.0f;
+        float spread = std::numbers::pi_v<float> / 64.0f;
         if (ContactDot(velocity, pointVelocity) < 0.0f)
             spread = std::min(SpreadAngle(type, ContactLengthSquared(spin)), spreadLimit);
         for (int i = 0; i < emitted; i++) {

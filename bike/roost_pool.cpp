@@ -1,5 +1,5 @@
 // The roost particle pool: spawning, flight and the free list.
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "bike/roost.h"
 #include "terrain/terrain.h"
 #include "track/track_objects.h"

@@ -1,3 +1,5 @@
+// Sphere contacts: one sphere against the terrain's triangles, and a placed
+// sphere set against the ground, objects and another bike.
 #include "bike/sphere_contact.h"
 
 #include "bike/bike.h"
@@ -11,17 +13,11 @@
 
 namespace {
 
-ContactVec Unit(ContactVec v, ContactVec fallback)
-{
-    float length = ContactLength(v);
-    return length > 0.0f && std::isfinite(length) ? v / length : fallback;
-}
-
 // Point, normal and depth of a sphere resting on the point q.
 float SphereAgainstPoint(ContactVec* point, ContactVec* normal, ContactVec p, float r, ContactVec q,
                          ContactVec faceNormal)
 {
-    *normal = Unit(p - q, faceNormal);
+    *normal = ContactDirection(p - q, faceNormal);
     *point = p - *normal * r;
     return r - ContactLength(p - q);
 }
@@ -45,7 +41,7 @@ float SphereTriangleContact(float point[3], float normal[3], const float centre[
         v[i] = ContactVecAt(triangle + 3 * i);
     ContactVec p = ContactVecAt(centre);
     ContactVec faceNormal = ContactCross(v[1] - v[0], v[2] - v[0]);
-    ContactVec unitFace = Unit(faceNormal, {0.0f, 1.0f, 0.0f});
+    ContactVec unitFace = ContactDirection(faceNormal, {0.0f, 1.0f, 0.0f});
     bool outside = false;
     for (int i = 0; i < 3; i++)
         if (ContactDot(p - v[i], ContactCross(v[(i + 1) % 3] - v[i], faceNormal)) > 0.0f)

@@ -1,8 +1,11 @@
+// A wheel against the ground: the rim circle and swept tyre tested against
+// the terrain triangles, the contacts found, and their grip by speed.
 #include "bike/wheel_contact.h"
 
 #include "bike/bike.h"
 #include "bike/contact_joint.h"
 #include "bike/contact_vector.h"
+#include "common/unit_math.h"
 #include "terrain/terrain.h"
 
 #include <cmath>
@@ -56,12 +59,6 @@ ContactVec LinePlane(ContactVec l, ContactVec d, ContactVec q, ContactVec n)
     ContactVecStore(n, nn);
     LinePlaneIntersect(out, lp, dir, qp, nn);
     return ContactVecAt(out);
-}
-
-ContactVec Unit(ContactVec v, ContactVec fallback)
-{
-    float length = ContactLength(v);
-    return length > 0.0f && std::isfinite(length) ? v / length : fallback;
 }
 
 enum class RimFace { Contact, NoContact, Edges };
@@ -120,7 +117,7 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, Cont
                 across = -across;
             // Through the very centre there is no direction across: the
             // face normal stands in.
-            *normal = Unit(ContactCross(edge, across), faceNormal);
+            *normal = ContactDirection(ContactCross(edge, across), faceNormal);
             *point = RimClosest(c, a, R, y) - *normal * r;
             *depth = r - RimEdgeTouch;
             return RimFace::Contact;
@@ -198,8 +195,6 @@ float RimNewton(const RimQuartic& g, float t)
     }
     return t;
 }
-
-float Clamp01(float t) { return t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t; }
 
 // q: the depth over the tyre radius, at most 1.
 float WheelDepthFraction(const BikeWheel* wheel, float depth)
@@ -291,7 +286,7 @@ float RimEdgeContact(float point[3], float normal[3], const float centre[3], con
     ContactVec edgeNormal = ContactCross(v[(winner + 1) % 3] - v[winner], across);
     if (ContactLengthSquared(edgeNormal) < RimEdgeTouch)
         edgeNormal = n;
-    edgeNormal = Unit(edgeNormal, {0.0f, 1.0f, 0.0f});
+    edgeNormal = ContactDirection(edgeNormal, {0.0f, 1.0f, 0.0f});
     ContactVecStore(edgeNormal, normal);
     ContactVecStore(q - edgeNormal * tyreRadius, point);
     return best;

@@ -1,6 +1,8 @@
+// The console: each message logged and kept in the on-screen ring.
 #include "common/console.h"
 
-#include "common/game_values.h"
+#include "common/program_values.h"
+#include "common/string_printf.h"
 #include "platform/vosk_base.h"
 
 #include <cstdarg>
@@ -27,12 +29,11 @@ void ConsolePrint(const char* text)
 
 void ConsolePrintf(const char* format, ...)
 {
-    char text[2048];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    std::string text = StringVPrintf(2048, format, args);
     va_end(args);
-    ConsolePrint(text);
+    ConsolePrint(text.c_str());
 }
 
 void ConsoleClear() { memset(ConsoleRing.lines, 0, sizeof ConsoleRing.lines); }

@@ -133,11 +133,11 @@ FILE* DataOpenRegular(const char* path, const char* mode)
     return file;
 }
 
-int DataFileOpenInto(DataFile* stream, const char* nameOrPath, const char* mode)
+int DataFileOpenInto(DataFile* stream, const char* nameOrPath, const char* mode, int plainRegular)
 {
     DataIndexBuild();
     if (nameOrPath[0] != '@')
-        return DataFileOpenPath(stream, nameOrPath, mode, 0);
+        return DataFileOpenPath(stream, nameOrPath, mode, plainRegular);
     const char* name = nameOrPath + 1;
     if (!DataNameIsSafe(name))
         return 0;

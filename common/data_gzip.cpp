@@ -2,6 +2,7 @@
 // trailer is not checked; a member that is cut short or corrupt simply ends
 // the data after the bytes that decoded.
 #include "common/data_stream.h"
+#include "common/little_endian.h"
 
 #include <cstring>
 
@@ -23,7 +24,7 @@ size_t GzipHeaderLength(const unsigned char* bytes, size_t length)
     if (flags & GzipExtra) {
         if (at + 2 > length)
             return 0;
-        size_t extra = bytes[at] | (size_t)bytes[at + 1] << 8;
+        size_t extra = LittleEndianGet(bytes + at, 2);
         at += 2;
         if (at + extra > length)
             return 0;

@@ -5,6 +5,7 @@
 #include "common/dyn_array.h"
 #include "common/heap_sort.h"
 #include "common/memory.h"
+#include "common/strings.h"
 
 #include <cctype>
 #include <cerrno>
@@ -188,12 +189,6 @@ void DataIndexReadArchive(char* container, int source)
             offset += entry->size;
     }
     DynArrayFree(&lines);
-}
-
-int EndsWith(const char* text, const char* tail)
-{
-    size_t a = strlen(text), b = strlen(tail);
-    return a >= b && memcmp(text + a - b, tail, b) == 0;
 }
 
 int EqualIgnoringCase(const char* a, const char* b, size_t length)

@@ -37,4 +37,5 @@ int GzipBegin(DataFile* stream);
 int GzipRead(DataFile* stream, unsigned char* buffer, int count);
 void GzipEnd(DataFile* stream);
 
-int DataFileOpenInto(DataFile* stream, const char* nameOrPath, const char* mode);
+// plainRegular: a plain path opens only as a regular file, as data names do.
+int DataFileOpenInto(DataFile* stream, const char* nameOrPath, const char* mode, int plainRegular = 0);

@@ -1,3 +1,4 @@
+// The heap sort over an array of fixed-size elements.
 #include "common/heap_sort.h"
 
 #include <cstddef>

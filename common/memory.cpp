@@ -1,6 +1,7 @@
+// Allocation that never returns null, and the failure a test injects.
 #include "common/memory.h"
 
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "platform/vosk_audio.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_window.h"

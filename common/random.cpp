@@ -1,3 +1,4 @@
+// The MT19937 generator: the seeding and the next tempered word.
 #include "common/random.h"
 
 Mt19937State RandomState;

@@ -1,4 +1,8 @@
+// RIPEMD-160: the two parallel lines of the compression function, the
+// block buffer and the final padding.
 #include "common/ripemd160.h"
+
+#include "common/little_endian.h"
 
 #include <cstring>
 #include <utility>
@@ -72,16 +76,11 @@ inline __attribute__((always_inline)) void RipemdLines(uint32_t (&left)[5], uint
     ((RipemdStep<J, false>(left, x), RipemdStep<J, true>(right, x)), ...);
 }
 
-inline uint32_t RipemdLoadLe(const unsigned char* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
 void RipemdCompressBlock(Ripemd160Context* context, const unsigned char* block)
 {
     uint32_t words[16];
     for (int i = 0; i < 16; ++i)
-        words[i] = RipemdLoadLe(block + 4 * i);
+        words[i] = LittleEndianGet(block + 4 * i, 4);
     Ripemd160Transform(context, words);
 }
 

@@ -1,3 +1,4 @@
+// Interned strings, path joining and the text tests.
 #include "common/strings.h"
 
 #include "common/dyn_array.h"
@@ -49,4 +50,10 @@ char* PathJoin(const char* first, const char* second)
     }
     joined[out] = 0;
     return joined;
+}
+
+int EndsWith(const char* text, const char* tail)
+{
+    size_t a = strlen(text), b = strlen(tail);
+    return a >= b && memcmp(text + a - b, tail, b) == 0;
 }

@@ -1,3 +1,5 @@
+// Non-blocking IPv4 datagram sockets over the BSD socket calls, with the
+// error text of the last failure.
 #include "common/udp.h"
 
 #include <arpa/inet.h>

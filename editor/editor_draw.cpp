@@ -2,28 +2,29 @@
 // current tool's overlay and the widget panel down the left edge.
 #include "editor/editor.h"
 
-#include "editor/editor_panel.h"
 #include "editor/editor_marks.h"
+#include "editor/editor_panel.h"
 #include "editor/editor_tools.h"
 #include "editor/gradient.h"
 #include "editor/gradient_draw.h"
 #include "editor/object_draw.h"
 #include "editor/object_tools.h"
 
-#include "game/view_projection.h"
+#include "game/scene_render.h"
 #include "media/model_draw.h"
+#include "media/overlay.h"
 #include "media/shaders.h"
+#include "media/view_projection.h"
 #include "terrain/ground_texture.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_lod.h"
 #include "terrain/terrain_values.h"
 #include "track/scene_reads.h"
-#include "track/scene_render.h"
 #include "track/statue_draw.h"
 #include "track/timing_gates.h"
 #include "track/track_objects.h"
-#include "ui/overlay.h"
 #include "ui/widget_draw.h"
+#include "ui/widget_input.h"
 
 #include <GL/gl.h>
 

@@ -6,11 +6,12 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
 constexpr int Segments = 64;
-constexpr float TwoPi = 6.2831853f;
+constexpr float TwoPi = 2 * std::numbers::pi_v<float>;
 constexpr float OutlineWidth = 0.375f;
 constexpr float InnerWidth = 0.25f;
 

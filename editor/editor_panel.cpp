@@ -9,6 +9,7 @@
 #include "terrain/terrain_files.h"
 #include "track/timing_gates.h"
 #include "track/track_objects.h"
+#include "ui/widget_input.h"
 
 namespace {
 

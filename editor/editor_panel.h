@@ -2,7 +2,7 @@
 // values the tools read, and what a widget does with an input code.
 #pragma once
 
-#include "ui/widget.h"
+#include "settings/widget.h"
 
 enum EditorMode : int {
     EditorRaise,

@@ -6,8 +6,9 @@
 #include "editor/gradient.h"
 #include "editor/object_tools.h"
 
+#include "settings/widget.h"
 #include "ui/menu_state.h"
-#include "ui/widget.h"
+#include "ui/widget_input.h"
 
 namespace {
 

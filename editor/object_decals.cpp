@@ -12,12 +12,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
 enum Orientation : int { OrientCopy, OrientRandom, OrientFlow, OrientFlow2, OrientUphill };
 
-constexpr float Pi = 3.14159265358979323846f;
+constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float DragThreshold = 0.001f;
 constexpr float FlatGround = 1.0f / 1024;
 

@@ -15,10 +15,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979323846f;
+constexpr float Pi = std::numbers::pi_v<float>;
 constexpr int RingSteps = 64;
 constexpr float DecalMarkerReach = 100;
 constexpr float GateNumberScale = 25;

@@ -12,10 +12,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
-constexpr float TwoPi = 6.28318530717958647692f;
+constexpr float TwoPi = 2 * std::numbers::pi_v<float>;
 
 int Valid(int i) { return i >= 0 && i < Statues.count; }
 int Locked() { return Editor.terrain->locked; }

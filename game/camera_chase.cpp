@@ -3,20 +3,22 @@
 #include "game/camera.h"
 
 #include "bike/bike_setup.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
+#include "common/unit_math.h"
 #include "game/control_map.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
+#include "game/scene_render.h"
 #include "media/scene_values.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
-#include "track/scene_render.h"
-#include "ui/settings_store.h"
 
 #include <ode/ode.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -28,14 +30,6 @@ constexpr float GroundDisc = 10;
 
 // The direction the camera came from when the last one had no length.
 float ChaseKept[2] = {0, 1};
-
-void Unit(float v[3])
-{
-    float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length > 0)
-        for (int k = 0; k < 3; k++)
-            v[k] /= length;
-}
 
 } // namespace
 
@@ -126,7 +120,7 @@ void SpectatorChaseTick(SpectatorChaseState* chase, const float* channel)
 {
     constexpr float OrbitPerTick = 0.0061359233f;  // pi / 512
     constexpr float Step = 1.0f / 64;
-    constexpr float Pi = 3.14159265f;
+    constexpr float Pi = std::numbers::pi_v<float>;
     chase->orbit = std::remainder(chase->orbit + channel[ChannelSteer] * OrbitPerTick, 2 * Pi);
     if (channel[ChannelThrottle] > 0.5f)
         chase->distance = std::max(chase->distance - Step, 0.25f);

@@ -4,25 +4,25 @@
 #include "game/camera.h"
 
 #include "bike/bike_setup.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "game/control_map.h"
 #include "game/race_state.h"
-#include "game/tick_loop.h"
+#include "game/scene_render.h"
 #include "media/scene_values.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
-#include "track/camera.h"
-#include "track/scene_render.h"
-#include "ui/settings_store.h"
+#include "track/camera_rotation.h"
 
 #include <ode/ode.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float Pi = 3.14159265f;
+constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float FollowFrom = 0.125f;       // channel 6 above this follows the bike
 constexpr float YawPerSteer = 1.1780972f;  // 3 pi / 8 rad/s
 constexpr float PitchPerShift = 0.7853982f;

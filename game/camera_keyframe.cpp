@@ -2,9 +2,9 @@
 // the rotation carried the short way between neighbouring quaternions.
 #include "game/camera.h"
 
-#include "track/camera.h"
+#include "settings/settings_store.h"
+#include "track/camera_rotation.h"
 #include "track/race_values.h"
-#include "ui/settings_store.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,13 @@
+// The control map: which binding feeds which control channel with what
+// sign, and the bindings resolved to keys and axes once the window opens.
 #include "game/control_map.h"
 
 #include "platform/vosk_input.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <initializer_list>
+
+float ControlChannel[ControlChannelCount];
 
 namespace {
 

@@ -18,6 +18,9 @@ enum ControlChannelId {
     ChannelLean,        // backward positive
     ControlChannelCount
 };
+// Summed anew every tick by the tick loop (app/tick_loop.cpp); the race
+// and the cameras read it.
+extern float ControlChannel[ControlChannelCount];
 
 struct ControlMapEntry {
     KeyBinding* binding;  // null ends the table

@@ -1,10 +1,12 @@
+// The list of shipped and recorded demos the Playback Race screen shows.
 #include "game/demo_list.h"
 
 #include "common/data_names.h"
 #include "common/dyn_array.h"
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "platform/vosk_base.h"
+#include "ui/widget_input.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // "demos/" and ending ".zqdemo", in data-name order.
 #pragma once
 
-#include "ui/widget.h"
+#include "settings/widget.h"
 
 constexpr int DemoRowCount = 20;  // rows of one page of the screen
 

@@ -7,6 +7,7 @@
 #include "common/data_file.h"
 #include "common/strings.h"
 #include "game/engine_sound.h"
+#include "game/race_lineup.h"
 #include "game/race_outcome.h"
 #include "game/race_start.h"
 #include "media/texture.h"
@@ -78,6 +79,11 @@ int ReadHeader(DataFile* file, DemoHeader* header)
     int numbers = sscanf(line, "ZQ%d %d %d %d %d", &header->version, &header->riderCount, &header->timeLimitTicks,
                          &header->extraLaps, &header->dropTick);
     if (numbers < 3 || DemoFrameSize(header->version) == 0)
+        return 0;
+    // Lengths and a drop tick past what the race arithmetic holds would
+    // overflow it.
+    if (!RaceLengthAcceptable(header->timeLimitTicks, header->extraLaps) || header->dropTick < 0 ||
+        header->dropTick > RaceTimeLimitTicksMax)
         return 0;
     // More riders than slots would overrun the tables, fewer than none
     // would seek backwards.

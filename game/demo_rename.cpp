@@ -1,3 +1,5 @@
+// The namedemo command: the name the demo being recorded is moved to when
+// it closes.
 #include "game/demo_rename.h"
 
 #include "common/console.h"

@@ -4,6 +4,8 @@
 // generator without a window, and by the tests that replay it.
 #pragma once
 
+#include "track/race_slots.h"
+
 #include <cstdint>
 
 struct Bike;
@@ -17,7 +19,7 @@ struct DemoScriptRider {
 // This tick's throttle and steering for the bike.
 void DemoScriptRide(DemoScriptRider* script, Bike* bike);
 // The scripted race's lineup: the local rider in slot 0, robots after him.
-void DemoScriptLineup(int32_t lineup[160], int robots);
+void DemoScriptLineup(int32_t lineup[RaceSlotCount], int robots);
 // On the track the "Track" choice names: the scripted rider and robots in
 // the slots after him, recorded to "@demos/default.zqdemo" for ticks race
 // ticks after race start's frame set 0 and closed. 1 when it was recorded.

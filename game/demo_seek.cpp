@@ -8,6 +8,7 @@
 #include "game/race_results.h"
 #include "game/race_tick.h"
 #include "game/run_options.h"
+#include "track/race_values.h"
 
 #include <cmath>
 #include <cstdint>
@@ -58,7 +59,7 @@ void DemoSeek(float seconds)
 {
     if (!PurePlayback())
         return;
-    double target = (double)RaceClock.tick + (double)seconds * 128.0;
+    double target = (double)RaceClock.tick + (double)seconds * TicksPerSecond;
     if (RunOptions.accurateSkip && seconds > 0.0f) {
         SkipExactly((int32_t)std::min(std::trunc(target), (double)std::numeric_limits<int32_t>::max()));
         return;

@@ -2,7 +2,7 @@
 #include "game/demo.h"
 
 #include "bike/bike_state.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
 #include "terrain/terrain_values.h"

@@ -2,6 +2,7 @@
 #include "game/engine_sound.h"
 
 #include "common/data_file.h"
+#include "media/name_rule.h"
 
 #include <cctype>
 #include <cmath>
@@ -163,6 +164,8 @@ void EngineModelApplyLine(EngineModel* model, const char* line)
         size_t n = strlen(name);
         while (n > 0 && isspace((unsigned char)name[n - 1]))
             name[--n] = 0;
+        if (!MediaNameLoadable(name))
+            return;
         if (const SoundTable* table = SoundTableSelect(name))
             model->table = table;
     }

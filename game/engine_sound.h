@@ -124,6 +124,6 @@ void EngineSoundSlotLoad(int slot);
 // The slot's voice freed and set to none; its bike goes with it.
 void EngineSoundSlotFree(int slot);
 // Once a frame, with an audio handle: every slot with a bike and a voice
-// at the frame's engine sound level times "Volume" / 10, then the mixer
-// polled.
-void EngineSoundsFrame();
+// at the frame's engine sound level (0 to 1) times "Volume" / 10, then the
+// mixer polled.
+void EngineSoundsFrame(float level);

@@ -4,8 +4,8 @@
 
 #include "bike/bike_setup.h"
 #include "common/data_file.h"
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "platform/vosk_audio.h"
 
 #include <cstdlib>

@@ -2,11 +2,10 @@
 // it, and brought up to date once a frame.
 #include "game/engine_sound.h"
 
-#include "common/game_values.h"
-#include "game/frame_loop.h"
+#include "common/program_values.h"
 #include "platform/vosk_audio.h"
+#include "settings/settings_store.h"
 #include "track/race_values.h"
-#include "ui/settings_store.h"
 
 EngineSound EngineSounds[RaceSlotCount];
 
@@ -32,12 +31,12 @@ void EngineSoundSlotLoad(int slot)
     EngineSoundLoad(&EngineSounds[slot], RaceSlots[slot].bike, nullptr);
 }
 
-void EngineSoundsFrame()
+void EngineSoundsFrame(float level)
 {
     if (!MainAudio)
         return;
     // "Volume" runs 0 to 10.
-    float gain = EngineSoundLevel() * (float)SettingsStore.volume.value * 0.1f;
+    float gain = level * (float)SettingsStore.volume.value * 0.1f;
     for (int slot = 0; slot < RaceSlotCount; ++slot)
         if (RaceSlots[slot].bike && EngineSounds[slot].voice)
             EngineSoundUpdate(RaceSlots[slot].bike, &EngineSounds[slot], slot, gain);

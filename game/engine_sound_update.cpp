@@ -22,7 +22,8 @@ constexpr float FiringFloor = 5.0f;
 constexpr float FiringCeiling = 44099.0f;
 constexpr float RingLimit = 16.0f;
 
-float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+// Within [0, 1], with NaN and -0 at +0 (unlike Clamp01).
+float UnitFraction(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 int32_t PhaseIncrement(float frequency) { return (int32_t)std::lround(frequency / (float)EngineSoundRate * PhaseOne); }
 
@@ -42,7 +43,7 @@ void Bracket(const SoundTable* table, int count, int stride, float value, bool r
 
 float Weight(float value, float lowKey, float highKey, int low, int high)
 {
-    return low == high ? 1.0f : Clamp01((value - lowKey) / (highKey - lowKey));
+    return low == high ? 1.0f : UnitFraction((value - lowKey) / (highKey - lowKey));
 }
 
 void CursorStart(SampleCursor& cursor, const SoundTableCell& cell, float gain, uint32_t firing, float frequency)
@@ -134,7 +135,7 @@ uint8_t SampleByte(float s)
 {
     double v = (double)(127.0f * s + 127.0f) + 0.5;
     // NaN reads as 0.
-    return !(v >= 1.0) ? 0 : (v < 255.0 ? (uint8_t)v : 255);
+    return !(v >= 1.0) ? (uint8_t)0 : (v < 255.0 ? (uint8_t)v : (uint8_t)255);
 }
 
 } // namespace
@@ -144,7 +145,7 @@ void EngineSoundSynthesize(EngineSound* sound, float rpm, float torque, int n)
     const EngineModel& model = sound->model;
     // Equal torques would divide by zero: load 0 then.
     const float span = model.highTorque - model.lowTorque;
-    const float load = span != 0.0f ? Clamp01((torque - model.lowTorque) / span) : 0.0f;
+    const float load = span != 0.0f ? UnitFraction((torque - model.lowTorque) / span) : 0.0f;
     int32_t inc = PhaseIncrement(sound->firingFrequency);
     int w = sound->writePosition & RingMask;
     // From firing to firing the phase only counts, so the samples between

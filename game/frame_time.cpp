@@ -1,7 +1,9 @@
+// Frame timing: the real clock, the time the simulation owes after each
+// frame, the frame-time histogram and extremes.
 #include "game/frame_time.h"
 
-#include "bike/game_values.h"
-#include "common/game_values.h"
+#include "bike/physics_world.h"
+#include "common/program_values.h"
 #include "game/run_options.h"
 #include "platform/vosk_base.h"
 

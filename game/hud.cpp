@@ -1,38 +1,33 @@
+// The race HUD's numbers and texts without GL: rev needle, position box,
+// gaps, blue flag, the standings rows and the penalty and ping lines.
 #include "game/hud.h"
 
 #include "bike/bike_laps.h"
-#include "bike/bike_setup.h"
 #include "bike/bike_scene_reads.h"
-#include "bike/game_values.h"
-#include "game/net_connection.h"
+#include "bike/bike_setup.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
+#include "common/string_printf.h"
 #include "game/race_outcome.h"
 #include "track/race_values.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float LeanRedAngle = 0.6283185f;  // pi/5
 constexpr double CaptionSeconds = 3.0;
 constexpr double BlueFlagWindow = 3.0;     // seconds behind that flag a lapping rider
 constexpr double BlueFlagRecent = 15.0;    // the viewed rider's own crossing must be this fresh
 constexpr double FpsCap = 1.0e6;
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
+constexpr size_t HudTextBound = 256;  // bytes of a line, its terminator included
 
 int32_t SlotGateTick(int slot, int crossing)
 {
@@ -109,15 +104,16 @@ int32_t HudGapTicks(const StandingsState& standings, int row, const HudRiders& r
 std::string HudLapText(float seconds)
 {
     int tenths = (int)(seconds * 10.0f);
-    return Format("%d:%02d.%d", tenths / 600, tenths / 10 % 60, tenths % 10);
+    return StringPrintf(HudTextBound, "%d:%02d.%d", tenths / 600, tenths / 10 % 60, tenths % 10);
 }
 
 HudPositionLines HudPositionText(const HudPositionBox& box)
 {
     HudPositionLines lines;
     lines.number = box.number ? box.number : "";
-    lines.place = box.timeTrial ? Format("P%d", box.position) : Format("L%d P%d", box.lap + 1, box.position);
-    lines.gap = Format("%+.1f ", (double)box.gapSeconds);
+    lines.place = box.timeTrial ? StringPrintf(HudTextBound, "P%d", box.position)
+                                : StringPrintf(HudTextBound, "L%d P%d", box.lap + 1, box.position);
+    lines.gap = StringPrintf(HudTextBound, "%+.1f ", (double)box.gapSeconds);
     if (box.lastLapSeconds > 0)
         lines.last = "Last - " + HudLapText(box.lastLapSeconds) + " ";
     if (box.bestLapSeconds > 0)
@@ -152,7 +148,7 @@ std::string HudBlueFlags(const StandingsState& standings, int viewedRow, const H
             continue;
         if (text.size() + 40 > HudBlueFlagsMax)
             break;
-        text += Format(" %.5s (%.1f) ", riders.number(other.slot), x);
+        text += StringPrintf(HudTextBound, " %.5s (%.1f) ", riders.number(other.slot), x);
     }
     return text;
 }
@@ -160,11 +156,11 @@ std::string HudBlueFlags(const StandingsState& standings, int viewedRow, const H
 std::string HudRaceLengthText(int32_t timeLimitTicks, int32_t extraLaps)
 {
     if (timeLimitTicks <= 0)
-        return Format("%d laps", extraLaps);
+        return StringPrintf(HudTextBound, "%d laps", extraLaps);
     int minutes = (int)((double)timeLimitTicks * TickSeconds / 60.0 + 0.5);
     if (extraLaps > 0)
-        return Format("%d minutes + %d laps", minutes, extraLaps);
-    return Format("%d minutes", minutes);
+        return StringPrintf(HudTextBound, "%d minutes + %d laps", minutes, extraLaps);
+    return StringPrintf(HudTextBound, "%d minutes", minutes);
 }
 
 std::vector<std::string> HudCaptionLines(const char* seriesEventName, const char* trackName,
@@ -211,12 +207,12 @@ std::vector<HudResultsRow> HudResultsRows(const StandingsState& rows, int final,
         int32_t behind = -HudGapTicks(rows, r, riders);
         HudResultsRow line;
         line.row = r;
-        line.position = Format("%d", r + 1);
-        line.number = Format("%3s", riders.number(row.slot));
-        line.lap = Format("L%d", lapOf(row.gatesPassed));
-        line.gap = Format("%7.3f", (double)std::max(behind, 0) * TickSeconds);
-        line.bestLap = Format("%d:%02d.%03d", ms / 60000, ms / 1000 % 60, ms % 1000);
-        line.bestLapNumber = Format("(%d)", lap);
+        line.position = StringPrintf(HudTextBound, "%d", r + 1);
+        line.number = StringPrintf(HudTextBound, "%3s", riders.number(row.slot));
+        line.lap = StringPrintf(HudTextBound, "L%d", lapOf(row.gatesPassed));
+        line.gap = StringPrintf(HudTextBound, "%7.3f", (double)std::max(behind, 0) * TickSeconds);
+        line.bestLap = StringPrintf(HudTextBound, "%d:%02d.%03d", ms / 60000, ms / 1000 % 60, ms % 1000);
+        line.bestLapNumber = StringPrintf(HudTextBound, "(%d)", lap);
         out.push_back(line);
     }
     return out;
@@ -224,36 +220,41 @@ std::vector<HudResultsRow> HudResultsRows(const StandingsState& rows, int final,
 
 std::string HudPenaltyLine(const char* number, int lapsLost, float addedSeconds)
 {
-    std::string line = Format("%3s penalized ", number);
+    std::string line = StringPrintf(HudTextBound, "%3s penalized ", number);
     if (lapsLost > 0)
-        line += Format("%d %s ", lapsLost, lapsLost == 1 ? "lap" : "laps");
-    return line + Format("%.2f seconds for cutting track", (double)addedSeconds);
+        line += StringPrintf(HudTextBound, "%d %s ", lapsLost, lapsLost == 1 ? "lap" : "laps");
+    return line + StringPrintf(HudTextBound, "%.2f seconds for cutting track", (double)addedSeconds);
 }
 
 std::string HudTotalTimeLine(int32_t ticks)
 {
     long long ms = (long long)((double)std::max(ticks, 0) * TickSeconds * 1000.0);
-    return Format("Total Race Time: %d:%02d.%03d", (int)(ms / 60000), (int)(ms / 1000 % 60), (int)(ms % 1000));
+    return StringPrintf(HudTextBound, "Total Race Time: %d:%02d.%03d", (int)(ms / 60000), (int)(ms / 1000 % 60),
+                        (int)(ms % 1000));
 }
 
 std::string HudFpsLine(double longestFrameSeconds)
 {
     double fps = longestFrameSeconds > 0.0 ? std::min(1.0 / longestFrameSeconds, FpsCap) : 0.0;
-    return Format("FPS - %d", (int)fps);
+    return StringPrintf(HudTextBound, "FPS - %d", (int)fps);
 }
 
-int HudTicksToMilliseconds(int64_t ticks) { return (int)((double)ticks * TickSeconds * 1000.0); }
+int HudTicksToMilliseconds(int64_t ticks)
+{
+    double ms = (double)ticks * TickSeconds * 1000.0;
+    return (int)std::clamp(ms, (double)INT_MIN, (double)INT_MAX);
+}
 
 std::string HudPingLine(int32_t pingTicks, uint32_t serverTick, int32_t tick)
 {
-    return Format("Ping - %dms (%dms offset)", HudTicksToMilliseconds(pingTicks),
+    return StringPrintf(HudTextBound, "Ping - %dms (%dms offset)", HudTicksToMilliseconds(pingTicks),
                   HudTicksToMilliseconds((int64_t)serverTick - tick));
 }
 
 const char* HudNameTag(int viewedSlot)
 {
     const NetConnectionState& c = NetConnection;
-    if (c.socket == -1 || viewedSlot == c.ownSlot || viewedSlot < 0 || viewedSlot >= NetSlotCount)
+    if (c.socket == -1 || viewedSlot == c.ownSlot || viewedSlot < 0 || viewedSlot >= RaceSlotCount)
         return nullptr;
     const char* name = c.riders[viewedSlot].name;
     return name && name[0] ? name : nullptr;
@@ -262,7 +263,7 @@ const char* HudNameTag(int viewedSlot)
 std::string HudOwnPingLine()
 {
     const NetConnectionState& c = NetConnection;
-    if (c.socket == -1 || c.ownSlot < 0 || c.ownSlot >= NetSlotCount)
+    if (c.socket == -1 || c.ownSlot < 0 || c.ownSlot >= RaceSlotCount)
         return {};
     return HudPingLine(RiderHistory[c.ownSlot].ping, c.serverTick, RaceClock.tick);
 }
@@ -272,5 +273,5 @@ int HudRenderMaxima[HudRenderStatLines];
 std::string HudTimeLine(int32_t tick, int32_t dropTick)
 {
     int tenths = (int)(std::max((double)(tick - dropTick) * TickSeconds, 0.0) * 10.0);
-    return Format("Time - %d:%02d.%d ", tenths / 600, tenths / 10 % 60, tenths % 10);
+    return StringPrintf(HudTextBound, "Time - %d:%02d.%d ", tenths / 600, tenths / 10 % 60, tenths % 10);
 }

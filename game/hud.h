@@ -109,7 +109,7 @@ std::string HudPingLine(int32_t pingTicks, uint32_t serverTick, int32_t tick);
 const char* HudNameTag(int viewedSlot);
 // The ping line's text, empty offline or before the server gave a slot.
 std::string HudOwnPingLine();
-// Ticks in whole milliseconds, truncated.
+// Ticks in whole milliseconds, truncated, held to int's range.
 int HudTicksToMilliseconds(int64_t ticks);
 
 // The running maxima of the render-statistics lines, in their order; the

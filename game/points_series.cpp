@@ -28,7 +28,7 @@ int SeriesRobotOf(const Series& series, const char* number)
 
 void SeriesRank(Series* series)
 {
-    int totals[SeriesSlotMax] = {};
+    int totals[RaceSlotCount] = {};
     int slots = series->robot_count + 1;
     for (int e = 0; e < series->next_event; ++e) {
         SeriesEvent& event = series->events[e];
@@ -39,7 +39,7 @@ void SeriesRank(Series* series)
         // The round's places; equal totals go to the better place in its
         // last event. A slot placed already is out of the choice: a later
         // round's total can equal the mark it leaves.
-        bool placed[SeriesSlotMax] = {};
+        bool placed[RaceSlotCount] = {};
         for (int place = 0; place < slots; ++place) {
             int pick = -1;
             for (int k = 0; k < slots; ++k)

@@ -3,9 +3,10 @@
 // kept in a "_standings" file of each in the per-user folder.
 #pragma once
 
+#include "track/race_slots.h"
+
 #include <cstdint>
 
-constexpr int SeriesSlotMax = 160;      // robots plus the local rider
 constexpr int SeriesPointsListed = 40;  // points values a file gives per list
 constexpr int SeriesEventMax = 1000;
 constexpr int SeriesListRows = 20;      // rows of the Points Series screen
@@ -15,10 +16,10 @@ struct SeriesEvent {
     int track;               // into TrackList
     int minutes;             // time limit, 0 none
     int laps;                // the race's extra laps
-    int heat_points[SeriesSlotMax];  // per finishing place, summed over a round
-    int points[SeriesSlotMax];       // per round place; points[0] 0: a heat
-    int positions[SeriesSlotMax];    // per series slot, 0 the winner, robot_count no place
-    int places[SeriesSlotMax];       // per series slot in the round this event ends
+    int heat_points[RaceSlotCount];  // per finishing place, summed over a round
+    int points[RaceSlotCount];       // per round place; points[0] 0: a heat
+    int positions[RaceSlotCount];    // per series slot, 0 the winner, robot_count no place
+    int places[RaceSlotCount];       // per series slot in the round this event ends
 };
 
 enum SeriesSkill : int { SeriesNovice = 0, SeriesAmateur = 1, SeriesExpert = 2 };
@@ -31,7 +32,7 @@ struct Series {
     int next_event;        // events recorded; the next one to ride
     int skill;
     int robot_count;       // n; series slot n is the local rider
-    int rider_numbers[SeriesSlotMax];
+    int rider_numbers[RaceSlotCount];
 };
 
 struct SeriesListState {

@@ -3,8 +3,8 @@
 
 #include "common/data_file.h"
 #include "common/data_names.h"
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "common/strings.h"
 #include "platform/vosk_base.h"
 #include "track/track_values.h"
@@ -81,7 +81,7 @@ int SeriesFileRead(DataFile* file, Series* series)
         return 0;
     series->title = InternString(text);
     int n;
-    if (DataFileScanf(file, "%d %1023s", &n, text) != 2 || n < 0 || n + 1 > SeriesSlotMax)
+    if (DataFileScanf(file, "%d %1023s", &n, text) != 2 || n < 0 || n + 1 > RaceSlotCount)
         return 0;
     series->robot_count = n;
     series->skill = SeriesSkillOf(text);
@@ -107,7 +107,7 @@ void SeriesStandingsRead(Series* series)
     DataFile* file = DataFileOpen(series->standings_name, "rb");
     if (!file)
         return;
-    int n = series->robot_count, values[SeriesSlotMax];
+    int n = series->robot_count, values[RaceSlotCount];
     for (int e = 0; e < series->event_count; ++e) {
         int k = 0;
         for (; k <= n; ++k) {

@@ -1,8 +1,10 @@
+// Race leave: the other riders removed and the slot-0 bike stood just
+// before the lap line for free practice.
 #include "game/race_leave.h"
 
 #include "bike/bike.h"
 #include "bike/bike_laps.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "game/demo.h"
 #include "game/race_results.h"
 #include "game/race_start.h"

@@ -1,3 +1,5 @@
+// Filling the field at race start: the race length, the start places, the
+// viewed slot and the robot for each lineup value.
 #include "game/race_lineup.h"
 
 #include "game/race_outcome.h"

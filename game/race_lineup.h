@@ -13,7 +13,7 @@ void RaceLengthSet(int32_t timeLimitTicks, int32_t extraLaps);
 
 // The longest race the tick and lap arithmetic holds: a day of ticks, a
 // thousand laps. Demos and the network bring race lengths from outside.
-constexpr int32_t RaceTimeLimitTicksMax = 128 * 60 * 60 * 24;
+constexpr int32_t RaceTimeLimitTicksMax = TicksPerSecond * 60 * 60 * 24;
 constexpr int32_t RaceExtraLapsMax = 1000;
 // 1 when both lie in 0 .. their maximum.
 int RaceLengthAcceptable(int32_t timeLimitTicks, int32_t extraLaps);

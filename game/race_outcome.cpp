@@ -1,3 +1,4 @@
+// The race length and final classification records.
 #include "game/race_outcome.h"
 
 RaceLengthState RaceLength;

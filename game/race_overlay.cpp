@@ -1,10 +1,12 @@
+// Drawing the race HUD over the scene: rev counter, position box, blue
+// flag, lean indicator, track map, name tags and the start caption.
 #include "game/race_overlay.h"
 
 #include "bike/bike.h"
 #include "bike/bike_drivetrain.h"
 #include "bike/bike_laps.h"
 #include "bike/bike_setup.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "common/console.h"
 #include "game/frame_time.h"
 #include "game/hud.h"
@@ -14,15 +16,15 @@
 #include "game/race_state.h"
 #include "game/run_options.h"
 #include "game/startup_gl.h"
-#include "game/view_projection.h"
 #include "media/font.h"
+#include "media/overlay.h"
 #include "media/scene_values.h"
+#include "media/view_projection.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
 #include "track/timing_gates.h"
 #include "track/track_load.h"
-#include "ui/overlay.h"
-#include "ui/settings_store.h"
 
 #include <ode/ode.h>
 

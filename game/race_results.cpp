@@ -1,7 +1,9 @@
+// The running order, a timed race's length, and the final classification
+// with its cut penalties, written to "results.txt".
 #include "game/race_results.h"
 
 #include "bike/bike_laps.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "common/heap_sort.h"
 #include "game/points_series.h"
 #include "game/race_outcome.h"

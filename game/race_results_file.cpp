@@ -4,7 +4,7 @@
 
 #include "bike/bike_laps.h"
 #include "bike/bike_setup.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "common/data_file.h"
 #include "game/race_outcome.h"
 #include "terrain/terrain_values.h"

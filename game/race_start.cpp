@@ -1,15 +1,18 @@
+// Race start: the track loaded, a bike placed on each taken start place,
+// the clock and the standings set.
 #include "game/race_start.h"
 
 #include "bike/bike.h"
+#include "bike/bike_collide.h"
 #include "bike/bike_setup.h"
-#include "bike/game_values.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "bike/roost.h"
 #include "common/console.h"
 #include "common/memory.h"
 #include "game/camera.h"
 #include "game/demo.h"
 #include "game/engine_sound.h"
-#include "game/net_connection.h"
 #include "game/points_series.h"
 #include "game/race_leave.h"
 #include "game/race_lineup.h"
@@ -21,17 +24,17 @@
 #include "game/track_list.h"
 #include "media/model.h"
 #include "media/texture.h"
+#include "robots/auto_pilot_personality.h"
 #include "robots/line_memory.h"
+#include "settings/bike_names.h"
+#include "settings/settings_store.h"
+#include "settings/skin_catalogue.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
-#include "track/bike_calls.h"
 #include "track/progress_screen.h"
 #include "track/timing_gates.h"
 #include "track/track_load.h"
-#include "ui/bike_names.h"
-#include "ui/bike_setup.h"
-#include "ui/settings_store.h"
-#include "ui/skin_catalogue.h"
+#include "ui/setup_config.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,6 +48,8 @@ constexpr int32_t TimeTrialStartTick = 38400;  // 300 s: the gate long down
 constexpr float PlaceLiftStep = 0.25f;
 // Nothing on a track stands this far over its highest ground.
 constexpr float PlaceLiftHeadroom = 20.0f;
+// 256 feet of lifting; beyond it the bike stands at the top.
+constexpr int PlaceLiftStepsMax = 1024;
 
 // Who rides a slot, before the bike exists.
 struct SlotRider {
@@ -189,7 +194,10 @@ int TrackEnsure(const char* wanted, bool online)
     free(TrackName.folder);
     free(TrackName.display);
     TrackName = {folder, nullptr};
-    return TrackLoad();
+    if (!TrackLoad())
+        return 0;
+    RoostPoolTakeBillboards(TrackRoostFirstBillboard);
+    return 1;
 }
 
 // Step 11 offline: the "Track" choice's entry of the track list.
@@ -201,28 +209,41 @@ const char* TrackChosen()
     return TrackList.folders[index];
 }
 
+// The sample index of a place on one axis; a place off the field (or not
+// a number) takes the nearest edge.
+int PlaceSample(float cells, float last)
+{
+    if (!(cells > 0))
+        return 0;
+    return (int)std::min(cells, last);
+}
+
 } // namespace
 
 int RaceBikePlace(Bike* bike, float x, float z, float heading)
 {
     const Terrain* terrain = ActiveTerrain;
     float last = (float)(terrain->samplesPerSide - 1);
-    int ix = (int)std::clamp(x / terrain->spacing, 0.0f, last);
-    int iz = (int)std::clamp(z / terrain->spacing, 0.0f, last);
-    float y = terrain->heights[(size_t)iz * (size_t)terrain->samplesPerSide + (size_t)ix];
+    int ix = PlaceSample(x / terrain->spacing, last);
+    int iz = PlaceSample(z / terrain->spacing, last);
+    float ground = terrain->heights[(size_t)iz * (size_t)terrain->samplesPerSide + (size_t)ix];
     float top = terrain->maxHeight + PlaceLiftHeadroom;
-    for (;;) {
+    // Each height from the ground and the step count, so a step too small
+    // for the float at that height still lifts; a bike that stays stuck (a
+    // shape wider than any lift, damaged ground) stands at the top.
+    for (int step = 0; step <= PlaceLiftStepsMax; step++) {
+        float y = std::min(ground + (float)step * PlaceLiftStep, top);
+        if (step == PlaceLiftStepsMax)
+            y = top;
         BikeResetPose(bike);
         BikeRotate(bike, 0, 1, 0, heading);
         BikeTranslate(bike, x, y, z);
         if (!BikeTerrainContacts(bike))
             return 1;
-        // A bike that stays stuck (a shape wider than any lift, damaged
-        // ground) stands at the top rather than lifting for ever.
         if (y >= top)
             return 0;
-        y = std::min(y + PlaceLiftStep, top);
     }
+    return 0;
 }
 
 const char* RaceTrackAccept(const char* name)
@@ -243,7 +264,7 @@ void RaceStart(const int32_t* lineup, int playDemo, int recordDemo, int32_t time
     RobotOrderShuffle((uint32_t)RaceClock.tick, order);
     ProgressScreenShow("Remembering lines...");
     if (TrackName.folder) {
-        LineMemorySave();
+        LineMemorySave(RunOptions.learn);
         LineMemoryClear();
     }
     DemoPlaybackClose();

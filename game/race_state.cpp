@@ -1,3 +1,5 @@
+// The race state records (the lineup, start spot, false starts, time
+// trial) and their reset at start-up.
 #include "game/race_state.h"
 
 #include "bike/bike.h"
@@ -8,6 +10,10 @@ int32_t Lineup[RaceSlotCount];
 float StartSpot[3];
 int32_t FalseStartPenalty;
 TimeTrialState TimeTrial;
+int ViewMode;
+int ViewedSlot;
+int TrackForceReload;
+int Paused;
 
 void RaceStateReset(int demoNamed)
 {

@@ -34,9 +34,12 @@ void RaceSlotFree(int slot);
 void RaceSlotsFreeAll();
 
 // Set by the "forcereload" console command: the next race start loads its
-// track again even when it is the loaded one. With the view's mode and slot
-// defined in game/race_values.cpp, since the console links them.
+// track again even when it is the loaded one.
 extern int TrackForceReload;
+
+// The race stands still; the tick loop's pause key toggles it, the frame
+// and the free camera read it.
+extern int Paused;
 
 // Online the local rider is held where race start stood him while he
 // moves before the gate drop: his frame position then, and the ticks he is

@@ -1,3 +1,5 @@
+// One race tick: remote riders posed, contacts made, the world stepped,
+// bikes driven, the start gate and the standings moved on.
 #include "game/race_tick.h"
 
 #include "bike/bike.h"
@@ -5,13 +7,15 @@
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_setup.h"
 #include "bike/bike_step.h"
-#include "bike/game_values.h"
+#include "bike/dirt_values.h"
+#include "bike/net_connection.h"
+#include "bike/object_grid_collide.h"
+#include "bike/physics_world.h"
 #include "bike/roost.h"
 #include "bike/ruts.h"
 #include "common/console.h"
 #include "common/heap_sort.h"
 #include "game/demo.h"
-#include "game/net_connection.h"
 #include "game/race_results.h"
 #include "game/race_state.h"
 #include "game/rider_history.h"
@@ -20,7 +24,6 @@
 #include "robots/auto_pilot.h"
 #include "robots/rider_gate.h"
 #include "terrain/terrain.h"
-#include "track/object_grid_collide.h"
 #include "track/timing_gates.h"
 #include "track/track_objects.h"
 
@@ -151,8 +154,8 @@ void RiderStep(int slot, bool online)
     if (online && controller == SlotLocal)
         RaceFalseStartRule(bike);
     BikeStep(bike, controller != SlotRemote);
-    if (!online || controller == SlotLocal)
-        RiderGateUpdate(bike);
+    if ((!online || controller == SlotLocal) && RiderGateUpdate(bike))
+        UpdateRaceResults();
 }
 
 float FrameSpeed(const Bike* bike)
@@ -217,7 +220,7 @@ void StartGateSlatsUpdate()
 {
     if ((double)RaceClock.tick * TickSeconds > (double)RaceClock.startTick * TickSeconds + SlatSeconds)
         return;
-    for (int p = 0; p < StartingGate.count && p < StartPlaceMax; ++p) {
+    for (int p = 0; p < StartingGate.count && p < RaceSlotCount; ++p) {
         StartPlace& place = StartingGate.places[p];
         Statue* statue = StatueAt(place.statue);
         if (!statue || !(place.slat > 0.0f))

@@ -1,10 +1,12 @@
+// The render tunings derived from the graphics settings at start-up.
 #include "game/render_tunings.h"
 
+#include "bike/dirt_values.h"
 #include "game/run_options.h"
-#include "media/game_values.h"
 #include "media/model_values.h"
+#include "media/texture_values.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain_values.h"
-#include "ui/settings_store.h"
 
 #include <algorithm>
 

@@ -4,29 +4,14 @@
 
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_state.h"
+#include "common/little_endian.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 
-static_assert(PackedRiderStateBytes == BikeStateBytes);
-
 namespace {
-
-uint32_t Get(const uint8_t* bytes, int count)
-{
-    uint32_t n = 0;
-    for (int i = 0; i < count; i++)
-        n |= (uint32_t)bytes[i] << (8 * i);
-    return n;
-}
-
-void Put(uint8_t* out, uint32_t n, int count)
-{
-    for (int i = 0; i < count; i++)
-        out[i] = (uint8_t)(n >> (8 * i));
-}
 
 double Top(int count) { return (double)((1u << (8 * count)) - 1u); }
 
@@ -36,8 +21,8 @@ double Lerp(double a, double b, float t) { return a + (b - a) * (double)t; }
 void BlendFraction(uint8_t* out, const uint8_t* a, const uint8_t* b, int count, float t)
 {
     double top = Top(count);
-    double u = Lerp(Get(a, count) / top, Get(b, count) / top, t);
-    Put(out, (uint32_t)std::floor(std::clamp(u, 0.0, 1.0) * top), count);
+    double u = Lerp(LittleEndianGet(a, count) / top, LittleEndianGet(b, count) / top, t);
+    LittleEndianPut(out, (uint32_t)std::floor(std::clamp(u, 0.0, 1.0) * top), count);
 }
 
 // Four 16-bit values, each (q + 1) / 2 of the range; the older rotation is
@@ -48,8 +33,8 @@ void BlendQuaternion(uint8_t* out, const uint8_t* a, const uint8_t* b, float t)
     double qa[4], qb[4], q[4];
     double dot = 0.0;
     for (int i = 0; i < 4; i++) {
-        qa[i] = Get(a + 2 * i, 2) / 65535.0 * 2.0 - 1.0;
-        qb[i] = Get(b + 2 * i, 2) / 65535.0 * 2.0 - 1.0;
+        qa[i] = LittleEndianGet(a + 2 * i, 2) / 65535.0 * 2.0 - 1.0;
+        qb[i] = LittleEndianGet(b + 2 * i, 2) / 65535.0 * 2.0 - 1.0;
         dot += qa[i] * qb[i];
     }
     double squares = 0.0;
@@ -61,7 +46,7 @@ void BlendQuaternion(uint8_t* out, const uint8_t* a, const uint8_t* b, float t)
     for (int i = 0; i < 4; i++) {
         double qi = length > 0.0 ? q[i] / length : q[i];
         qi = std::clamp(qi, -1.0, 1.0);
-        Put(out + 2 * i, (uint32_t)std::floor((qi + 1.0) * 0.5 * 65535.0), 2);
+        LittleEndianPut(out + 2 * i, (uint32_t)std::floor((qi + 1.0) * 0.5 * 65535.0), 2);
     }
 }
 
@@ -163,17 +148,17 @@ void InterpolatePackedState(uint8_t out[BikeStateBytes], const uint8_t a[BikeSta
         memmove(out, a, BikeStateBytes);
         return;
     }
-    for (int k = 0; k < 3; k++)
-        BlendFraction(blend + 3 * k, a + 3 * k, b + 3 * k, 3, t);
-    BlendQuaternion(blend + 9, a + 9, b + 9, t);
-    for (int k = 17; k < 20; k++)
+    for (int at = BikeStateFrameAt; at < BikeStateFrameTurnAt; at += 3)
+        BlendFraction(blend + at, a + at, b + at, 3, t);
+    BlendQuaternion(blend + BikeStateFrameTurnAt, a + BikeStateFrameTurnAt, b + BikeStateFrameTurnAt, t);
+    for (int k = BikeStateSteerAt; k <= BikeStateForkAt; k++)
         BlendFraction(blend + k, a + k, b + k, 1, t);
-    for (int k = 0; k < 3; k++)
-        BlendFraction(blend + 20 + 2 * k, a + 20 + 2 * k, b + 20 + 2 * k, 2, t);
-    BlendQuaternion(blend + 26, a + 26, b + 26, t);
-    blend[34] = BlendWheel(a[34], b[34], t);
-    blend[35] = BlendWheel(a[35], b[35], t);
-    blend[36] = BlendStateByte(a[36], b[36], t);
-    BlendFraction(blend + 37, a + 37, b + 37, 2, t);
+    for (int at = BikeStateRiderAt; at < BikeStateRiderTurnAt; at += 2)
+        BlendFraction(blend + at, a + at, b + at, 2, t);
+    BlendQuaternion(blend + BikeStateRiderTurnAt, a + BikeStateRiderTurnAt, b + BikeStateRiderTurnAt, t);
+    blend[BikeStateFrontWheelAt] = BlendWheel(a[BikeStateFrontWheelAt], b[BikeStateFrontWheelAt], t);
+    blend[BikeStateRearWheelAt] = BlendWheel(a[BikeStateRearWheelAt], b[BikeStateRearWheelAt], t);
+    blend[BikeStateFlagsAt] = BlendStateByte(a[BikeStateFlagsAt], b[BikeStateFlagsAt], t);
+    BlendFraction(blend + BikeStateRpmAt, a + BikeStateRpmAt, b + BikeStateRpmAt, 2, t);
     memcpy(out, blend, BikeStateBytes);
 }

@@ -1,6 +1,9 @@
+// The robot roster: the 80 robot riders with their personalities, bikes
+// and gear, and the shuffled order race start takes them in.
 #include "game/robot_roster.h"
 
 #include "common/random.h"
+#include "track/race_values.h"
 
 
 
@@ -119,5 +122,5 @@ void RobotOrderShuffle(uint32_t seed, int32_t order[RobotRosterCount])
 int32_t RobotDropTickDraw()
 {
     double u = (double)(RandomNext() & 0x7FFFFFFFu) * (1.0 / 2147483648.0);
-    return (int32_t)((13.0 + 2.0 * u) * 128.0);
+    return (int32_t)((13.0 + 2.0 * u) * TicksPerSecond);
 }

@@ -1,14 +1,18 @@
+// Parsing the command line into RunOptions, in the fixed order the options
+// are tested, with a message for each bad value.
 #include "game/run_options.h"
 
-#include "common/game_values.h"
-#include "media/game_values.h"
+#include "bike/dirt_values.h"
+#include "common/program_values.h"
 #include "media/model_values.h"
 #include "media/pixel_spans.h"
+#include "media/texture_values.h"
 #include "platform/vosk_base.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain_values.h"
+#include "track/scene_reads.h"
 #include "track/track_values.h"
 #include "ui/menu_state.h"
-#include "ui/settings_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +24,6 @@ RunOptionsRecord RunOptions;
 float ChaseCenter[3] = {0.0f, 2.52f, 0.52f};
 const char* ServerPassword;
 const char* PlayDemoName;
-
-float ErodeStrength;
-int RoostFrequency = 1000;
 
 OptionCursor OptionCursorStart(int argc, char** argv)
 {
@@ -113,45 +114,64 @@ int ScanInteger(const char* value, int* out)
     return 1;
 }
 
-template <int* Target>
+// Where an option's value goes: a variable, or a field of RunOptions or
+// SettingsStore named by member pointer (clang takes no field address as
+// a template argument).
+template <class T>
+T* Place(T* variable)
+{
+    return variable;
+}
+template <class T>
+T* Place(T RunOptionsRecord::*field)
+{
+    return &(RunOptions.*field);
+}
+template <class T>
+T* Place(T SettingsStoreRecord::*field)
+{
+    return &(SettingsStore.*field);
+}
+
+template <auto Target>
 int SetFlag(const char*, OptionOutcome*, std::string*)
 {
-    *Target = 1;
+    *Place(Target) = 1;
     return 1;
 }
 
-template <int* Target, int Low, int High>
+template <auto Target, int Low, int High>
 int SetClampedInt(const char* value, OptionOutcome*, std::string*)
 {
     int number;
     if (!ScanInt(value, &number))
         return 0;
-    *Target = std::clamp(number, Low, High);
+    *Place(Target) = std::clamp(number, Low, High);
     return 1;
 }
 
-template <int* Target>
+template <auto Target>
 int SetIntUnchecked(const char* value, OptionOutcome*, std::string*)
 {
-    return ScanIntUnchecked(value, Target);
+    return ScanIntUnchecked(value, Place(Target));
 }
 
-template <int* Target>
+template <auto Target>
 int SetInteger(const char* value, OptionOutcome*, std::string*)
 {
-    return ScanInteger(value, Target);
+    return ScanInteger(value, Place(Target));
 }
 
-template <float* Target>
+template <auto Target>
 int SetFloat(const char* value, OptionOutcome*, std::string*)
 {
-    return ScanFloat(value, Target);
+    return ScanFloat(value, Place(Target));
 }
 
-template <const char** Target>
+template <auto Target>
 int SetText(const char* value, OptionOutcome*, std::string*)
 {
-    *Target = value;
+    *Place(Target) = value;
     return 1;
 }
 
@@ -290,15 +310,15 @@ int SetPrintOrientation(const char*, OptionOutcome*, std::string*)
 
 const OptionRow OptionTable[] = {
     {"--fugly", 0, SetFlag<&CheapRendering>},
-    {"--nosound", 0, SetFlag<&RunOptions.nosound>},
+    {"--nosound", 0, SetFlag<&RunOptionsRecord::nosound>},
     {"--novertexarrays", 0, SetFlag<&NoVertexArrays>},
     {"--learn", 0, SetLearn},
     {"--nolearn", 0, SetNoLearn},
     {"--nommx", 0, NoMmx},
     {"--debug", 0, SetDebug},
     {"--super-debug", 0, SetSuperDebug},
-    {"--practice", 0, SetFlag<&RunOptions.practice>},
-    {"--warp", 0, SetFlag<&RunOptions.warp>},
+    {"--practice", 0, SetFlag<&RunOptionsRecord::practice>},
+    {"--warp", 0, SetFlag<&RunOptionsRecord::warp>},
     {"--texture-detail", 1, SetTextureDetail},
     {"--ground-texture-detail", 1, SetClampedInt<&GroundTextureMinLevel, 0, 4>},
     {"--roostfrequency", 1, SetClampedInt<&RoostFrequency, 0, 1000>},
@@ -309,28 +329,28 @@ const OptionRow OptionTable[] = {
     {"--lod-bias", 1, SetFloat<&ModelLodBias>},
     {"--lock-fps", 1, SetLockFps},
     {"--fake-lag", 1, SetFakeLag},
-    {"--fake-loss", 1, SetClampedInt<&RunOptions.fakeLoss, 0, 100>},
-    {"--record-audio", 1, SetText<&RunOptions.recordAudio>},
-    {"--record-video", 0, SetFlag<&RunOptions.recordVideo>},
-    {"--rotate-lineup", 1, SetIntUnchecked<&RunOptions.rotateLineup>},
+    {"--fake-loss", 1, SetClampedInt<&RunOptionsRecord::fakeLoss, 0, 100>},
+    {"--record-audio", 1, SetText<&RunOptionsRecord::recordAudio>},
+    {"--record-video", 0, SetFlag<&RunOptionsRecord::recordVideo>},
+    {"--rotate-lineup", 1, SetIntUnchecked<&RunOptionsRecord::rotateLineup>},
     {"--editor", 0, SetFlag<&EditorEnabled>},
-    {"--hidden-pause", 0, SetFlag<&RunOptions.hiddenPause>},
-    {"--hidden-hud", 0, SetFlag<&RunOptions.hiddenHud>},
+    {"--hidden-pause", 0, SetFlag<&RunOptionsRecord::hiddenPause>},
+    {"--hidden-hud", 0, SetFlag<&RunOptionsRecord::hiddenHud>},
     {"--bikes", 1, IgnoreBikes},
-    {"--width", 1, SetIntUnchecked<&SettingsStore.xres>},
-    {"--height", 1, SetIntUnchecked<&SettingsStore.yres>},
+    {"--width", 1, SetIntUnchecked<&SettingsStoreRecord::xres>},
+    {"--height", 1, SetIntUnchecked<&SettingsStoreRecord::yres>},
     {"--depth", 1, SetDepth},
-    {"--draw-fps", 1, SetInteger<&SettingsStore.drawFps>},
-    {"--draw-time", 1, SetInteger<&SettingsStore.drawTime>},
-    {"--draw-ping", 1, SetInteger<&SettingsStore.drawPing>},
-    {"--draw-render-stats", 1, SetInteger<&RunOptions.drawRenderStats>},
-    {"--accurate-skip", 0, SetFlag<&RunOptions.accurateSkip>},
-    {"--track", 1, SetText<&RunOptions.track>},
+    {"--draw-fps", 1, SetInteger<&SettingsStoreRecord::drawFps>},
+    {"--draw-time", 1, SetInteger<&SettingsStoreRecord::drawTime>},
+    {"--draw-ping", 1, SetInteger<&SettingsStoreRecord::drawPing>},
+    {"--draw-render-stats", 1, SetInteger<&RunOptionsRecord::drawRenderStats>},
+    {"--accurate-skip", 0, SetFlag<&RunOptionsRecord::accurateSkip>},
+    {"--track", 1, SetText<&RunOptionsRecord::track>},
     {"--connect", 1, SetConnect},
     {"--password", 1, SetText<&ServerPassword>},
     {"--chase-center", 1, SetChaseCenter},
     {"--open-home", 0, OpenHome},
-    {"--glfinish", 0, SetFlag<&RunOptions.glfinish>},
+    {"--glfinish", 0, SetFlag<&RunOptionsRecord::glfinish>},
     {"--print-orientation", 0, SetPrintOrientation},
 };
 static_assert(sizeof OptionTable / sizeof OptionTable[0] == 43);

@@ -56,12 +56,6 @@ extern float ChaseCenter[3];          // the chase camera's aim point (0, 2.52, 
 extern const char* ServerPassword;    // null: none
 extern const char* PlayDemoName;      // the demo named on the command line, or null
 
-// Switches of the lower layers that no lower layer declares yet.
-extern int CheapRendering;    // --fugly: flat shading, simpler scene drawing
-extern int PrintOrientation;  // --print-orientation: the rider camera's lines on standard error
-extern float ErodeStrength;   // --erode: ruts pressed into the ground when above 0
-extern int RoostFrequency;    // roost particles per wheel, 0..1000
-
 // A configured or given window side as the window gets it: 0 stays the
 // desktop size, any other value is held to 320..16384.
 int WindowSideClamp(int side);

@@ -1,10 +1,14 @@
+// Sound tables: the "SOUNDTABLE" files read with their sample files, the
+// samples cached by name, and the table picked for a bike.
 #include "game/sound_table.h"
 
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/dyn_array.h"
+#include "common/little_endian.h"
 #include "common/memory.h"
 #include "common/strings.h"
+#include "media/name_rule.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -67,7 +71,7 @@ float* SampleFileRead(const char* name, int32_t* count)
     float* samples = n > 0 && n <= SampleFileMaxSamples ? static_cast<float*>(malloc((size_t)n * sizeof(float))) : nullptr;
     if (samples) {
         for (int64_t i = 0; i < n; ++i) {
-            auto value = (int16_t)(uint16_t)(bytes[2 * i] | bytes[2 * i + 1] << 8);
+            auto value = (int16_t)(uint16_t)LittleEndianGet(bytes + 2 * i, 2);
             samples[i] = (float)value * (1.0f / 32768.0f);
         }
         *count = (int32_t)n;
@@ -127,6 +131,8 @@ int CellRead(DataFile* stream, SoundTableCell* cell, int row, int column)
     // Cycles below 1 or beyond the samples would divide by zero or play
     // empty segments.
     int ok = fields == 2 && std::isfinite(cycles) && cycles >= 1 && cycles < 2147483648.0f;
+    if (ok)
+        ok = MediaNameLoadable(sampleName);
     if (ok) {
         cell->cycles = (int32_t)cycles;
         cell->samples = SampleCacheGet(sampleName, &cell->sampleCount);

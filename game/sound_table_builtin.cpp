@@ -3,11 +3,12 @@
 #include "game/sound_table.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
 constexpr int BuiltInSamples = 1024;
-constexpr float BuiltInPi = 3.14159265358979f;
+constexpr float BuiltInPi = std::numbers::pi_v<float>;
 
 struct BuiltInTable {
     SoundTable table;

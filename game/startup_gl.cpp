@@ -1,3 +1,5 @@
+// OpenGL start-up: the capabilities probed and logged, the state set, and
+// the fonts, HUD and title pictures loaded.
 #include "game/startup_gl.h"
 
 #include "game/frame_time.h"
@@ -8,8 +10,8 @@
 #include "media/texture.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_window.h"
+#include "settings/settings_store.h"
 #include "track/scene_reads.h"
-#include "ui/settings_store.h"
 
 #include <GL/gl.h>
 

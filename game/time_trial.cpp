@@ -1,3 +1,5 @@
+// The time trial at each lap change: the laps noted, the best lap offered
+// and copied, and the ghosts of it made for the next lap.
 #include "game/time_trial.h"
 
 #include "bike/bike.h"
@@ -8,8 +10,8 @@
 #include "game/race_results.h"
 #include "game/race_state.h"
 #include "robots/rider_gate.h"
+#include "settings/bike_names.h"
 #include "track/timing_gates.h"
-#include "ui/bike_names.h"
 
 #include <algorithm>
 #include <string>
@@ -116,6 +118,8 @@ void TimeTrialLapChange(const TimeTrialNotedLaps& noted)
     GhostsCreate(gates);
     BikeSetGateCount(rider, gates);
     // The lap line just crossed opens the new lap at once.
-    RiderGateUpdate(rider);
+    // The gate's own update, then the new lap's.
+    if (RiderGateUpdate(rider))
+        UpdateRaceResults();
     UpdateRaceResults();
 }

@@ -1,12 +1,15 @@
+// The track list found at start-up, with each track's display name from
+// its "desc" file.
 #include "game/track_list.h"
 
 #include "common/data_file.h"
 #include "common/data_names.h"
 #include "common/dyn_array.h"
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
+#include "common/strings.h"
 #include "platform/vosk_base.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <cctype>
 #include <cstring>
@@ -15,12 +18,6 @@
 namespace {
 
 constexpr int TrackNameMax = 1023;  // a display name longer than this is cut
-
-int EndsWith(const char* text, const char* tail)
-{
-    size_t a = strlen(text), b = strlen(tail);
-    return a >= b && memcmp(text + a - b, tail, b) == 0;
-}
 
 } // namespace
 

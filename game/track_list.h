@@ -4,7 +4,7 @@
 #pragma once
 
 // TrackListState and TrackList, which track load and the settings read from
-// below; defined in game/track_values.cpp.
+// below; defined in track/track_values.cpp.
 #include "track/track_values.h"
 
 // Builds the list from DataNameList, sorts it and logs it with DebugLevel

@@ -1,3 +1,4 @@
+// --record-video: the frame read back from GL and written as a binary PPM.
 #include "game/video_frame.h"
 
 #include <GL/gl.h>

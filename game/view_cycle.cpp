@@ -4,15 +4,15 @@
 #include "bike/bike.h"
 #include "bike/bike_collide.h"
 #include "bike/bike_setup.h"
-#include "bike/game_values.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "game/race_state.h"
 #include "game/screenshot.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_lod.h"
 #include "terrain/terrain_values.h"
 #include "track/track_values.h"
-#include "ui/settings_store.h"
 
 #include <ode/ode.h>
 

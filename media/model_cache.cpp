@@ -5,8 +5,8 @@
 
 #include "common/console.h"
 #include "common/data_names.h"
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 
 #include <GL/gl.h>
 #include <cmath>

@@ -14,11 +14,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
 constexpr float ModelMinShininess = 0.125f;
-constexpr float ModelTwoPi = 6.283185307179586f;
+constexpr float ModelTwoPi = 2 * std::numbers::pi_v<float>;
 
 // Tangents, weights and bone indices go to the shaders on units 1 to 3.
 int ModelShaderAttributes() { return ModelShadersUsable() && GlCaps.textureUnits > 3; }

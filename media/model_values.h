@@ -1,5 +1,5 @@
-// Render tunings the game loop owns and model drawing reads. Defined by
-// game/model_values.cpp, which the tests link too.
+// Render tunings model drawing reads. Defined in media/model_values.cpp;
+// start-up derives them from the settings and the command line.
 #pragma once
 
 extern float ModelLodScale;      // distance scale of level-of-detail choice, default 1

@@ -1,3 +1,5 @@
+// The MMX test and the ground compositor's row operations in plain integer
+// code that gives the MMX versions' bytes.
 #include "media/pixel_spans.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,6 +1,6 @@
-// Records of the race scene that model drawing reads. Defined by
-// track/scene_values.cpp (the object library trelmo_track_values, which the
-// game and the tests link).
+// Records of the race scene that model drawing reads. Defined in
+// media/scene_values.cpp; the scene renderer (game/scene_render.cpp) and
+// track load write them.
 #pragma once
 
 // The last rendered view.

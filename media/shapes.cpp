@@ -1,3 +1,5 @@
+// Collision shape sets: ".shp" files read, cached by name for the run,
+// and their bounding radius.
 #include "media/shapes.h"
 
 #include "common/data_file.h"

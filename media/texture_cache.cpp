@@ -3,10 +3,10 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/memory.h"
-#include "media/game_values.h"
 #include "media/gl_caps.h"
 #include "media/image.h"
 #include "media/texture.h"
+#include "media/texture_values.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,8 @@
+// The fake lag and loss queue: incoming datagrams held back or dropped to
+// imitate a bad network.
 #include "net/fake_lag.h"
 
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "game/run_options.h"
 
 #include <algorithm>

@@ -1,11 +1,13 @@
+// The network client's driver: connect and disconnect, and each update
+// the state datagram of the client's state sent and the server read.
 #include "net/net_client.h"
 
+#include "bike/net_connection.h"
 #include "common/console.h"
 #include "common/data_file.h"
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "common/udp.h"
-#include "game/net_connection.h"
 #include "game/run_options.h"
 #include "net/net_receive.h"
 #include "net/rider_desc.h"
@@ -16,11 +18,6 @@
 #include <cstring>
 
 namespace {
-
-// Menu screens on which the rider is still choosing: a changed description
-// waits until they are left.
-constexpr int MenuScreenChooser = 2;
-constexpr int MenuScreenBikeSetup = 7;
 
 void SendHello()
 {
@@ -70,7 +67,9 @@ void RacingStep()
 {
     NetSendGateTime();
     NetSendState();
-    if (RiderDescriptionChanged && MenuScreen != MenuScreenBikeSetup && MenuScreen != MenuScreenChooser) {
+    // On the screens where the rider is still choosing, a changed description
+    // waits until they are left.
+    if (RiderDescriptionChanged && MenuScreen != MenuBikeSetupScreen && MenuScreen != MenuChooserScreen) {
         char text[465];
         RiderDescBuild(text, sizeof text);
         NetQueueReliable(NetMsgRiderDesc, text, strlen(text));

@@ -1,6 +1,6 @@
 // The network client: contacting the server, the state datagram of each
 // client state, the reliable message queue and the file transfer, over the
-// record in game/net_connection.h (whose reset and disconnect are defined
+// record in bike/net_connection.h (whose reset and disconnect are defined
 // here). Everything runs on the main thread once per tick; nothing waits.
 #pragma once
 

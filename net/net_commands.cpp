@@ -1,20 +1,20 @@
+// The server's commands to the client (noarcade and the rest), the sends it
+// denies, and the gate times it relays.
 #include "bike/bike_laps.h"
 #include "bike/bike_setup.h"
+#include "bike/net_connection.h"
 #include "common/console.h"
-#include "game/net_connection.h"
 #include "game/race_results.h"
+#include "net/net_bounds.h"
 #include "net/net_client.h"
+#include "settings/settings_store.h"
 #include "track/race_values.h"
-#include "ui/settings_store.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-// A reset peer names crossing -1 (no crossing yet).
-constexpr uint32_t GateNone = 0xffffffffu;
 
 void NoArcade()
 {
@@ -44,15 +44,18 @@ void NetGateTimesApply(const uint8_t* message, size_t length)
     NetGateTimesTable table;
     if (!NetGateTimesParse(std::span(message, length), &table) || table.race != NetConnection.raceId)
         return;
+    int64_t now = NetTickNow();
     for (size_t i = 0; i < NetGateTimesEntryCount(table); ++i) {
         NetGateTimesEntry e = NetGateTimesEntryAt(table, i);
         if (e.slot >= (uint32_t)RaceSlotCount || e.slot == (uint32_t)NetConnection.ownSlot)
             continue;
         Bike* bike = RaceSlots[e.slot].bike;
-        // A huge index would grow the log without limit.
-        if (!bike || (e.gate != GateNone && e.gate > (uint32_t)BikeGateLogMax))
+        // A huge index would grow the log without limit; a tick below the
+        // missed crossing's -1 would finish every rider at once.
+        if (!bike || (e.gate != NetTickNone && e.gate > (uint32_t)BikeGateLogMax) ||
+            (e.tick != NetTickNone && !NetTickFits(e.tick, now)))
             continue;
-        int gate = e.gate == GateNone ? -1 : (int)e.gate;
+        int gate = e.gate == NetTickNone ? -1 : (int)e.gate;
         BikeLogGateTime(bike, gate, (int32_t)e.tick);
         BikeSetGateCount(bike, gate + 1);
     }

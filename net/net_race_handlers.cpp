@@ -1,12 +1,15 @@
+// The server's race datagrams: a new track, rider descriptions, race
+// start, the riders' state records, and the clock kept in step.
+#include "bike/bike_scene_reads.h"
 #include "bike/bike_state.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "common/console.h"
 #include "common/strings.h"
-#include "bike/game_values.h"
-#include "game/race_state.h"
-#include "game/net_connection.h"
 #include "game/race_start.h"
-#include "bike/bike_scene_reads.h"
+#include "game/race_state.h"
 #include "game/rider_history.h"
+#include "net/net_bounds.h"
 #include "net/net_handlers.h"
 #include "net/rider_desc.h"
 #include "track/race_values.h"
@@ -25,7 +28,7 @@ constexpr int StateFormat = 5;
 void RaceForget()
 {
     NetConnectionState& c = NetConnection;
-    for (int slot = 0; slot < NetSlotCount; ++slot) {
+    for (int slot = 0; slot < RaceSlotCount; ++slot) {
         c.riders[slot] = {};
         c.lineup[slot] = 0;
         RiderHistory[slot].updateTick = 0;
@@ -54,10 +57,11 @@ void RaceAnnounce()
 }
 
 // One server rider's state: a newer one poses the bike (not in warm-up,
-// where the race tick shows the history) and joins the history.
-void StateRecordApply(const NetStateRecord& r)
+// where the race tick shows the history) and joins the history. One far
+// ahead would stop the rider's updates for good.
+void StateRecordApply(const NetStateRecord& r, int64_t now)
 {
-    if (r.slot >= RaceSlotCount)
+    if (r.slot >= RaceSlotCount || !NetTickFits(r.tick, now))
         return;
     RaceSlot& slot = RaceSlots[r.slot];
     RiderHistorySlot& history = RiderHistory[r.slot];
@@ -78,6 +82,9 @@ void StateRecordApply(const NetStateRecord& r)
 void NetTrackInfoHandle(const NetServerDatagram& d, const char* name)
 {
     NetConnectionState& c = NetConnection;
+    // Unanswered, the server sends it again.
+    if (!NetTrackInfoFits(d))
+        return;
     c.raceId = d.race;
     c.timeLimit = d.timeLimit;
     c.extraLaps = d.extraLaps;
@@ -98,7 +105,7 @@ void NetRiderDescHandle(const NetServerDatagram& d, char* text)
 {
     NetConnectionState& c = NetConnection;
     // In increasing slot order; a repeat is dropped.
-    if (d.slot >= (uint32_t)NetSlotCount || (c.highestDescribed != NetSlotNone && (uint32_t)c.highestDescribed >= d.slot))
+    if (d.slot >= (uint32_t)RaceSlotCount || (c.highestDescribed != NetSlotNone && (uint32_t)c.highestDescribed >= d.slot))
         return;
     int slot = (int)d.slot;
     RiderDescParse(slot, text);
@@ -125,8 +132,9 @@ void NetRaceStartHandle(const NetServerDatagram& d, char* text)
 void NetStateRecordsHandle(const NetServerDatagram& d)
 {
     size_t present = NetStateRecordCount(d);
+    int64_t now = std::max<int64_t>(NetTickNow(), NetServerTickFits(d.serverTick) ? d.serverTick : 0);
     for (size_t i = 0; i < present; ++i) {
-        StateRecordApply(NetStateRecordAt(d, i));
+        StateRecordApply(NetStateRecordAt(d, i), now);
         NetEchoApply(d.echo);
     }
     if (d.count > present) {
@@ -138,13 +146,17 @@ void NetStateRecordsHandle(const NetServerDatagram& d)
 
 void NetEchoApply(uint32_t echo)
 {
-    if (echo != 0)
-        RiderHistory[NetConnection.ownSlot].ping = (int32_t)((uint32_t)RaceClock.tick - echo);
+    if (NetEchoFits(echo))
+        RiderHistory[NetConnection.ownSlot].ping = (int32_t)((int64_t)RaceClock.tick - echo);
 }
 
 void NetClockUpdate(uint32_t serverTick)
 {
     NetConnectionState& c = NetConnection;
+    // Dropped, the clock runs on from the last good one: the race tick
+    // would overflow, or the extrapolation wrap to 0 and stop the race.
+    if (!NetServerTickFits(serverTick))
+        return;
     if (c.serverTickReceived == 0)
         RaceClock.tick = (int32_t)serverTick;
     if (serverTick > c.serverTickReceived) {

@@ -1,7 +1,8 @@
-#include "game/net_connection.h"
+// Starting the race the server announced from the connection's lineup.
+#include "bike/net_connection.h"
 #include "game/race_start.h"
 #include "net/net_handlers.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 
 void NetRaceLaunch()
 {

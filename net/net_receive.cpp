@@ -1,9 +1,11 @@
+// The receive path: datagrams read (through the fake lag), accepted by
+// type, client state and race id, and handed to their handlers.
 #include "net/net_receive.h"
 
+#include "bike/bike_scene_reads.h"
+#include "bike/net_connection.h"
 #include "common/console.h"
 #include "common/udp.h"
-#include "game/net_connection.h"
-#include "bike/bike_scene_reads.h"
 #include "game/rider_history.h"
 #include "net/fake_lag.h"
 #include "net/net_client.h"
@@ -70,7 +72,7 @@ bool Accepted(const NetServerDatagram& d)
 void Welcome(const NetServerDatagram& d)
 {
     // The slot indexes the lineup, the slot tables and the history.
-    if (d.slot >= (uint32_t)NetSlotCount)
+    if (d.slot >= (uint32_t)RaceSlotCount)
         return;
     NetConnection.ownSlot = (int)d.slot;
     NetConnection.connectionId = d.conn;
@@ -188,7 +190,7 @@ void NetReceive()
 
 const NetRiderDescription* NetRiderDescriptionOf(int slot)
 {
-    return slot >= 0 && slot < NetSlotCount ? &NetConnection.riders[slot] : nullptr;
+    return slot >= 0 && slot < RaceSlotCount ? &NetConnection.riders[slot] : nullptr;
 }
 
-int32_t NetRiderPing(int slot) { return slot >= 0 && slot < NetSlotCount ? RiderHistory[slot].ping : 0; }
+int32_t NetRiderPing(int slot) { return slot >= 0 && slot < RaceSlotCount ? RiderHistory[slot].ping : 0; }

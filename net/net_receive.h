@@ -4,7 +4,7 @@
 // game to read: the server's riders' descriptions and pings.
 #pragma once
 
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,8 @@
+// Reliable messages from the server: acknowledged, processed in sequence
+// order, and held when they arrive early.
+#include "bike/net_connection.h"
 #include "common/console.h"
 #include "common/memory.h"
-#include "game/net_connection.h"
 #include "net/net_client.h"
 #include "net/net_handlers.h"
 #include "net/net_receive.h"

@@ -1,8 +1,10 @@
+// What the client sends: its info, the bike acknowledgement, the own state
+// and its gate crossings.
 #include "bike/bike_laps.h"
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_state.h"
+#include "bike/net_connection.h"
 #include "common/console.h"
-#include "game/net_connection.h"
 #include "game/rider_history.h"
 #include "game/run_options.h"
 #include "net/net_client.h"

@@ -1,5 +1,7 @@
+// Building and parsing the datagrams, driven by a layout table per type.
 #include "net/net_wire.h"
 
+#include "common/little_endian.h"
 #include "common/ripemd160.h"
 
 #include <algorithm>
@@ -23,7 +25,7 @@ constexpr NetClientLayout NetClientLayouts[] = {
     {NetTypeTrackAck, 3, 0, false},      // slot, conn, race
     {NetTypeBikeAck, 4, 0, false},       // slot, conn, race, highest described slot
     {NetTypeRaceStartAck, 3, 0, false},  // slot, conn, race
-    {NetTypeState, 5, 39, false},        // slot, conn, race, server tick, race tick; packed state
+    {NetTypeState, 5, NetPackedStateBytes, false},  // slot, conn, race, server tick, race tick; packed state
     {NetTypeRestartRequest, 3, 0, false},  // slot, conn, 1
     {NetTypeRestart, 3, 0, false},       // slot, conn, new race
     {NetTypeDisconnect, 2, 0, false},    // slot, conn
@@ -106,20 +108,9 @@ std::span<const uint8_t> Bytes(std::string_view text) { return {(const uint8_t*)
 
 } // namespace
 
-void NetPutU32(uint8_t* at, uint32_t value)
-{
-    at[0] = (uint8_t)(value & 0xff);
-    at[1] = (uint8_t)(value >> 8 & 0xff);
-    at[2] = (uint8_t)(value >> 16 & 0xff);
-    at[3] = (uint8_t)(value >> 24 & 0xff);
-}
-
-uint32_t NetGetU32(const uint8_t* at)
-{
-    return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 | (uint32_t)at[3] << 24;
-}
-
-uint16_t NetGetU16(const uint8_t* at) { return (uint16_t)(at[0] | at[1] << 8); }
+void NetPutU32(uint8_t* at, uint32_t value) { LittleEndianPut(at, value, 4); }
+uint32_t NetGetU32(const uint8_t* at) { return LittleEndianGet(at, 4); }
+uint16_t NetGetU16(const uint8_t* at) { return (uint16_t)LittleEndianGet(at, 2); }
 
 size_t NetHelloBuild(std::span<uint8_t> out, int passwordSet)
 {

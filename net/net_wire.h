@@ -4,6 +4,8 @@
 // and read one byte at a time, and texts travel without a terminator.
 #pragma once
 
+#include "bike/bike_state.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,7 +20,7 @@ constexpr size_t NetReliablePayloadMax = 466;  // longer payloads are cut
 constexpr size_t NetReliableMax = NetReliableHead + NetReliablePayloadMax;
 constexpr size_t NetClientInfoHead = 41;
 constexpr size_t NetStateBytes = 60;  // the client's own state datagram
-constexpr size_t NetPackedStateBytes = 39;
+constexpr size_t NetPackedStateBytes = BikeStateBytes;
 constexpr size_t NetStateRecordBytes = 47;
 constexpr size_t NetServerStateHead = 17;
 constexpr size_t NetGateTimeBytes = 12;   // one crossing: race or slot, gate, tick

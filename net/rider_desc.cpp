@@ -1,10 +1,12 @@
+// The rider description text: built from the local rider's choices, and
+// parsed into a remote rider's record.
 #include "net/rider_desc.h"
 
+#include "bike/net_connection.h"
 #include "common/strings.h"
-#include "game/net_connection.h"
 #include "media/texture.h"
-#include "ui/settings_store.h"
-#include "ui/skin_catalogue.h"
+#include "settings/settings_store.h"
+#include "settings/skin_catalogue.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,7 +60,7 @@ void RiderDescBuild(char* dst, size_t room)
 
 void RiderDescParse(int slot, char* text)
 {
-    if (slot < 0 || slot >= NetSlotCount)
+    if (slot < 0 || slot >= RaceSlotCount)
         return;
     NetRiderDescription& rider = NetConnection.riders[slot];
 

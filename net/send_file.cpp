@@ -1,9 +1,11 @@
+// The sendfile command: a file of the "outgoing" folder offered to the
+// server, then sent in chunks.
 #include "net/send_file.h"
 
+#include "bike/net_connection.h"
 #include "common/console.h"
-#include "common/game_values.h"
 #include "common/data_file.h"
-#include "game/net_connection.h"
+#include "common/program_values.h"
 #include "net/net_client.h"
 
 #include <cctype>

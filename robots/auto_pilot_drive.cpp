@@ -3,9 +3,10 @@
 #include "robots/auto_pilot.h"
 #include "robots/auto_pilot_parts.h"
 
-#include "bike/body_lean.h"
 #include "bike/bike_setup.h"
 #include "bike/bike_steer.h"
+#include "bike/body_lean.h"
+#include "robots/auto_pilot_personality.h"
 #include "robots/line_memory.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "bike/bike.h"
-#include "bike/game_values.h"
-#include "track/line_memory.h"
+#include "bike/physics_world.h"
+#include "track/line_store.h"
 #include "track/race_values.h"
 
 #include <cmath>

@@ -5,8 +5,9 @@
 
 #include "bike/bike_laps.h"
 #include "bike/bike_setup.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "platform/vosk_base.h"
+#include "robots/auto_pilot_personality.h"
 #include "robots/line_memory.h"
 #include "track/timing_gates.h"
 

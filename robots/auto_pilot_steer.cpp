@@ -285,7 +285,7 @@ void AutoPilotSteer(Bike* bike)
         gamma += (1.0f - gamma) * phi;
         float keep = std::fabs(here.speed) + 2.0f;
         target += ((speed > keep ? speed : keep) - target) * phi;
-        float lambda = 1.5707964f - 1.3744469f * phi;
+        float lambda = Pi / 2 - 1.3744469f * phi;
         theta = AutoPilotClamp(theta, -lambda, lambda);
         rateLimit += (0.3926991f - rateLimit) * AutoPilotUnit((3.0f - tJump) / 3.0f);
     }

@@ -2,9 +2,10 @@
 // a skill level, and the cheapest chains of lines over sections.
 #include "robots/line_memory.h"
 
-#include "bike/game_values.h"
-#include "common/game_values.h"
+#include "bike/physics_world.h"
 #include "common/memory.h"
+#include "common/program_values.h"
+#include "common/unit_math.h"
 #include "platform/vosk_base.h"
 #include "track/timing_gates.h"
 
@@ -22,8 +23,6 @@ double DistanceXZ(const float centre[3], const LinePoint& p)
 {
     return std::hypot((double)p.x - centre[0], (double)p.z - centre[2]);
 }
-
-float ShareClamped(float share) { return std::clamp(share, 0.0f, 1.0f); }
 
 // The k with the smallest value, the lowest on ties.
 template <typename Value> int LineArgMin(Value value)
@@ -94,7 +93,7 @@ int LineSlotCost(const LineSlot* slot, int skill)
     if (skill >= 0 && skill < LineSkillCount) {
         if (runs < RunsNeeded[skill])
             return LineTimeNone;
-        return (int)((float)(slot->sumTime / runs) + (float)LineFailurePenalty * ShareClamped(Weight[skill] * share));
+        return (int)((float)(slot->sumTime / runs) + (float)LineFailurePenalty * Clamp01(Weight[skill] * share));
     }
     // The exploring level tries the least ridden lines and gives up the
     // ones that fail four times as often as they succeed.

@@ -3,9 +3,8 @@
 #include "robots/line_memory.h"
 
 #include "common/data_file.h"
-#include "common/game_values.h"
 #include "common/memory.h"
-#include "game/run_options.h"
+#include "common/program_values.h"
 #include "platform/vosk_base.h"
 #include "terrain/terrain_values.h"
 #include "track/timing_gates.h"
@@ -181,10 +180,10 @@ int LineSlotRead(DataFile* file, LineSlot* slot)
     return 1;
 }
 
-void RacingLinesWrite(const char* name)
+void RacingLinesWrite(const char* name, int learn)
 {
     int sections = LineSectionCount();
-    if (!RunOptions.learn || sections == 0 || !TrackName.folder)
+    if (!learn || sections == 0 || !TrackName.folder)
         return;
     DataFile* stream = DataFileCreateReplacing(LineFileName(name).c_str());
     if (!stream)
@@ -200,10 +199,10 @@ void RacingLinesWrite(const char* name)
     DataFileCommit(stream);
 }
 
-void LineMemorySave()
+void LineMemorySave(int learn)
 {
     if (LineLoadedSkill >= 0 && LineLoadedSkill < LineSkillCount)
-        RacingLinesWrite(LineSkillFileNames[LineLoadedSkill]);
+        RacingLinesWrite(LineSkillFileNames[LineLoadedSkill], learn);
 }
 
 void LineMemoryClear()

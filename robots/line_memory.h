@@ -1,4 +1,4 @@
-// The operations over the racing-line store (track/line_memory.h holds its
+// The operations over the racing-line store (track/line_store.h holds its
 // layout; TimingGatesRead makes and empties it): section numbering, the
 // "lines_*" files of the track folder, pruning, expected times and the pick
 // of the line to give up; then the line analysis that chains compatible
@@ -6,7 +6,7 @@
 // loaded track has no store. Times are in ticks.
 #pragma once
 
-#include "track/line_memory.h"
+#include "track/line_store.h"
 
 #include <cstdint>
 
@@ -41,11 +41,11 @@ int SegmentsCross(const float a[3], const float b[3], const float c[3], const fl
 // file stops converting (or gives a count below 0 or above LineMaxCount):
 // the caller stops reading there.
 int LineSlotRead(DataFile* file, LineSlot* slot);
-// Writes the store to "@" + track folder + "/" + name, only with --learn,
-// through a temporary file renamed over the old one.
-void RacingLinesWrite(const char* name);
+// Writes the store to "@" + track folder + "/" + name, only when learn is
+// set (--learn), through a temporary file renamed over the old one.
+void RacingLinesWrite(const char* name, int learn);
 // RacingLinesWrite of the loaded skill's file, when one was loaded.
-void LineMemorySave();
+void LineMemorySave(int learn);
 // Every slot of every section emptied.
 void LineMemoryClear();
 // No line picked for long: every slot's lastPicked far in the past.

@@ -7,10 +7,9 @@
 #include "bike/bike_aim.h"
 #include "bike/bike_laps.h"
 #include "bike/body_lean.h"
-#include "bike/game_values.h"
-#include "common/game_values.h"
+#include "bike/physics_world.h"
 #include "common/memory.h"
-#include "game/race_results.h"
+#include "common/program_values.h"
 #include "platform/vosk_base.h"
 #include "robots/auto_pilot.h"
 #include "robots/line_memory.h"
@@ -313,16 +312,15 @@ void Accepted(Bike* bike, int g, int k)
     }
     bike->gateCount = g + 1;
     LapLine(bike);
-    UpdateRaceResults();
     bike->downLatch = 0;
 }
 
 } // namespace
 
-void RiderGateUpdate(Bike* bike)
+int RiderGateUpdate(Bike* bike)
 {
     if (TimingGates.checkpointCount <= 0 || BikeFinished(bike))
-        return;
+        return 0;
     if (RaceClock.tick % RecordEveryTicks == 0 && bike->personality == 0)
         RecordPoint(bike);
     if (bike->downLatch == 1)
@@ -338,10 +336,11 @@ void RiderGateUpdate(Bike* bike)
             // A gate behind the bike is taken again only to fill a gap.
             if (k >= 0 || missing) {
                 Accepted(bike, g, k);
-                return;
+                return 1;
             }
         } else if (GateEndsLap(g) && !GateLogged(bike, g)) {
-            return;
+            return 0;
         }
     }
+    return 0;
 }

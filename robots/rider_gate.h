@@ -6,4 +6,6 @@
 
 struct Bike;
 
-void RiderGateUpdate(Bike* bike);
+// 1 when the bike passed a gate this tick: the caller then updates the
+// race results.
+int RiderGateUpdate(Bike* bike);

@@ -26,11 +26,19 @@ int32_t Fixed(float value)
     return (int32_t)std::min(scaled, FixedLimit);
 }
 
-// Texels whose centres lie in [start, end), within 0 .. side - 1.
+// Texels whose centres lie in [start, end), within 0 .. side - 1. The
+// bounds are clamped before they become integers: a row no edge crosses
+// comes as (1e30, -1e30), and decals may lie far off the page.
+int TexelBound(float texel, int side)
+{
+    float high = (float)side;
+    return texel > -1.0f ? (int)(texel < high ? texel : high) : -1;
+}
+
 void TexelRange(float start, float end, int side, int* first, int* last)
 {
-    *first = std::max((int)std::floor(start - 0.5f) + 1, 0);
-    *last = std::min((int)std::floor(end - 0.5f), side - 1);
+    *first = std::max(TexelBound(std::floor(start - 0.5f), side) + 1, 0);
+    *last = std::min(TexelBound(std::floor(end - 0.5f), side), side - 1);
 }
 
 void ComposeTiles(Terrain* terrain, int x, int z, int size)

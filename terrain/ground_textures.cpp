@@ -2,8 +2,8 @@
 // their deletion.
 #include "terrain/ground_textures.h"
 
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "media/gl_caps.h"
 #include "media/image.h"
 #include "media/texture.h"

@@ -5,10 +5,13 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
-#include "common/game_values.h"
+#include "common/little_endian.h"
+#include "common/program_values.h"
 #include "common/ripemd160.h"
+#include "common/value_range.h"
 #include "media/gl_caps.h"
 #include "media/image.h"
+#include "media/name_rule.h"
 #include "media/texture.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_window.h"
@@ -17,7 +20,9 @@
 #include "terrain/ground_tiles.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_lod.h"
+#include "terrain/terrain_ranges.h"
 #include "terrain/terrain_values.h"
+#include "terrain/track_file_bounds.h"
 
 #include <SDL.h>
 
@@ -60,7 +65,7 @@ void ReadRawHeights(Terrain* terrain, DataFile* file, Ripemd160Context* digest)
         memset(row.get() + std::max(got, 0), 0xFF, (size_t)(s * 2 - std::max(got, 0)));
         Ripemd160Update(digest, row.get(), (size_t)s * 2);
         for (int i = 0; i < s; i++)
-            terrain->heights[(size_t)j * s + i] = SampleHeight(terrain, row[2 * i] | (unsigned)row[2 * i + 1] << 8);
+            terrain->heights[(size_t)j * s + i] = SampleHeight(terrain, LittleEndianGet(row.get() + 2 * i, 2));
     }
 }
 
@@ -222,19 +227,30 @@ void ReadDecals(Terrain* terrain, const char* folder)
     terrain->decalsRead = 1;
     char name[DecalNameBytes];
     Decal decal{};
+    int record = 0;
     while (DataFileScanf(file, "[ %f %f ] %f %f %f %1023s ", &decal.x, &decal.z, &decal.angle, &decal.size,
                          &decal.aspect, name) == 6) {
+        ++record;
+        const float fields[5] = {decal.x, decal.z, decal.angle, decal.size, decal.aspect};
+        if (!std::all_of(fields, fields + 5, [](float v) {
+                return ValueWithin(v, -TrackCoordinateLimit, TrackCoordinateLimit);
+            })) {
+            ConsolePrintf("Warning: 'decals' record %d out of range; skipped", record);
+            continue;
+        }
         decal.pixels = nullptr;
         decal.width = decal.height = 0;
         decal.texture = 0;
         // A picture that does not load keeps its record and its name, so
         // a save writes it back.
-        if (terrain->method == 1) {
-            uint8_t* pixels = nullptr;
-            if (ImageLoad(name, &pixels, &decal.width, &decal.height))
-                decal.pixels = pixels;
-        } else {
-            decal.texture = TextureLoad(name);
+        if (MediaNameLoadable(name)) {
+            if (terrain->method == 1) {
+                uint8_t* pixels = nullptr;
+                if (ImageLoad(name, &pixels, &decal.width, &decal.height))
+                    decal.pixels = pixels;
+            } else {
+                decal.texture = TextureLoad(name);
+            }
         }
         DecalAppend(terrain, decal, name);
     }
@@ -242,10 +258,22 @@ void ReadDecals(Terrain* terrain, const char* folder)
     DecalsRebuild(terrain);
 }
 
+// 1 when the header's numbers lie in their ranges; else 0 after a line
+// naming the field.
 int HeaderUsable(int n, float spacing, float minimum, float maximum)
 {
-    return n >= TerrainSizeExponentMin && n <= TerrainSizeExponentMax && std::isfinite(spacing) && spacing > 0 &&
-           std::isfinite(minimum) && std::isfinite(maximum);
+    const char* field = nullptr;
+    if (n < TerrainSizeExponentMin || n > TerrainSizeExponentMax)
+        field = "size";
+    else if (!ValueWithin(spacing, TerrainSpacingMin, TerrainSpacingMax))
+        field = "spacing";
+    else if (!ValueWithin(minimum, -TerrainHeightLimit, TerrainHeightLimit))
+        field = "minimum height";
+    else if (!ValueWithin(maximum, -TerrainHeightLimit, TerrainHeightLimit))
+        field = "maximum height";
+    if (field)
+        ConsolePrintf("'terrain.hf': %s out of range", field);
+    return !field;
 }
 
 } // namespace
@@ -253,7 +281,7 @@ int HeaderUsable(int n, float spacing, float minimum, float maximum)
 DataFile* TrackFileOpen(const char* folder, const char* name, const char* mode, int required)
 {
     std::string path = std::string(folder) + "/" + name;
-    DataFile* file = DataFileOpen(path.c_str(), mode);
+    DataFile* file = mode[0] == 'r' ? TrackFileRead(path.c_str()) : DataFileOpen(path.c_str(), mode);
     if (!file && required)
         ConsolePrintf("Can't open '%.950s'", path.c_str());
     return file;

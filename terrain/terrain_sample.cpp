@@ -2,6 +2,7 @@
 #include "terrain/terrain.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -110,7 +111,7 @@ void TerrainAlignedFrame(float out[9], float x, float z, float heading)
     }
     float r[3] = {std::cos(heading), 0.0f, -std::sin(heading)};
     float up[3] = {0.0f, 1.0f, 0.0f};
-    if (heading > -6.2831855f) {
+    if (heading > -2 * std::numbers::pi_v<float>) {
         float h0 = (float)TerrainHeightAt(ActiveTerrain, x, z);
         float h1 = (float)TerrainHeightAt(ActiveTerrain, x + 1.0f, z);
         float h2 = (float)TerrainHeightAt(ActiveTerrain, x, z + 1.0f);

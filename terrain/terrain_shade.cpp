@@ -24,7 +24,7 @@ struct Vector {
     float x, y, z;
 };
 
-Vector Unit(Vector v)
+Vector Normalised(Vector v)
 {
     float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (!(length > 0))
@@ -61,10 +61,10 @@ void TerrainShadeVertex(const Terrain* terrain, int column, int row, unsigned ch
     for (int k = 0; k < 8; k++) {
         const Vector& a = q[k];
         const Vector& b = q[(k + 1) & 7];
-        Vector cross = Unit({b.y * a.z - b.z * a.y, b.z * a.x - b.x * a.z, b.x * a.y - b.y * a.x});
+        Vector cross = Normalised({b.y * a.z - b.z * a.y, b.z * a.x - b.x * a.z, b.x * a.y - b.y * a.x});
         sum = {sum.x + cross.x, sum.y + cross.y, sum.z + cross.z};
     }
-    Vector normal = Unit(sum);
+    Vector normal = Normalised(sum);
     const float* sun = Lighting.sunVector;
     float light = std::clamp(normal.x * sun[0] + normal.y * sun[1] + normal.z * sun[2], 0.0f, 1.0f);
     light *= 1.0f - (float)terrain->shadows[(size_t)z * (size_t)terrain->samplesPerSide + (size_t)x] / 255.0f;

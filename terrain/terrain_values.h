@@ -1,5 +1,5 @@
-// Values the game loop owns and the terrain reads. Defined by
-// game/terrain_values.cpp; tests define them in their own fixture.
+// Values the game sets and the terrain and track load read. Defined by
+// game/terrain_values.cpp, whose definitions the tests link too.
 #pragma once
 
 // Level-of-detail threshold copied into the terrain at load (0.0025).

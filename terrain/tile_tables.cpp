@@ -3,6 +3,8 @@
 
 #include "media/texture.h"
 
+#include <numbers>
+
 namespace {
 
 constexpr float ErosionDefaults[TerrainErosionValues] = {1, 50, 150, 2, 4, 0.25f, 10, 15};
@@ -17,7 +19,7 @@ RoostType RoostTypeDefaults(unsigned int texture)
     roost.count = 10;
     roost.dig = 1;
     roost.slipThreshold = 4;
-    roost.slowAngle = 1.5707964f;
+    roost.slowAngle = std::numbers::pi_v<float> / 2;
     roost.fastAngle = 0.19634955f;
     roost.slowSpeed = 0;
     roost.fastSpeed = 64;

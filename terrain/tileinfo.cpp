@@ -5,8 +5,11 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/value_range.h"
+#include "media/name_rule.h"
 #include "media/texture.h"
 #include "terrain/terrain.h"
+#include "terrain/terrain_ranges.h"
 
 #include <cmath>
 #include <cstdio>
@@ -75,7 +78,8 @@ void RoostWord(RoostType* roost, const std::string& word)
             continue;
         const char* rest = word.c_str() + length;
         if (key.kind == RoostField::Texture) {
-            roost->texture = TextureLoad(rest);
+            if (MediaNameLoadable(rest))
+                roost->texture = TextureLoad(rest);
             return;
         }
         char* end = nullptr;
@@ -90,8 +94,15 @@ void RoostWord(RoostType* roost, const std::string& word)
             // The key without its "=".
             ConsolePrintf("tileinfo warning: bad %.*s\n", (int)length - 1, key.prefix);
         }
-        if (key.kind == RoostField::Float)
+        if (key.kind == RoostField::Float) {
+            float high = key.value == &RoostType::count ? TileRoostCountMax : TileRoostValueLimit;
+            float low = key.value == &RoostType::count ? 0.0f : -TileRoostValueLimit;
+            if (!ValueWithin((float)number, low, high)) {
+                ConsolePrintf("tileinfo warning: %.*s out of range\n", (int)length - 1, key.prefix);
+                return;
+            }
             roost->*key.value = (float)number;
+        }
         else if (key.kind == RoostField::Colour)
             roost->colour[key.channel] = (unsigned char)(TruncatedBits(number) & 0xFF);
         else
@@ -149,6 +160,8 @@ void DraftTexture(Terrain* terrain, TileDraft& draft, const char* name)
     draft.tile.texture = 0;
     draft.tile.image = nullptr;
     draft.tile.imageWidth = draft.tile.imageHeight = 0;
+    if (!MediaNameLoadable(name))
+        return;
     if (terrain->method == 1) {
         uint8_t* pixels = nullptr;
         int width = 0, height = 0;
@@ -185,6 +198,8 @@ void DraftParameter(Terrain* terrain, TileDraft& draft, const std::string& keywo
             ConsolePrint("tileinfo warning: too many friction points\n");
         else if (sscanf(argument.c_str(), "%f %f", &value, &speed) < 2)
             ConsolePrint("tileinfo warning: bad friction parameters\n");
+        else if (!ValueWithin(value, -TileFrictionMax, TileFrictionMax) || !ValueWithin(speed, -TileSpeedMax, TileSpeedMax))
+            ConsolePrint("tileinfo warning: friction out of range\n");
         else
             tile.friction[draft.frictionGiven++] = {value > 0 ? value : 0, speed > TileSpeedMin ? speed : TileSpeedMin};
     } else if (keyword == "roll_resist") {
@@ -193,6 +208,10 @@ void DraftParameter(Terrain* terrain, TileDraft& draft, const std::string& keywo
             ConsolePrint("tileinfo warning: too many roll_resist points\n");
         else if (sscanf(argument.c_str(), "%f %f %f", &first, &second, &speed) < 3)
             ConsolePrint("tileinfo warning: bad roll_resist parameters\n");
+        else if (!ValueWithin(first, -TileRollResistMax, TileRollResistMax) ||
+                 !ValueWithin(second, -TileRollResistMax, TileRollResistMax) ||
+                 !ValueWithin(speed, -TileSpeedMax, TileSpeedMax))
+            ConsolePrint("tileinfo warning: roll_resist out of range\n");
         else
             tile.rollResist[draft.rollGiven++] = {first > 0 ? first : 0, second > 0 ? second : 0,
                                                   speed > TileSpeedMin ? speed : TileSpeedMin};
@@ -213,6 +232,11 @@ void DraftParameter(Terrain* terrain, TileDraft& draft, const std::string& keywo
             if (sscanf(argument.c_str(), "%f", &value) < 1 ||
                 (k == (int)TerrainErosion::Radius && std::isnan(value))) {
                 ConsolePrintf("tileinfo warning: bad %s\n", ErosionKeywords[k]);
+                return;
+            }
+            // A radius beyond its limit is limited instead, below.
+            if (k != (int)TerrainErosion::Radius && !ValueWithin(value, -TileErosionLimit, TileErosionLimit)) {
+                ConsolePrintf("tileinfo warning: %s out of range\n", ErosionKeywords[k]);
                 return;
             }
             if (k == (int)TerrainErosion::Radius && value > TileErodeRadiusMax) {

@@ -1,3 +1,5 @@
+// The generator's archive writer: ".qrb" members gathered and written with
+// their directory, gzip members, and the generator's failure exit.
 #include "tools/archive_writer.h"
 
 #include "common/data_names.h"

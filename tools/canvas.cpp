@@ -1,3 +1,5 @@
+// Painting RGB canvases for the generator: colour mixing, cells and
+// rectangles filled per pixel, and grain.
 #include "tools/canvas.h"
 
 #include "tools/image_writers.h"

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <set>
 #include <string>
 
@@ -525,7 +526,7 @@ void AddShapes(DataArchive& archive, const BikeInfo& info)
     auto ring = [](float radius, float tyre) {
         std::vector<ShpSphere> spheres;
         for (int k = 0; k < 12; ++k) {
-            float a = 2 * 3.14159265f * (float)k / 12;
+            float a = 2 * std::numbers::pi_v<float> * (float)k / 12;
             spheres.push_back({{0, radius * cosf(a), radius * sinf(a)}, tyre, 1, 25000, 2500});
         }
         return spheres;

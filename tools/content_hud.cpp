@@ -8,12 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace {
 
 constexpr int HudSize = 256;
-constexpr float Pi = 3.14159265f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 // The needle turns 270 degrees clockwise from -135 at 0 rpm to +135 at
 // 16000 rpm; 0 points up.

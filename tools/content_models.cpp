@@ -1,3 +1,4 @@
+// Storing the generator's models in the archive under their data names.
 #include "tools/content_models.h"
 
 #include "tools/kw_writer.h"

@@ -6,10 +6,11 @@
 #include "tools/content_textures.h"
 
 #include "bike/bike_info.h"
-#include "ui/bike_names.h"
+#include "settings/bike_names.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 #include <string>
 
@@ -18,7 +19,7 @@ namespace {
 // Turns every colour about the grey axis, so white, grey and black stay.
 RasterImage HueTurned(RasterImage canvas, float degrees)
 {
-    float a = degrees * 3.14159265f / 180, c = cosf(a), s = sinf(a) * sqrtf(1.0f / 3);
+    float a = degrees * std::numbers::pi_v<float> / 180, c = cosf(a), s = sinf(a) * sqrtf(1.0f / 3);
     float same = c + (1 - c) / 3, minus = (1 - c) / 3 - s, plus = (1 - c) / 3 + s;
     for (RasterColour& p : canvas.pixels) {
         RasterColour q = {same * p.r + minus * p.g + plus * p.b, plus * p.r + same * p.g + minus * p.b,

@@ -6,11 +6,14 @@
 #include "tools/content_sky.h"
 #include "tools/lighting_writer.h"
 
+#include "common/unit_math.h"
+
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float SkyPi = 3.14159265358979f;
+constexpr float SkyPi = std::numbers::pi_v<float>;
 
 // The corners 1, 2 and 4 of each face of the sky box, in the box's order
 // north, east, south, west, up; texture (0, 0) sits at corner 1, (0, 1) at
@@ -27,8 +30,6 @@ constexpr SkyFace SkyFaces[] = {
     {"sky-u.ppm.gz", {-1, 1, 1}, {-1, 1, -1}, {1, 1, 1}},
 };
 constexpr float SkyInset = 1.0f / 128.0f;
-
-float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 RasterImage SkyFaceCanvas(const SkyFace& face, int size)
 {

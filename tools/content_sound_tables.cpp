@@ -8,13 +8,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int FiringSamples = 1024;
-constexpr double TablePi = 3.14159265358979323846;
+constexpr double TablePi = std::numbers::pi;
 
 struct CellPlan {
     int cycles;

@@ -1,3 +1,4 @@
+// The table of every content producer, built from the content list.
 #include "tools/content.h"
 
 #define CONTENT(function) void function(DataArchive& archive);

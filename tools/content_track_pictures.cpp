@@ -8,12 +8,13 @@
 #include "tools/raster.h"
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace {
 
 constexpr int FigureWidth = 64, FigureHeight = 128;
-constexpr float Pi = 3.14159265f;
+constexpr float Pi = std::numbers::pi_v<float>;
 constexpr RasterColour Clear = {0, 0, 0, 0};
 constexpr RasterColour Skin = {0.85f, 0.66f, 0.5f, 1};
 constexpr RasterColour Trousers = {0.15f, 0.17f, 0.25f, 1};

@@ -9,10 +9,11 @@
 #include "bike/bike_info.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float WheelPi = 3.14159265f;
+constexpr float WheelPi = std::numbers::pi_v<float>;
 
 // Cells of the wheel texture: the tread strip is the whole top row.
 UvRect WheelTread() { return {0.01f, 0.02f, 0.99f, 0.23f}; }

@@ -3,9 +3,10 @@
 // code and recorder, without a window, from the data beside ARCHIVE. The
 // per-user folder is a temporary one, so no player's files are touched.
 #include "bike/bike.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "game/demo_script.h"
 #include "game/track_list.h"
+#include "track/race_values.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr int DemoRobots = 3;
-constexpr int32_t DemoTicks = 60 * 128;
+constexpr int32_t DemoTicks = 60 * TicksPerSecond;
 
 int Fail(const char* why)
 {

@@ -2,6 +2,7 @@
 #include "tools/flat_track_layout.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -32,7 +33,7 @@ void PieceSample(const Piece& p, std::vector<LayoutPathPoint>& out)
 
 std::vector<LayoutPathPoint> FlatTrackLapPath(int rounds)
 {
-    const float r = FlatTrackCornerRadius, pi = 3.14159265f;
+    const float r = FlatTrackCornerRadius, pi = std::numbers::pi_v<float>;
     const float w = FlatTrackLoopMin.x, e = FlatTrackLoopMax.x, n = FlatTrackLoopMin.z, s = FlatTrackLoopMax.z;
     const float sx = FlatTrackStart.x, sz = FlatTrackStart.z;
     // North up the west side, east along the north side, south, west, and

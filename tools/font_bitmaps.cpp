@@ -1,3 +1,4 @@
+// The generator's bitmap font: each printable character's rows of pixels.
 #include "tools/font_bitmaps.h"
 
 #include "tools/archive_writer.h"

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace {
 
@@ -61,7 +62,7 @@ RasterColour Grass(float u, float v, uint32_t seed)
 RasterColour Sand(float u, float v, uint32_t seed)
 {
     float n = Octaves(u, v, seed);
-    float ripple = 0.5f + 0.5f * std::sin((u * 8 + 0.15f * PeriodicNoise(u, v, 4, seed + 3)) * 2 * 3.14159265f);
+    float ripple = 0.5f + 0.5f * std::sin((u * 8 + 0.15f * PeriodicNoise(u, v, 4, seed + 3)) * 2 * std::numbers::pi_v<float>);
     return Shade(Mix({0.74f, 0.65f, 0.46f}, {0.84f, 0.76f, 0.56f}, n), 0.94f + 0.08f * ripple);
 }
 

@@ -1,3 +1,5 @@
+// Image bytes for the generator: PNG with text chunks, PPM and the "R6"/
+// "R7" predictive images.
 #include "tools/image_writers.h"
 
 #include <algorithm>

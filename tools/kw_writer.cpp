@@ -1,3 +1,4 @@
+// Writing the mesh builder's models as "KW" model text.
 #include "tools/kw_writer.h"
 
 #include "tools/archive_writer.h"

@@ -1,3 +1,4 @@
+// Writing a track's "lighting" text.
 #include "tools/lighting_writer.h"
 
 #include "tools/archive_writer.h"

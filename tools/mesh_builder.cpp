@@ -1,10 +1,13 @@
+// The mesh builder's primitives: boxes, swept and turned shapes, made into
+// parts with normals, texture coordinates and bone weights.
 #include "tools/mesh_builder.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float MeshPi = 3.14159265358979f;
+constexpr float MeshPi = std::numbers::pi_v<float>;
 
 int MeshAddVertex(MeshPart& part, Vec3 p, Vec3 n, float u, float t)
 {

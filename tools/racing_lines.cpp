@@ -5,6 +5,8 @@
 // marks where the bike flies and how high.
 #include "tools/racing_lines.h"
 
+#include "track/race_values.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +16,6 @@ namespace {
 constexpr float FrameHeight = 2.0f;   // the rider's frame above the ground
 constexpr float PointSeconds = 0.25f; // of travel between points
 constexpr float Gravity = 32.0f;
-constexpr float TicksPerSecond = 128.0f;
 constexpr float MinFlight = 16.0f;    // shorter hops are ridden as ground
 // The robot neither brakes nor turns hard in the last seconds before a
 // take-off: the line reaches its take-off speed before then and holds it.
@@ -260,7 +261,7 @@ int32_t LaneTicks(const Lane& lane, int a, int b)
         float v = std::max(0.5f * (lane.speed[(size_t)i] + lane.speed[(size_t)i + 1]), 3.0f);
         seconds += (lane.s[(size_t)i + 1] - lane.s[(size_t)i]) / v;
     }
-    return (int32_t)std::lround(seconds * TicksPerSecond);
+    return (int32_t)std::lround(seconds * (float)TicksPerSecond);
 }
 
 struct Line {

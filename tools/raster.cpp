@@ -1,3 +1,5 @@
+// Antialiased RGBA painting: shapes covered on a 4 x 4 sample grid per
+// pixel and blended over the picture.
 #include "tools/raster.h"
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -219,7 +220,7 @@ float FeatureHeight(const LapFeatures& f, float s)
         constexpr float Period = 14;
         float into = s - f.whoopsStart, left = f.whoopsEnd - s;
         float fade = Smooth(std::min(into, left) / Period);
-        h += fade * 0.8f * (1 - std::cos(2 * 3.14159265f * into / Period));
+        h += fade * 0.8f * (1 - std::cos(2 * std::numbers::pi_v<float> * into / Period));
     }
     float mud = std::fabs(Along(f, s, f.mud));
     h -= 0.8f * (1 - Smooth(mud / 22.0f));

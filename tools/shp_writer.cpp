@@ -1,3 +1,4 @@
+// Writing ".shp" collision shape text.
 #include "tools/shp_writer.h"
 
 #include "tools/archive_writer.h"

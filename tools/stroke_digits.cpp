@@ -1,3 +1,4 @@
+// Digits drawn as strokes, at any size.
 #include "tools/stroke_digits.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Saving a terrain made in memory into the archive's track folder.
 #include "tools/terrain_export.h"
 
 #include "terrain/terrain.h"

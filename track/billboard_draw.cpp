@@ -1,3 +1,5 @@
+// Drawing the billboards and roost particles back to front: radix sorted
+// by depth and drawn in texture groups.
 #include "track/billboard_draw.h"
 
 #include "track/scene_settings.h"

@@ -6,6 +6,7 @@
 #include "common/strings.h"
 #include "media/texture.h"
 #include "terrain/terrain.h"
+#include "terrain/track_file_bounds.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -78,10 +79,10 @@ int BillboardAppend(const Billboard* billboard)
 
 void BillboardsRead(const char* path)
 {
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
-    for (;;) {
+    for (int record = 1;; record++) {
         float x, heightOffset, z, size, size2;
         char name[1024];
         int got = DataFileScanf(file.get(), "[ %f %f %f ] %f %f %1023s ", &x, &heightOffset, &z, &size, &size2,
@@ -90,6 +91,9 @@ void BillboardsRead(const char* path)
             TrackRecordsEnd(file.get(), got, "billboards");
             return;
         }
+        const float fields[5] = {x, heightOffset, z, size, size2};
+        if (!TrackRecordWithin(fields, 5, "'billboards' record", record))
+            continue;
         BillboardCreate(x, heightOffset, z, size, size2, name);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "common/data_file.h"
 #include "media/texture.h"
+#include "terrain/track_file_bounds.h"
 
 #include <algorithm>
 
@@ -43,12 +44,18 @@ int LeadersRead(DataFile* file)
     float size, size2;
     int got = DataFileScanf(file, " [ %f %f %f ] [ %f %f %f ] %f %f %f ", &s.a[0], &s.a[1], &s.a[2], &s.b[0],
                             &s.b[1], &s.b[2], &size, &size2, &s.walkSeconds);
+    const float leader[9] = {s.a[0], s.a[1], s.a[2], s.b[0], s.b[1], s.b[2], size, size2, s.walkSeconds};
+    if (got == 9 && !TrackRecordWithin(leader, 9, "'flaggers' starter", 1))
+        return 0;
     if (got != 9 || !PicturesRead(file, s.a, size, size2, &s.billboard, s.poses, StartFlaggerPoses)) {
         TrackRecordsEnd(file, got == 9 ? 1 : got, "flaggers");
         return 0;
     }
     float at[3];
     got = DataFileScanf(file, " [ %f %f %f ] %f %f ", &at[0], &at[1], &at[2], &size, &size2);
+    const float holder[5] = {at[0], at[1], at[2], size, size2};
+    if (got == 5 && !TrackRecordWithin(holder, 5, "'flaggers' lap-board holder", 1))
+        return 0;
     if (got != 5 || !PicturesRead(file, at, size, size2, &LapFlagger.billboard, LapFlagger.boards, LapFlaggerBoards)) {
         TrackRecordsEnd(file, got == 5 ? 1 : got, "flaggers");
         return 0;
@@ -59,7 +66,7 @@ int LeadersRead(DataFile* file)
 // A marshal is read whole before anything is made of it.
 void MarshalsRead(DataFile* file, int checkpointCount)
 {
-    for (;;) {
+    for (int record = 1;; record++) {
         float at[3], size, size2;
         int c[FlaggerCheckpoints];
         Name idle, alert;
@@ -73,6 +80,9 @@ void MarshalsRead(DataFile* file, int checkpointCount)
             TrackRecordsEnd(file, got, "flaggers");
             return;
         }
+        const float fields[5] = {at[0], at[1], at[2], size, size2};
+        if (!TrackRecordWithin(fields, 5, "'flaggers' marshal", record))
+            continue;
         Flagger f{};
         for (int i = 0; i < FlaggerCheckpoints; ++i)
             f.checkpoints[i] = std::max(-1, std::min(c[i], checkpointCount - 1));
@@ -90,7 +100,7 @@ void FlaggersRead(const char* path, int checkpointCount)
     StartFlagger = {-1, {}, {}, {}, 1.0f};
     LapFlagger = {-1, {}};
     Flaggers.count = 0;
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
     if (LeadersRead(file.get()))

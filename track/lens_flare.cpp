@@ -1,12 +1,14 @@
+// The lighting's lens flares: projected, faded at the screen's edge,
+// shown as far as the sun's pixels are visible, and drawn added to the frame.
 #include "track/lens_flare.h"
 
 #include "track/lighting.h"
 #include "track/scene_reads.h"
 #include "track/scene_settings.h"
 
-#include "game/view_projection.h"
 #include "media/gl_caps.h"
 #include "media/scene_values.h"
+#include "media/view_projection.h"
 
 #include <algorithm>
 #include <cmath>

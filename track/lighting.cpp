@@ -6,6 +6,8 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
+#include "terrain/track_file_bounds.h"
+#include "track/track_files.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -65,7 +67,7 @@ unsigned LightingTexture(const char* argument)
     size_t length = strlen(name);
     if (length && name[length - 1] == '\r')
         name[--length] = 0;
-    if (!length)
+    if (!length || !TrackNameLoadable(name))
         return 0;
     return TextureLoad(name);
 }
@@ -139,7 +141,7 @@ int LightingLine(const char* keyword, const char* argument, LensFlare* group)
             group->offsets[e][1] = b;
             LightingSetVector(group->colours[e], r, g, bl);
             group->sizes[e] = size;
-            group->textures[e] = TextureLoad(name);
+            group->textures[e] = TrackNameLoadable(name) ? TextureLoad(name) : 0;
         }
         return 1;
     }
@@ -177,7 +179,7 @@ void LightingRead(const char* path)
     LensFlare group;
     LensFlareEmpty(&group);
 
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file) {
         // No sky, but the lit shaders must not keep the previous track's fog.
         LightingNormaliseSun();

@@ -1,3 +1,5 @@
+// The object grid over the field: made, filled with the statues, rebuilt
+// and freed, and the cell of a position.
 #include "track/object_grid.h"
 
 #include "track/track_objects.h"

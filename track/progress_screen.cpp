@@ -1,14 +1,15 @@
+// Drawing the status frame shown while a track loads or a race is set up.
 #include "track/progress_screen.h"
 
 #include "track/scene_reads.h"
 #include "track/scene_settings.h"
 
-#include "common/game_values.h"
-#include "game/view_projection.h"
+#include "common/program_values.h"
 #include "media/font.h"
+#include "media/overlay.h"
+#include "media/view_projection.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_window.h"
-#include "ui/overlay.h"
 
 #include <GL/gl.h>
 

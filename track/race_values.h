@@ -1,7 +1,9 @@
-// The race's clock, rider slots and standings, owned by the race loop
-// (defined in game/race_values.cpp); the statue hit ticks, the scene, lap
+// The race's clock, rider slots and standings, written by the race loop
+// (defined in track/race_values.cpp); the statue hit ticks, the scene, lap
 // timing and the bike's contact and crash code read them.
 #pragma once
+
+#include "track/race_slots.h"
 
 #include <cstdint>
 
@@ -16,7 +18,7 @@ struct RaceClockState {
 };
 extern RaceClockState RaceClock;
 
-constexpr int RaceSlotCount = 160;
+constexpr int TicksPerSecond = 128;  // race ticks; TickSeconds is one of them
 
 // Who drives a slot's bike.
 enum SlotController : int32_t {

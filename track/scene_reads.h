@@ -1,10 +1,11 @@
-// Values from above that the scene renderer and the progress screen read,
-// beside the settings of track/scene_settings.h and the race's clock and
-// standings. Defined by the game (game/render_values.cpp).
+// Values that the scene renderer and the progress screen read, beside the
+// settings of track/scene_settings.h and the race's clock and standings.
+// Defined in track/scene_reads.cpp; start-up loads the title picture, the
+// command line (game/run_options.cpp) sets the two switches.
 #pragma once
 
-extern int FrameWidth;         // the frame's size in pixels
-extern int FrameHeight;
+#include "media/frame_size.h"
+
 extern unsigned TitleTexture;  // the title picture, 0 until loaded
 extern int CheapRendering;     // 1: no sky box; the colour buffer is cleared instead
 extern int PrintOrientation;   // --print-orientation

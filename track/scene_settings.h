@@ -1,5 +1,5 @@
 // The player's settings that the scene renderer and track load read. Each
-// is bound to its record in the settings store (ui/settings_links.cpp), so
+// is bound to its record in the settings store (track/scene_settings.cpp), so
 // they read what the menus and "@config" set; track's tests bind them to
 // the values of tests/support/scene_settings_fixture.h.
 #pragma once

@@ -1,3 +1,5 @@
+// Drawing the statues: the opaque lit pass with normal and specular maps,
+// then the translucent parts.
 #include "track/statue_draw.h"
 
 #include "track/scene_settings.h"
@@ -22,27 +24,27 @@ float EyeDistance2(const Statue* s, const float eye[3])
     return dx * dx + dy * dy + dz * dz;
 }
 
-void Unit(GLenum unit) { GlCaps.glActiveTextureARB(unit); }
+void ActiveTexture(GLenum unit) { GlCaps.glActiveTextureARB(unit); }
 
 // Switches a map's unit on or off and binds the map there.
 void MapBind(GLenum unit, unsigned map)
 {
-    Unit(unit);
+    ActiveTexture(unit);
     if (map)
         glEnable(GL_TEXTURE_2D);
     else
         glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, map);
     RenderStats.textureChanges++;
-    Unit(GL_TEXTURE0_ARB);
+    ActiveTexture(GL_TEXTURE0_ARB);
 }
 
 void MapUnbind(GLenum unit)
 {
-    Unit(unit);
+    ActiveTexture(unit);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
-    Unit(GL_TEXTURE0_ARB);
+    ActiveTexture(GL_TEXTURE0_ARB);
 }
 
 void OpaquePass(const float eye[3], int shaders)

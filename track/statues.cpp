@@ -11,6 +11,7 @@
 #include "media/shapes.h"
 #include "media/texture.h"
 #include "terrain/terrain.h"
+#include "terrain/track_file_bounds.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,12 +21,6 @@ DynArray Statues;
 int FirstTrackStatue;
 
 namespace {
-
-int EndsWith(const char* text, const char* suffix)
-{
-    size_t a = strlen(text), b = strlen(suffix);
-    return a >= b && strcmp(text + a - b, suffix) == 0;
-}
 
 // base (text up to its last stop, or all of it) + kind + each ending.
 unsigned int MapTry(const char* text, char stop, const char* kind, const char* const (&endings)[3])
@@ -114,10 +109,10 @@ unsigned int TextureVariantLoad(const char* name, const char* suffix, const char
 
 void StatuesRead(const char* path)
 {
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
-    for (;;) {
+    for (int record = 1;; record++) {
         float x, heightOffset, z, heading;
         char model[1024], texture[1024], shape[1024];
         int got = DataFileScanf(file.get(), "[ %f %f %f ] %f %1023s %1023s %1023s ", &x, &heightOffset, &z,
@@ -126,6 +121,9 @@ void StatuesRead(const char* path)
             TrackRecordsEnd(file.get(), got, "statues");
             return;
         }
+        const float fields[4] = {x, heightOffset, z, heading};
+        if (!TrackRecordWithin(fields, 4, "'statues' record", record))
+            continue;
         StatueCreate(x, heightOffset, z, heading, TrackNameRead(model), TrackNameRead(texture),
                      TrackNameRead(shape));
     }

@@ -1,3 +1,5 @@
+// Reading a track's "timing_gates" file: start places, checkpoints and the
+// two lap lists, each checked against its limit.
 #include "track/timing_gates.h"
 
 #include "track/track_files.h"
@@ -5,20 +7,22 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "platform/vosk_base.h"
+#include "terrain/track_file_bounds.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 TimingGatesBlock TimingGates;
 StartingGateBlock StartingGate;
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double Pi = std::numbers::pi;
 // The starting-gate statue stands this far in front of its place.
 constexpr float StartGateAhead = 3.0f;
 
@@ -61,30 +65,37 @@ float HeadingWrap(float heading)
 void PlacesRead(DataFile* file)
 {
     int count = 0;
-    for (; count < StartPlaceMax; ++count) {
+    for (int record = 0; count < RaceSlotCount; ++record) {
         StartPlace& p = StartingGate.places[count];
         float x, y, z, heading;
         if (DataFileScanf(file, " [ %f %f %f ] %f ", &x, &y, &z, &heading) != 4)
             break;
+        const float place[4] = {x, y, z, heading};
+        if (!TrackRecordWithin(place, 4, "'timing_gates' start place", record + 1))
+            continue;
+        ++count;
         heading = HeadingWrap(heading);
         p = StartPlace{{x, y, z}, heading, 0, 0};
         p.statue = StatueCreate(x - StartGateAhead * sinf(heading), y, z - StartGateAhead * cosf(heading), heading,
                                 "@startgate.kw", "@startgate.ppm", "@startgate.shp");
     }
-    if (count == StartPlaceMax)
-        LimitWarn(file, "start places", StartPlaceMax);
+    if (count == RaceSlotCount)
+        LimitWarn(file, "start places", RaceSlotCount);
     StartingGate.count = count;
 }
 
 void CheckpointsRead(DataFile* file, GatesRead* read)
 {
     int& count = read->checkpointCount;
-    for (count = 0; count < CheckpointMax; ++count) {
+    for (int record = count = 0; count < CheckpointMax; ++record) {
         Checkpoint& c = read->checkpoints[count];
         c = Checkpoint{};
         if (DataFileScanf(file, "%f [ %f %f %f ] [ %f %f %f ] ", &c.radius, &c.point[0], &c.point[1], &c.point[2],
                           &c.direction[0], &c.direction[1], &c.direction[2]) != 7)
             break;
+        const float fields[7] = {c.radius,       c.point[0],     c.point[1],    c.point[2],
+                                 c.direction[0], c.direction[1], c.direction[2]};
+        count += TrackRecordWithin(fields, 7, "'timing_gates' checkpoint", record + 1);
     }
     if (count == CheckpointMax)
         LimitWarn(file, "checkpoints", CheckpointMax);
@@ -193,7 +204,7 @@ void TimingGatesRead(const char* path)
 {
     TimingGatesFree();
     StartingGate.count = 0;
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
     char word[81];

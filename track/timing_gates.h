@@ -6,11 +6,11 @@
 // crossed that starts no section.
 #pragma once
 
-#include "track/line_memory.h"
+#include "track/line_store.h"
+#include "track/race_slots.h"
 
 #include <cstdint>
 
-constexpr int StartPlaceMax = 160;
 constexpr int CheckpointMax = 256;
 constexpr int LapEntryMax = 256;
 constexpr int32_t LapNoSection = 100000;
@@ -44,7 +44,7 @@ struct StartPlace {
 };
 struct StartingGateBlock {
     int32_t count;
-    StartPlace places[StartPlaceMax];
+    StartPlace places[RaceSlotCount];
 };
 extern StartingGateBlock StartingGate;
 

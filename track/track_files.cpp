@@ -1,10 +1,13 @@
+// The helpers the track's readers and writers share.
 #include "track/track_files.h"
 
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/memory.h"
 #include "common/strings.h"
-#include "media/texture.h"
+#include "common/value_range.h"
+#include "media/name_rule.h"
+#include "terrain/terrain_ranges.h"
 
 #include <cstring>
 
@@ -24,14 +27,19 @@ const char* TrackNameWritten(const char* name) { return name ? name : "null"; }
 
 int TrackNameLoadable(const char* name)
 {
-    if (!name)
-        return 0;
     // Texture names and the names of every other track object follow one
     // rule: a track file must not reach outside the data folders.
-    if (TextureNameIsAcceptable(name))
-        return 1;
-    ConsolePrintf("Warning: refused name '%.900s'", name);
-    return 0;
+    return MediaNameLoadable(name);
+}
+
+int TrackRecordWithin(const float* fields, int n, const char* what, int record)
+{
+    for (int k = 0; k < n; ++k)
+        if (!ValueWithin(fields[k], -TrackCoordinateLimit, TrackCoordinateLimit)) {
+            ConsolePrintf("Warning: %s %d out of range; skipped", what, record);
+            return 0;
+        }
+    return 1;
 }
 
 void TrackRecordsEnd(DataFile* stream, int got, const char* file)

@@ -27,6 +27,11 @@ const char* TrackNameWritten(const char* name);
 // name is refused with a warning.
 int TrackNameLoadable(const char* name);
 
+// 1 when every one of a record's n numbers lies within the field's reach
+// (TrackCoordinateLimit); else 0 after "Warning: <what> <record> out of
+// range; skipped", what naming the file and the kind of record.
+int TrackRecordWithin(const float* fields, int n, const char* what, int record);
+
 // Called when a reader's record did not parse (got fields of it did): a
 // record cut short or anything but white space left is reported.
 void TrackRecordsEnd(DataFile* stream, int got, const char* file);

@@ -1,7 +1,7 @@
+// Loading and freeing a track folder: terrain, timing gates, lighting and
+// objects read in turn, and the digest of the files that identify it.
 #include "track/track_load.h"
 
-#include "track/bike_calls.h"
-#include "track/editor_calls.h"
 #include "track/lighting.h"
 #include "track/object_grid.h"
 #include "track/progress_screen.h"
@@ -12,8 +12,8 @@
 #include "track/track_values.h"
 
 #include "common/data_file.h"
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "common/ripemd160.h"
 #include "media/shapes.h"
 #include "media/texture.h"
@@ -21,6 +21,7 @@
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
 #include "terrain/terrain_values.h"
+#include "terrain/track_file_bounds.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,12 +30,14 @@
 
 unsigned char TrackDigest[TrackDigestBytes];
 unsigned int TrackMapTexture;
+int TrackRoostFirstBillboard;
+TrackEditorHooksRecord TrackEditorHooks;
 
 namespace {
 
 void DigestFile(Ripemd160Context* digest, const char* path)
 {
-    DataFileHolder file(DataFileOpen(path, "rb"));
+    DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
     unsigned char block[1024];
@@ -121,7 +124,7 @@ int TrackLoad()
     DigestTrackFile(&digest, folder, "timing_gates");
     TimingGatesRead(TrackFilePath(folder, "timing_gates").get());
     // The roost particles' billboards; the roost pool takes them in order.
-    RoostPoolTakeBillboards(Billboards.count);
+    TrackRoostFirstBillboard = Billboards.count;
     for (int i = 0; i < RoostBillboardCount; ++i)
         BillboardCreate(0, 0, 0, 1.0f, 1.0f, nullptr);
     FlaggersRead(TrackFilePath(folder, "flaggers").get(), TimingGates.checkpointCount);
@@ -136,8 +139,8 @@ int TrackLoad()
     LightingRead(TrackFilePath(folder, "lighting").get());
     TrackMapTexture = TextureLoad(TrackFilePath(folder, "map.png").get());
     ObjectGridRebuild();
-    if (EditorEnabled)
-        EditorOpen(MainWindow, ActiveTerrain);
+    if (EditorEnabled && TrackEditorHooks.open)
+        TrackEditorHooks.open(MainWindow, ActiveTerrain);
     DigestShapes(&digest);
     Ripemd160Final(&digest);
     memcpy(TrackDigest, digest.digest, TrackDigestBytes);
@@ -147,8 +150,8 @@ int TrackLoad()
 void TrackFree()
 {
     VoskLog("Deallocating track\n");
-    if (EditorEnabled)
-        EditorClose();
+    if (EditorEnabled && TrackEditorHooks.close)
+        TrackEditorHooks.close();
     TimingGatesFree();
     ObjectGridFree();
     TrackObjectsFree();

@@ -24,3 +24,19 @@ int TrackLoad();
 // Frees what a load made, start places included; TrackName, TrackDigest,
 // the lighting values and the map texture stay.
 void TrackFree();
+
+// The first of the RoostBillboardCount billboards the last load made for
+// the roost particles; whoever loads a track for bikes hands it to the
+// roost pool (bike/roost.h).
+extern int TrackRoostFirstBillboard;
+
+struct Terrain;
+struct VoskWindow;
+// Under --editor (EditorEnabled) the editor opens over each loaded track
+// and closes before the track is freed. The editor sits above the track,
+// so start-up registers the two; null ones are skipped.
+struct TrackEditorHooksRecord {
+    void (*open)(VoskWindow* window, Terrain* terrain);
+    void (*close)();
+};
+extern TrackEditorHooksRecord TrackEditorHooks;

@@ -1,6 +1,6 @@
 // Values from above that track load reads, beside the settings of
-// track/scene_settings.h. Defined by the game (game/track_values.cpp);
-// tests define them in their own fixtures.
+// track/scene_settings.h. Defined by the game (game/track_values.cpp),
+// whose definitions the tests link too and set as they need.
 #pragma once
 
 // The track folders found at start-up with their display names (the first

@@ -1,11 +1,12 @@
+// Reading "@config" at start-up and writing it at shutdown.
 #include "ui/config_file.h"
 
 #include "common/data_file.h"
 #include "common/strings.h"
-#include "game/track_list.h"
 #include "platform/vosk_base.h"
-#include "ui/bike_setup.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
+#include "track/track_values.h"
+#include "ui/setup_config.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,5 @@
-#include "ui/settings_store.h"
+// Reading a key binding from its "@config" text.
+#include "settings/settings_store.h"
 
 #include "common/strings.h"
 

@@ -1,11 +1,12 @@
+// Capturing a new key or axis for a binding from the Controls screen.
 #include "ui/key_binding_capture.h"
 
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_window.h"
+#include "settings/settings_store.h"
 #include "ui/menu_state.h"
-#include "ui/settings_store.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The menu state record, defined for start-up and the loops.
 #include "ui/menu_state.h"
 
 MenuKeysRecord MenuKeys;

@@ -1,8 +1,9 @@
+// The Video Mode choice's options and the four graphics presets.
 #include "ui/video_modes.h"
 
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "platform/vosk_window.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <string>
 

@@ -1,7 +1,9 @@
+// Drawing widgets in an overlay frame, each storing its rectangle for the
+// mouse.
 #include "ui/widget_draw.h"
 
 #include "media/font.h"
-#include "ui/overlay.h"
+#include "media/overlay.h"
 
 #include <GL/gl.h>
 

@@ -5,7 +5,7 @@
 // share of the width given to a label.
 #pragma once
 
-#include "ui/overlay_frame.h"
+#include "media/overlay_frame.h"
 
 struct WidgetColour {
     float r, g, b, a;

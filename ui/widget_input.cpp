@@ -1,7 +1,7 @@
 // Hit tests and the input of the four record kinds. Callers pass a code
 // only to the widget at the menu cursor or under the mouse.
+#include "ui/widget_input.h"
 #include "ui/menu_state.h"
-#include "ui/widget.h"
 
 #include <algorithm>
 #include <cmath>

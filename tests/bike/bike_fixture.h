@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bike/bike.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

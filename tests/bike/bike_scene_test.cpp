@@ -4,7 +4,7 @@
 #include "bike/bike_draw.h"
 #include "bike/bike_scene.h"
 #include "bike/bike_scene_reads.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
 #include "tests/bike/bike_fixture.h"
 #include "tests/support/scene_settings_fixture.h"
 #include "track/timing_gates.h"

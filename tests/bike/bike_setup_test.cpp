@@ -1,4 +1,4 @@
-// Control and setup setters, gears, option bits, personalities and the
+// Control and setup setters, gears, option bits and the
 // setup menu's display values, on a bike record without bodies.
 #include "bike/bike_setup.h"
 #include "tests/bike/bike_fixture.h"
@@ -169,29 +169,6 @@ TEST(BikeSetup, OptionBitsKeepEachOther)
     EXPECT_EQ(BikeGetDabWhenStopped(bike.get()), 1);
     EXPECT_EQ(BikeGetOptionBit0(bike.get()), 1);
     EXPECT_EQ(BikeGetArcadePhysics(bike.get()), 1);
-}
-
-TEST(BikeSetup, PersonalitiesAreFoundByExactName)
-{
-    TempDir folder;
-    std::string log = folder / "log.txt";
-    setenv("VOSK_LOGFILE", log.c_str(), 1);
-    struct Case {
-        const char* name;
-        int index;
-    };
-    const Case cases[] = {{"velmo", 2}, {"tester", 4}, {"empty", 1}, {"Selbo", 1}, {"selbo", 3}};
-    for (const Case& c : cases) {
-        auto bike = BikeRecordMake();
-        AutoPilotSetPersonality(bike.get(), c.name);
-        EXPECT_EQ(bike->personality, c.index) << c.name;
-    }
-    VoskLogClose();
-    std::string text = ReadWholeFile(log);
-    EXPECT_NE(text.find("auto pilot personality 'empty' not found\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("auto pilot personality 'Selbo' not found\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("'velmo'"), std::string::npos) << text;
-    EXPECT_EQ(AutoPilotPersonality[3].reactionMax, 0.1f);
 }
 
 TEST(BikeSetup, DisplayValuesOfTheMenu)

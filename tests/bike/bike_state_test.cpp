@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -78,7 +79,7 @@ struct PackedState : GroundRide {
 
 TEST(PackedQuantiser, VectorsAndTheSinglePrecisionTrap)
 {
-    constexpr float QuarterPi = 0.7853982f, Pi = 3.1415927f;
+    constexpr float QuarterPi = std::numbers::pi_v<float> / 4, Pi = std::numbers::pi_v<float>;
     struct Case {
         double v, lo, hi, scale;
         uint32_t top, n;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "bike/bike.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "terrain/terrain.h"
 #include "tests/bike/bike_fixture.h"
 

@@ -1,8 +1,8 @@
 #include "bike/bike_collide.h"
+#include "bike/object_grid_collide.h"
 #include "tests/bike/bike_fixture.h"
 #include "tests/bike/contact_fixture.h"
 #include "track/object_grid.h"
-#include "track/object_grid_collide.h"
 #include "track/race_values.h"
 #include "track/track_objects.h"
 

@@ -1,4 +1,4 @@
-trelmo_test_folder(bike DEPS trelmo_bike trelmo_track_collide trelmo_test_support)
+trelmo_test_folder(bike DEPS trelmo_bike trelmo_test_support)
 # Bikes are assembled from the generated models, shapes and textures.
 add_dependencies(bike_tests trelmo_data)
 
@@ -9,5 +9,5 @@ add_dependencies(bike_gl_tests trelmo_data)
 
 # Bikes drawn under the test command's Xvfb.
 file(GLOB bike_draw_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bike/draw/*.cpp)
-trelmo_test(bike_draw_gl_tests SOURCES ${bike_draw_sources} ${CMAKE_CURRENT_SOURCE_DIR}/bike/dirt_values_fixture.cpp DEPS trelmo_bike trelmo_track_collide trelmo_test_support trelmo_test_gl)
+trelmo_test(bike_draw_gl_tests SOURCES ${bike_draw_sources} DEPS trelmo_game trelmo_test_support trelmo_test_gl)
 add_dependencies(bike_draw_gl_tests trelmo_data)

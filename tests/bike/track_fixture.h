@@ -5,6 +5,7 @@
 #include "tests/bike/contact_fixture.h"
 #include "track/track_load.h"
 
+#include "bike/roost.h"
 #include "common/data_names.h"
 #include "terrain/terrain_values.h"
 
@@ -16,7 +17,10 @@ inline int RavorireveLoad()
 {
     DataNamesReset();
     TrackName.folder = strdup("ravorireve");
-    return TrackLoad();
+    if (!TrackLoad())
+        return 0;
+    RoostPoolTakeBillboards(TrackRoostFirstBillboard);
+    return 1;
 }
 
 inline void RavorireveFree()

@@ -1,7 +1,7 @@
 #include "common/console.h"
 #include "common/dyn_array.h"
-#include "common/game_values.h"
 #include "common/heap_sort.h"
+#include "common/program_values.h"
 #include "common/strings.h"
 #include "tests/support/temp_dir.h"
 

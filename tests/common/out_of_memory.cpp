@@ -1,6 +1,6 @@
 // The out-of-memory path, its order seen through fakes of the platform calls.
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

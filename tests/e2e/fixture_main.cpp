@@ -1,6 +1,6 @@
 // The game with the data-identity digest given by the test that runs it.
+#include "app/game_main.h"
 #include "common/data_names.h"
-#include "game/game_main.h"
 
 #include <cstdlib>
 

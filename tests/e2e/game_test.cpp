@@ -355,6 +355,8 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
         BuiltProgram("trelmo"), {"@demos/future.zqdemo", "--nosound", "--record-video", "--print-orientation"},
         WithWindow(game.Environment()));
     ASSERT_TRUE(ProgramAwaitText(title, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
+    // Start-up says why no race began.
+    EXPECT_TRUE(ProgramAwaitText(title, game.data / "Trelmo/lastlog.txt", "Can't play demo '@demos/future.zqdemo'"));
     usleep(1500000);
     kill(title.pid, SIGTERM);
     ProgramResult future = ProgramFinish(title);

@@ -8,7 +8,7 @@
 
 #include "bike/bike.h"
 #include "bike/bike_state.h"
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "game/race_lineup.h"
 #include "game/race_start.h"
 #include "net/net_wire.h"

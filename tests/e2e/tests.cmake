@@ -2,13 +2,13 @@
 # with its data-identity digest taken from TRELMO_TEST_DATA_DIGEST, so a
 # fixture archive made by a test can stand in for the generated data.
 add_executable(trelmo_fixture_game ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fixture_main.cpp)
-target_link_libraries(trelmo_fixture_game PRIVATE trelmo_game trelmo_game_values trelmo_track_values trelmo_ui_values
-  trelmo_track_collide trelmo_ui_overlay)
+target_link_libraries(trelmo_fixture_game PRIVATE trelmo_app
+ )
 
 trelmo_test(e2e_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/e2e/startup_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/settings_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/series_test.cpp
-  DEPS trelmo_game trelmo_test_support)
+  DEPS trelmo_app trelmo_test_support)
 add_dependencies(e2e_tests trelmo trelmo_fixture_game trelmo_data)
 
 # The whole-game test: the real program under the test command's display.
@@ -16,6 +16,6 @@ add_dependencies(e2e_tests trelmo trelmo_fixture_game trelmo_data)
 # Each area of the game adds its runs as a file of its own, e2e/game_*_test.cpp.
 file(GLOB e2e_game_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_*test.cpp)
 trelmo_test(e2e_game_tests SOURCES ${e2e_game_sources}
-  DEPS trelmo_game trelmo_track_collide trelmo_test_support
+  DEPS trelmo_app trelmo_test_support
   PROPERTIES RESOURCE_LOCK x_pointer)
 add_dependencies(e2e_game_tests trelmo trelmo_data)

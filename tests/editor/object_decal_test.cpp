@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 float Distance(float ax, float az, float bx, float bz) { return std::hypot(ax - bx, az - bz); }
 

@@ -1,4 +1,5 @@
 #include "tests/editor/object_fixture.h"
+#include "ui/widget_input.h"
 
 #include <cmath>
 #include <string>

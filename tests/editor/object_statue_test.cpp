@@ -1,11 +1,12 @@
 #include "tests/editor/object_fixture.h"
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 TEST_F(ObjectTest, StatuePressCentresFirstThenRotateHandles)
 {

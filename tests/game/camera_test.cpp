@@ -4,7 +4,7 @@
 // and the ground's disc average they all keep above.
 #include "game/camera.h"
 
-#include "bike/game_values.h"
+#include "bike/physics_world.h"
 #include "game/control_map.h"
 #include "terrain/terrain.h"
 
@@ -14,11 +14,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 
 namespace {
 
-constexpr float Pi = 3.14159265f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 // A terrain of 2^(n+1)+1 samples a side, shaped by h(x, z).
 struct Field {

@@ -61,6 +61,8 @@ TEST_F(DemoTest, HeaderNumbers)
         {"ZQ05 1 500 2", 5, 1, 500, 2, 1792},
         {"ZQ4 1 0 0 100", 4, 1, 0, 0, 100},
         {"ZQ05 0 0 0 1800", 5, 0, 0, 0, 1800},
+        // The longest race and latest drop the race arithmetic holds.
+        {"ZQ05 1 11059200 1000 11059200", 5, 1, 11059200, 1000, 11059200},
     };
     for (const Case& c : cases) {
         RaceLength = {77, 77};
@@ -95,6 +97,13 @@ TEST_F(DemoTest, HeaderRefused)
         "",
         Riders(RaceSlotCount + 1),
         "ZQ05 1 0 0 1792\nravorireve\n" + std::string(1100, 'k') + "\n1\n",  // longer than a line
+        // Race lengths and drop ticks past what the race arithmetic holds.
+        "ZQ05 1 0 -2147483648 1792\nravorireve\nkx250f(2009)||||\n1\n",
+        "ZQ05 1 0 1001 1792\nravorireve\nkx250f(2009)||||\n1\n",
+        "ZQ05 1 11059201 0 1792\nravorireve\nkx250f(2009)||||\n1\n",
+        "ZQ05 1 -1 0 1792\nravorireve\nkx250f(2009)||||\n1\n",
+        "ZQ05 1 0 0 -1\nravorireve\nkx250f(2009)||||\n1\n",
+        "ZQ05 1 0 0 11059201\nravorireve\nkx250f(2009)||||\n1\n",
     };
     for (const std::string& bytes : cases) {
         ASSERT_EQ(Play(TwoRiders), 1);

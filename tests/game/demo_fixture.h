@@ -3,9 +3,9 @@
 // "ravorireve", no race, no demo open, offline.
 #pragma once
 
+#include "bike/net_connection.h"
 #include "common/data_names.h"
 #include "game/demo.h"
-#include "game/net_connection.h"
 #include "game/race_outcome.h"
 #include "game/race_state.h"
 #include "game/run_options.h"

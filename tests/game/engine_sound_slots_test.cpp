@@ -1,15 +1,13 @@
 // The slots' engine voices: loaded with a slot's bike, freed with it, and
 // brought up to date each frame at the frame's level and "Volume".
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "game/engine_sound.h"
 #include "game/race_state.h"
-#include "game/tick_loop.h"
 #include "media/scene_values.h"
 #include "platform/vosk_audio.h"
 #include "platform/vosk_mixer.h"
+#include "settings/settings_store.h"
 #include "tests/bike/bike_fixture.h"
-#include "ui/menu_state.h"
-#include "ui/settings_store.h"
 
 namespace {
 
@@ -26,7 +24,7 @@ TEST_F(PhysicsTest, EngineVoicesGoWithTheSlotsBikes)
     EngineSoundSlotLoad(4);
     EXPECT_EQ(EngineSounds[4].voice, nullptr);
     EXPECT_EQ(EngineSounds[4].model.minimumRpm, 1200.0f);
-    EngineSoundsFrame();
+    EngineSoundsFrame(1.0f);
 
     MainAudio = VoskAudioOpenReadback(nullptr, EngineSoundRate, 441);
     ASSERT_NE(MainAudio, nullptr);
@@ -37,16 +35,12 @@ TEST_F(PhysicsTest, EngineVoicesGoWithTheSlotsBikes)
     ASSERT_NE(EngineSounds[4].voice, nullptr);
     EXPECT_EQ(EngineSounds[5].voice, nullptr);
 
-    // No menu: level 1, then "Volume" 0 silences it.
-    MenuScreen = -1;
-    Paused = 0;
-    ViewMode = 0;
-    ViewedSlot = 4;
+    // Level 1, then "Volume" 0 silences it.
     SettingsStore.volume.value = 10;
-    EngineSoundsFrame();
+    EngineSoundsFrame(1.0f);
     EXPECT_GT(VoiceVolume(EngineSounds[4].voice), 0);
     SettingsStore.volume.value = 0;
-    EngineSoundsFrame();
+    EngineSoundsFrame(1.0f);
     EXPECT_EQ(VoiceVolume(EngineSounds[4].voice), 0);
 
     RaceSlotFree(4);

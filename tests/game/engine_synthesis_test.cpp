@@ -1,6 +1,6 @@
 #include "tests/game/engine_sound_fixture.h"
 
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "media/scene_values.h"
 #include "platform/vosk_audio.h"
 #include "platform/vosk_mixer.h"

@@ -3,9 +3,9 @@
 // the scoreboard's rows and lines.
 #include "game/hud.h"
 
-#include "bike/game_values.h"
 #include "bike/bike_scene_reads.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "game/race_outcome.h"
 #include "track/race_values.h"
 
@@ -13,12 +13,13 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 // Riders of the tests' own: gate ticks, numbers and finishes per slot.
 std::map<int, std::vector<int32_t>> Ticks;
@@ -250,6 +251,9 @@ TEST(Hud, ScoreboardLines)
     EXPECT_EQ(HudTimeLine(100, 1792), "Time - 0:00.0 ") << "before the drop";
     EXPECT_EQ(HudPingLine(9, 1000, 990), "Ping - 70ms (78ms offset)");
     EXPECT_EQ(HudPingLine(0, 990, 1000), "Ping - 0ms (-78ms offset)") << "the server behind";
+    EXPECT_EQ(HudPingLine(INT32_MAX, 0xffffffffu, INT32_MIN), "Ping - 2147483647ms (2147483647ms offset)")
+        << "held to int's range";
+    EXPECT_EQ(HudPingLine(INT32_MIN, 0, INT32_MAX), "Ping - -2147483648ms (-2147483648ms offset)");
 }
 
 // Online only, and only over a rider of the server with a name; the ping

@@ -1,4 +1,4 @@
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "game/points_series.h"
 #include "game/track_list.h"
 #include "platform/vosk_base.h"

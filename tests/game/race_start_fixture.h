@@ -8,11 +8,11 @@
 #include "game/race_start.h"
 #include "game/race_state.h"
 #include "game/track_list.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
 #include "tests/bike/bike_fixture.h"
 #include "track/track_load.h"
-#include "ui/settings_store.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // server's riders in a row, and the terrain locked.
 #include "tests/game/race_start_fixture.h"
 
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
 #include "game/race_lineup.h"
 #include "track/timing_gates.h"
 

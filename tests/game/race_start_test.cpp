@@ -3,6 +3,7 @@
 // free practice on the small flat track.
 #include "tests/game/race_start_fixture.h"
 
+#include "bike/bike_collide.h"
 #include "bike/bike_laps.h"
 #include "bike/bike_setup.h"
 #include "common/data_file.h"
@@ -11,9 +12,9 @@
 #include "game/robot_roster.h"
 #include "game/run_options.h"
 #include "media/texture.h"
-#include "track/bike_calls.h"
+#include "robots/auto_pilot_personality.h"
+#include "settings/bike_names.h"
 #include "track/timing_gates.h"
-#include "ui/bike_names.h"
 
 #include <cmath>
 #include <cstring>
@@ -246,6 +247,33 @@ TEST_F(RaceStartTest, TheLiftStopsOverTheHighestSample)
     std::copy(kept.begin(), kept.end(), terrain->heights);
     BikeResetPose(bike);
     BikeTranslate(bike, 256, 5.0f + 20.0f, 256);
+    EXPECT_FLOAT_EQ(lifted, (float)dBodyGetPosition(bike->bodies[FrameBody])[1]);
+    dJointGroupEmpty(ContactGroup);
+}
+
+// A start sample far below the rest of the ground, where a quarter-foot
+// step no longer moves a float: the lift still ends, at the top.
+TEST_F(RaceStartTest, TheLiftEndsFromFarBelow)
+{
+    ASSERT_TRUE(TrackChoose("testflat"));
+    RaceStart(Lineup, 0, 0, 0, 3, 0);
+    Bike* bike = RaceSlots[0].bike;
+    ASSERT_NE(bike, nullptr);
+    Terrain* terrain = ActiveTerrain;
+    int s = terrain->samplesPerSide;
+    std::vector<float> kept(terrain->heights, terrain->heights + (size_t)s * (size_t)s);
+    float keptMax = terrain->maxHeight;
+    for (int i = 0; i < s * s; ++i)
+        terrain->heights[i] = 1000.0f;
+    int at = (int)(256 / terrain->spacing);
+    terrain->heights[at * s + at] = -2147483648.0f;
+    terrain->maxHeight = 1000.0f;
+    RaceBikePlace(bike, 256, 256, 0);
+    float lifted = (float)dBodyGetPosition(bike->bodies[FrameBody])[1];
+    std::copy(kept.begin(), kept.end(), terrain->heights);
+    terrain->maxHeight = keptMax;
+    BikeResetPose(bike);
+    BikeTranslate(bike, 256, 1000.0f + 20.0f, 256);
     EXPECT_FLOAT_EQ(lifted, (float)dBodyGetPosition(bike->bodies[FrameBody])[1]);
     dJointGroupEmpty(ContactGroup);
 }

@@ -1,15 +1,16 @@
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_setup.h"
+#include "bike/dirt_values.h"
+#include "bike/net_connection.h"
+#include "bike/object_grid_collide.h"
 #include "bike/roost.h"
 #include "common/console.h"
 #include "common/heap_sort.h"
-#include "game/net_connection.h"
 #include "game/race_state.h"
 #include "game/race_tick.h"
 #include "game/run_options.h"
 #include "tests/bike/track_fixture.h"
 #include "tests/game/race_fixture.h"
-#include "track/object_grid_collide.h"
 #include "track/track_objects.h"
 
 #include <cmath>

@@ -1,12 +1,14 @@
-#include "common/game_values.h"
+#include "bike/dirt_values.h"
+#include "common/program_values.h"
 #include "game/run_options.h"
-#include "media/game_values.h"
 #include "media/model_values.h"
 #include "media/pixel_spans.h"
+#include "media/texture_values.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain_values.h"
+#include "track/scene_reads.h"
 #include "track/track_values.h"
 #include "ui/menu_state.h"
-#include "ui/settings_store.h"
 
 #include <functional>
 #include <gtest/gtest.h>

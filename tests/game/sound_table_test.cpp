@@ -135,6 +135,9 @@ TEST(SoundTable, FailuresReportTheCellThenTheTableAndKeepTheModelsTable)
         {"SOUNDTABLE 1 1\n0\n-1e999\n-1 1 @s.raw", {"Error reading '@t.table'"}},
         {"SOUNDTABLE 1 1\n0\n0\n", {"(0, 0) Bad remap entry", "Error reading '@t.table'"}},
         {"soundtable 1 1\n0\n0\n-1 1 @s.raw", {"Error reading '@t.table'"}},
+        // Samples only from the data folders.
+        {"SOUNDTABLE 1 1\n0\n0\n-1 1 /etc/hostname",
+         {"Warning: refused name '/etc/hostname'", "(0, 0) Error reading '/etc/hostname'", "Error reading '@t.table'"}},
     };
     int head = ConsoleRing.head;
     for (const Case& c : cases) {
@@ -149,6 +152,9 @@ TEST(SoundTable, FailuresReportTheCellThenTheTableAndKeepTheModelsTable)
     // A missing table file.
     EXPECT_STREQ(ModelAfter("soundtable @none.table").table->name, "default_two_stroke");
     EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{"Error reading '@none.table'"});
+    // A table outside the data folders is not opened.
+    EXPECT_STREQ(ModelAfter("soundtable /dev/stdin").table->name, "default_two_stroke");
+    EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{"Warning: refused name '/dev/stdin'"});
 }
 
 TEST(SoundTable, SampleFilesBeyondTheCursorRangeFail)

@@ -1,7 +1,7 @@
 #include "game/demo_list.h"
 #include "game/render_tunings.h"
 #include "game/track_list.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 #include "ui/video_modes.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "common/data_names.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "game/track_list.h"
 #include "platform/vosk_base.h"
 #include "tests/support/temp_dir.h"

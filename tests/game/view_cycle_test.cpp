@@ -4,12 +4,12 @@
 
 #include "bike/bike_collide.h"
 #include "bike/bike_setup.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
 #include "game/race_state.h"
+#include "settings/settings_store.h"
 #include "tests/bike/contact_fixture.h"
 #include "track/race_values.h"
 #include "track/track_values.h"
-#include "ui/settings_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "media/model.h"
 #include "media/model_values.h"
 
-#include "common/game_values.h"
+#include "common/program_values.h"
 
 #include "model_test_support.h"
 #include "tests/support/temp_dir.h"

@@ -3,9 +3,9 @@
 // got. Offline and empty at Begin, reset at End.
 #pragma once
 
+#include "bike/net_connection.h"
 #include "common/console.h"
-#include "common/game_values.h"
-#include "game/net_connection.h"
+#include "common/program_values.h"
 #include "game/run_options.h"
 #include "net/net_client.h"
 #include "tests/net/net_bytes.h"

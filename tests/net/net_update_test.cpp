@@ -1,10 +1,10 @@
 #include "net/net_client.h"
 
 #include "bike/bike_laps.h"
+#include "bike/net_connection.h"
 #include "common/console.h"
 #include "common/data_file.h"
-#include "common/game_values.h"
-#include "game/net_connection.h"
+#include "common/program_values.h"
 #include "game/run_options.h"
 #include "tests/bike/bike_fixture.h"
 #include "tests/net/net_client_run.h"

@@ -12,7 +12,7 @@ void NetRaceLaunch()
     const NetConnectionState& c = NetConnection;
     RaceLaunchRecord& seen = RaceLaunchSeen;
     seen.calls++;
-    std::copy(c.lineup, c.lineup + NetSlotCount, seen.lineup);
+    std::copy(c.lineup, c.lineup + RaceSlotCount, seen.lineup);
     seen.timeLimit = c.timeLimit;
     seen.extraLaps = c.extraLaps;
     seen.dropTick = c.dropTick;

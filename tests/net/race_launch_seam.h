@@ -2,13 +2,13 @@
 // run, and the test's own start (bikes into slots) runs in its place.
 #pragma once
 
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
 
 #include <cstdint>
 
 struct RaceLaunchRecord {
     int calls;
-    int lineup[NetSlotCount];  // NetConnection's lineup as race start got it
+    int lineup[RaceSlotCount];  // NetConnection's lineup as race start got it
     uint32_t timeLimit;
     uint32_t extraLaps;
     uint32_t dropTick;

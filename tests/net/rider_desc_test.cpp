@@ -1,9 +1,9 @@
 #include "net/rider_desc.h"
 
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "settings/settings_store.h"
+#include "settings/skin_catalogue.h"
 #include "tests/support/temp_dir.h"
-#include "ui/settings_store.h"
-#include "ui/skin_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +101,6 @@ TEST_F(RiderDesc, MissingFieldsKeepTheirValues)
     EXPECT_EQ(Parsed("k\n9"), "k|@x.png|@b.png|@w.png|@h.png#9#Bo") << "no third line keeps the name";
 
     RiderDescParse(-1, std::string("x\n1\nY").data());
-    RiderDescParse(NetSlotCount, std::string("x\n1\nY").data());
+    RiderDescParse(RaceSlotCount, std::string("x\n1\nY").data());
     EXPECT_EQ(Show(NetConnection.riders[4]), "k|@x.png|@b.png|@w.png|@h.png#9#Bo");
 }

@@ -4,7 +4,7 @@
 // literal bytes, from its socket or from a second one.
 #pragma once
 
-#include "common/game_values.h"
+#include "common/program_values.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
 #include "net/net_client.h"
 
-#include "common/console.h"
 #include "bike/bike_setup.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "common/console.h"
+#include "settings/settings_store.h"
 #include "tests/game/race_fixture.h"
-#include "ui/settings_store.h"
 
 #include "tests/net/net_bytes.h"
 

@@ -3,8 +3,8 @@
 // with the log in a file of its own.
 #pragma once
 
-#include "common/game_values.h"
 #include "common/memory.h"
+#include "common/program_values.h"
 #include "game/run_options.h"
 #include "platform/vosk_base.h"
 #include "robots/line_memory.h"

@@ -95,7 +95,7 @@ TEST_F(LineStoreTest, WrittenFileReadsBackWithNewIds)
     TimingGates.lines.idCounter = 40;
 
     LineLoadedSkill = 1;
-    LineMemorySave();
+    LineMemorySave(RunOptions.learn);
     ASSERT_TRUE(std::filesystem::exists(FileOf(1)));
     EXPECT_FALSE(std::filesystem::exists(FileOf(1) + ".tmp"));
     std::string text = ReadWholeFile(FileOf(1));
@@ -134,15 +134,15 @@ TEST_F(LineStoreTest, NothingWrittenWithoutLearn)
     Make(1, 1);
     Points(Slot(0, 0), Straight(1, 0, 3));
     LineLoadedSkill = 0;
-    LineMemorySave();
+    LineMemorySave(RunOptions.learn);
     EXPECT_FALSE(std::filesystem::exists(FileOf(0)));
     RunOptions.learn = 1;
     LineLoadedSkill = -1;
-    LineMemorySave();  // no file requested yet
+    LineMemorySave(RunOptions.learn);  // no file requested yet
     EXPECT_FALSE(std::filesystem::exists(FileOf(0)));
     // A file that cannot be created (a folder in its place) is no error.
     std::filesystem::create_directories(FileOf(0) + ".tmp");
-    RacingLinesWrite(LineSkillFileNames[0]);
+    RacingLinesWrite(LineSkillFileNames[0], RunOptions.learn);
     EXPECT_FALSE(std::filesystem::exists(FileOf(0)));
 }
 

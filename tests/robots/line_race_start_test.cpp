@@ -3,7 +3,7 @@
 // every line's last pick put far in the past.
 #include "tests/game/race_start_fixture.h"
 
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "game/run_options.h"
 #include "robots/line_memory.h"
 #include "track/timing_gates.h"

@@ -8,6 +8,7 @@
 #include "bike/bike_setup.h"
 #include "game/race_outcome.h"
 #include "game/race_tick.h"
+#include "robots/auto_pilot_personality.h"
 #include "robots/line_memory.h"
 #include "track/timing_gates.h"
 

@@ -211,7 +211,7 @@ TEST_F(GateRide, ThreeLapsTeachEachSectionOnceAndTheFileKeepsThem)
     EXPECT_EQ(start.runs, 0);
 
     // Written with --learn, read back: the learnt lines are in the file.
-    LineMemorySave();
+    LineMemorySave(RunOptions.learn);
     std::vector<LineSlot> learnt;
     for (int s = 0; s < 8; ++s) {
         LineSlot copy = LineSectionSlots(s)[generated[s]];

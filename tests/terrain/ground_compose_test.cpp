@@ -46,6 +46,19 @@ void FreeTileImages(Terrain* t)
 
 const unsigned char* Texel(const Terrain* t, int i, int j) { return t->composeBuffer + 3 * (j * t->groundTextureSize + i); }
 
+// A 4 x 4 decal image over x 8 .. 24 and z top .. bottom: one image pixel
+// per 4 texels.
+GroundDecalRaster DecalOver(const std::vector<unsigned char>& image, float top, float bottom)
+{
+    GroundDecalRaster raster{};
+    raster.pixels = image.data();
+    raster.width = raster.height = 4;
+    const float corners[4][2] = {{8, top}, {24, top}, {24, bottom}, {8, bottom}};
+    memcpy(raster.corners, corners, sizeof corners);
+    raster.du[0] = raster.dv[1] = 0.25f;
+    return raster;
+}
+
 } // namespace
 
 TEST(GroundTextureCompose, TilesFillTheirNodesAndShadingDoublesTheProduct)
@@ -107,15 +120,9 @@ TEST(GroundTextureCompose, DecalBlendsByAlphaInsideItsRectangle)
     for (int spans : {0, 1}) {
         SCOPED_TRACE(spans);
         std::vector<unsigned char> buffer(32 * 32 * 3, 40);
-        // Axis-aligned square over texels 8..23: one image pixel per 4 texels.
-        GroundDecalRaster raster{};
-        raster.pixels = image.data();
-        raster.width = raster.height = 4;
-        const float corners[4][2] = {{8, 8}, {24, 8}, {24, 24}, {8, 24}};
-        memcpy(raster.corners, corners, sizeof corners);
+        // Axis-aligned square over texels 8..23.
+        GroundDecalRaster raster = DecalOver(image, 8, 24);
         raster.u0 = -2.0f, raster.v0 = -2.0f;
-        raster.du[0] = 0.25f, raster.du[1] = 0;
-        raster.dv[0] = 0, raster.dv[1] = 0.25f;
         GroundTextureComposeCpu(buffer.data(), 32, raster, spans);
         auto at = [&](int i, int j) { return buffer[3 * (j * 32 + i)]; };
         EXPECT_EQ(at(7, 10), 40);   // outside
@@ -124,6 +131,16 @@ TEST(GroundTextureCompose, DecalBlendsByAlphaInsideItsRectangle)
         EXPECT_EQ(at(22, 9), 40);   // transparent
         EXPECT_NEAR(at(9, 23), (40 * 127 + 250 * 128) / 255, 1);  // half
     }
+}
+
+// The bottom edge through the centres of row 23: no edge crosses that row.
+TEST(GroundTextureCompose, ARowOnTheDecalsLastEdgeIsLeftAlone)
+{
+    std::vector<unsigned char> image((size_t)MipChainPixels(4, 4) * 4, 255);
+    std::vector<unsigned char> buffer(32 * 32 * 3, 40);
+    GroundTextureComposeCpu(buffer.data(), 32, DecalOver(image, 8.5f, 23.5f), 0);
+    EXPECT_EQ(buffer[3 * (22 * 32 + 12)], 255);
+    EXPECT_EQ(buffer[3 * (23 * 32 + 12)], 40);
 }
 
 TEST(GroundTextureCompose, DecalFromTheListIsCounted)

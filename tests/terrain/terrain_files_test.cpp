@@ -128,11 +128,11 @@ TEST(TerrainFiles, RefusedFilesLeaveTheRecordUnloaded)
     const Case cases[] = {
         {"terrain.hf", "", {"Can't open '@tr/terrain.hf'"}},
         {"terrain.hf", "7 2 1", {"Bad height field parameters", "Error reading heights"}},
-        {"terrain.hf", "3 2 0 1\n:", {"Bad height field parameters"}},
-        {"terrain.hf", "20 2 0 1\n:", {"Bad height field parameters"}},
-        {"terrain.hf", "7 0 0 1\n:", {"Bad height field parameters"}},
-        {"terrain.hf", "7 1e39 0 1\n:", {"Bad height field parameters"}},
-        {"terrain.hf", "7 2 0 -1e39\n:", {"Bad height field parameters"}},
+        {"terrain.hf", "3 2 0 1\n:", {"'terrain.hf': size out of range", "Bad height field parameters"}},
+        {"terrain.hf", "20 2 0 1\n:", {"'terrain.hf': size out of range", "Bad height field parameters"}},
+        {"terrain.hf", "7 0 0 1\n:", {"'terrain.hf': spacing out of range", "Bad height field parameters"}},
+        {"terrain.hf", "7 1e39 0 1\n:", {"'terrain.hf': spacing out of range", "Bad height field parameters"}},
+        {"terrain.hf", "7 2 0 -1e39\n:", {"'terrain.hf': maximum height out of range", "Bad height field parameters"}},
         // The scanner reads no "nan": an unreadable header.
         {"terrain.hf", "7 2 nan 1\n:", {"Bad height field parameters", "Error reading heights"}},
         {"shading.ppm", "", {"Terrain texture rendering with TexSubImage", "Can't open '@tr/shading.ppm'"}},

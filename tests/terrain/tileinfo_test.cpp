@@ -1,5 +1,5 @@
 #include "common/data_file.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "terrain/ground_tiles.h"
 #include "terrain/terrain.h"
 #include "tests/terrain/terrain_fixture.h"
@@ -155,10 +155,10 @@ TEST(Tileinfo, AtMost256TilesAndTile0KeepsDefaultsWithNone)
     TrackFolder track;
     std::string many;
     for (int k = 0; k < 300; k++)
-        many += "friction " + std::to_string(k) + " 1\naddtile\n";
+        many += "friction " + std::to_string(k * 0.01) + " 1\naddtile\n";
     Terrain* t = ReadTiles(track, many);
     EXPECT_EQ(t->tileCount, 256);
-    EXPECT_FLOAT_EQ(t->frictionValues[255][0], 255);
+    EXPECT_FLOAT_EQ(t->frictionValues[255][0], 2.55f);
 
     t = ReadTiles(track, "friction 3 3\n");
     EXPECT_EQ(t->tileCount, 0);

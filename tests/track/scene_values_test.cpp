@@ -1,16 +1,16 @@
 // The scene's arithmetic without a window: camera bases, billboard keys,
 // their sort and grouping, the figures' choices, the flare's tests, the
 // statues' detail cut and turn, and the view's half extents.
+#include "game/scene_render.h"
 #include "track/billboard_draw.h"
-#include "track/track_load.h"
-#include "track/camera.h"
+#include "track/camera_rotation.h"
 #include "track/lens_flare.h"
 #include "track/lighting.h"
-#include "track/scene_render.h"
 #include "track/statue_draw.h"
+#include "track/track_load.h"
 
-#include "game/view_projection.h"
 #include "media/scene_values.h"
+#include "media/view_projection.h"
 
 #include "tests/support/scene_settings_fixture.h"
 #include "tests/track/track_fixture.h"
@@ -18,12 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
 namespace {
 
-constexpr float Pi = 3.14159265f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 void ExpectMatrix(const float* got, const std::vector<float>& want, const char* what)
 {

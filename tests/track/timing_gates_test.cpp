@@ -1,15 +1,16 @@
 #include "tests/track/track_fixture.h"
 
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "platform/vosk_base.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double Pi = std::numbers::pi;
 
 std::string Checkpoints(int count)
 {

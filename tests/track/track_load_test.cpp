@@ -10,7 +10,7 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "common/ripemd160.h"
 #include "media/gl_caps.h"
 #include "media/shapes.h"

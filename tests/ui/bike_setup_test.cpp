@@ -1,9 +1,9 @@
 #include "bike/bike_setup.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "settings/skin_catalogue.h"
 #include "tests/bike/bike_fixture.h"
 #include "tests/ui/settings_fixture.h"
-#include "ui/bike_setup.h"
-#include "ui/skin_catalogue.h"
+#include "ui/setup_config.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,21 +1,21 @@
 // The console commands of the camera, the demo name, the engine's pipe,
 // the render statistics and the start of a file transfer, offline.
+#include "app/chat_command.h"
 #include "bike/bike.h"
+#include "bike/net_connection.h"
 #include "common/data_file.h"
 #include "game/camera.h"
 #include "game/demo.h"
 #include "game/demo_rename.h"
 #include "game/engine_sound.h"
 #include "game/hud.h"
-#include "game/net_connection.h"
-#include "net/net_client.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
+#include "net/net_client.h"
+#include "settings/settings_store.h"
 #include "tests/support/generated_data.h"
 #include "tests/ui/console_printed.h"
 #include "track/race_values.h"
-#include "ui/chat_command.h"
-#include "ui/settings_store.h"
 
 #include <gtest/gtest.h>
 

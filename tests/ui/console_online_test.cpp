@@ -1,10 +1,10 @@
 // Chat lines and file offers from the console reach the scripted server as
 // reliable messages: a chat text, then a file in its parts.
+#include "app/chat_command.h"
 #include "tests/net/server_datagrams.h"
 #include "tests/support/generated_data.h"
 #include "tests/ui/console_printed.h"
 #include "tests/ui/online_fixture.h"
-#include "ui/chat_command.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // The console's command and chat line: one table of lines with what each
 // returns, prints and changes; the history; the setup and track-info files.
+#include "app/chat_command.h"
+#include "app/menu_screens.h"
 #include "common/console.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "common/ripemd160.h"
 #include "game/frame_time.h"
 #include "game/race_state.h"
+#include "settings/settings_store.h"
 #include "terrain/terrain_values.h"
 #include "tests/support/generated_data.h"
 #include "tests/ui/console_printed.h"
 #include "tests/ui/menu_keys.h"
 #include "track/timing_gates.h"
-#include "track/track_values.h"
 #include "track/track_load.h"
-#include "ui/chat_command.h"
-#include "ui/menu_screens.h"
-#include "ui/settings_store.h"
+#include "track/track_values.h"
 
 #include <gtest/gtest.h>
 

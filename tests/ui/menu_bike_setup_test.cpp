@@ -1,15 +1,15 @@
 // The Bike Setup screens on a race started in this process on
 // "ravorireve": changes reach the viewed bike when the local rider rides
 // it, and only the settings otherwise.
+#include "app/menu_bike_setup.h"
+#include "app/menu_driver.h"
 #include "bike/bike_setup.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "settings/skin_catalogue.h"
 #include "tests/game/race_start_fixture.h"
 #include "tests/ui/menu_keys.h"
 #include "tests/ui/settings_fixture.h"
-#include "ui/bike_setup.h"
-#include "ui/menu_bike_setup.h"
-#include "ui/menu_driver.h"
-#include "ui/skin_catalogue.h"
+#include "ui/setup_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The chooser as its screens open it: paging, the empty-row skip, the
 // callback's index, and the choices that open it or step in place.
+#include "app/menu_chooser.h"
+#include "app/menu_driver.h"
+#include "app/menu_screens.h"
+#include "settings/skin_catalogue.h"
 #include "tests/support/generated_data.h"
 #include "tests/ui/menu_keys.h"
 #include "tests/ui/settings_fixture.h"
-#include "ui/menu_chooser.h"
-#include "ui/menu_driver.h"
-#include "ui/menu_screens.h"
-#include "ui/skin_catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The Customize Controls screen without a window: which codes start a
 // capture, what a row shows, and how a key press ends the capture.
+#include "app/menu_controls.h"
+#include "app/menu_driver.h"
+#include "app/menu_screens.h"
 #include "tests/ui/menu_keys.h"
 #include "ui/key_binding_capture.h"
-#include "ui/menu_controls.h"
-#include "ui/menu_driver.h"
-#include "ui/menu_screens.h"
 
 #include <gtest/gtest.h>
 

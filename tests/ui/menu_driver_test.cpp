@@ -1,14 +1,15 @@
 // The menu driver as the loops drive it, one table of events; and leaving
 // a server, with and without a socket.
+#include "app/console_screen.h"
+#include "app/menu_driver.h"
+#include "app/menu_leave.h"
+#include "app/menu_screens.h"
+#include "bike/net_connection.h"
 #include "common/console.h"
 #include "common/udp.h"
-#include "game/net_connection.h"
 #include "tests/ui/menu_keys.h"
 #include "tests/ui/test_peer.h"
-#include "ui/console_screen.h"
-#include "ui/menu_driver.h"
-#include "ui/menu_leave.h"
-#include "ui/menu_screens.h"
+#include "ui/widget_input.h"
 
 #include <gtest/gtest.h>
 

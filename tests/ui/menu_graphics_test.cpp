@@ -1,14 +1,14 @@
 // The Graphics/Sound and Advanced Graphics screens driven by key codes: the
 // presets and the label that names them, the two settings that act at
 // once, the driver marks and the video mode switch.
+#include "app/menu_driver.h"
+#include "app/menu_graphics.h"
 #include "bike/dirt_values.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "game/startup_gl.h"
 #include "media/model_values.h"
 #include "platform/vosk_window_record.h"
 #include "tests/ui/menu_keys.h"
-#include "ui/menu_driver.h"
-#include "ui/menu_graphics.h"
 #include "ui/video_modes.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // above 255, so typed characters never meet them.
 #pragma once
 
+#include "settings/settings_store.h"
 #include "ui/menu_state.h"
-#include "ui/settings_store.h"
 
 inline void MenuKeysForTests()
 {

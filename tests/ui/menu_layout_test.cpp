@@ -1,9 +1,9 @@
 // Overlay frames, widget rectangles and the console's rows, without a
 // window.
+#include "app/console_screen.h"
 #include "common/console.h"
-#include "game/view_projection.h"
-#include "ui/console_screen.h"
-#include "ui/overlay_frame.h"
+#include "media/overlay_frame.h"
+#include "media/view_projection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The Multiplayer screen by its keys: connecting with the address history,
 // the history keys of the "Server" field, leaving, the restart request
 // against the scripted server, and the rider table.
+#include "app/menu_driver.h"
+#include "app/menu_multiplayer.h"
+#include "app/menu_screens.h"
 #include "bike/bike_scene_reads.h"
 #include "tests/ui/console_printed.h"
 #include "tests/ui/menu_keys.h"
 #include "tests/ui/online_fixture.h"
-#include "ui/menu_driver.h"
-#include "ui/menu_multiplayer.h"
-#include "ui/menu_screens.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // run one 1/128-s tick at a time.
 #pragma once
 
+#include "bike/net_connection.h"
 #include "common/console.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "common/udp.h"
-#include "game/net_connection.h"
 #include "net/net_client.h"
 #include "tests/net/net_bytes.h"
 #include "tests/net/scripted_server.h"

@@ -2,8 +2,8 @@
 // starts from it again; and a per-user folder of its own with a log.
 #pragma once
 
+#include "settings/settings_store.h"
 #include "tests/common/data_fixture.h"
-#include "ui/settings_store.h"
 
 #include <cstdlib>
 #include <string>

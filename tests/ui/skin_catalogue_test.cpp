@@ -1,7 +1,7 @@
 #include "platform/vosk_window.h"
+#include "settings/settings_store.h"
+#include "settings/skin_catalogue.h"
 #include "tests/common/data_fixture.h"
-#include "ui/settings_store.h"
-#include "ui/skin_catalogue.h"
 #include "ui/video_modes.h"
 
 #include <gtest/gtest.h>

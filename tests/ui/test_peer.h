@@ -2,8 +2,8 @@
 // server, and the network client connected to it.
 #pragma once
 
+#include "bike/net_connection.h"
 #include "common/udp.h"
-#include "game/net_connection.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

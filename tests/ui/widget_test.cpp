@@ -1,5 +1,6 @@
+#include "settings/widget.h"
 #include "ui/menu_state.h"
-#include "ui/widget.h"
+#include "ui/widget_input.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -3,8 +3,9 @@
 // GL state left behind, and a race that drawing does not change.
 #include "bike/bike_draw.h"
 #include "bike/bike_info.h"
+#include "bike/dirt_values.h"
 #include "bike/rider_pose.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "media/model.h"
 #include "media/scene_values.h"
 #include "media/shaders.h"
@@ -45,6 +46,9 @@ struct BikeDrawGl : PhysicsTest {
     {
         PhysicsTest::SetUp();
         DrawnModels.clear();
+        // The roost and rut options as the game's start-up leaves them.
+        RoostFrequency = 250;
+        ErodeStrength = 0.0f;
     }
     void TearDown() override
     {

@@ -6,17 +6,18 @@
 #include "bike/bike_collide.h"
 #include "bike/bike_setup.h"
 #include "bike/bike_step.h"
+#include "bike/dirt_values.h"
 #include "bike/roost.h"
 #include "common/random.h"
+#include "game/scene_render.h"
 #include "media/image.h"
+#include "media/view_projection.h"
 #include "terrain/terrain_lod.h"
 #include "tests/bike/track_fixture.h"
 #include "tests/track/gl/scene_window.h"
-#include "track/camera.h"
-#include "track/scene_render.h"
+#include "track/camera_rotation.h"
 #include "track/timing_gates.h"
 #include "track/track_objects.h"
-#include "game/view_projection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,9 @@ struct RaceSceneGl : RavorireveTest {
         if (!open)
             GTEST_SKIP() << "no display or no GL context";
         RavorireveTest::SetUp();
+        // The roost and rut options as the game's start-up leaves them.
+        RoostFrequency = 250;
+        ErodeStrength = 0.0f;
     }
     void TearDown() override
     {

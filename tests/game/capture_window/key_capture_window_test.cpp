@@ -2,18 +2,18 @@
 // events and a virtual joystick (which exists only in the process that
 // makes it) through the tick loop, the capture and "@config", then the
 // binding read back and opened as start-up does.
-#include "common/game_values.h"
+#include "app/menu_controls.h"
+#include "app/tick_loop.h"
+#include "common/program_values.h"
 #include "game/control_map.h"
 #include "game/frame_time.h"
-#include "game/tick_loop.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_window.h"
+#include "settings/settings_store.h"
 #include "tests/ui/settings_fixture.h"
 #include "ui/config_file.h"
 #include "ui/key_binding_capture.h"
-#include "ui/menu_controls.h"
 #include "ui/menu_state.h"
-#include "ui/settings_store.h"
 
 #include <gtest/gtest.h>
 

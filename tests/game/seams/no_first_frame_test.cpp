@@ -1,10 +1,10 @@
 // GameMain in this process with a window that never gives a frame: the
 // platform's begin-frame call is replaced at link time and the sleeps are
 // only counted.
-#include "bike/game_values.h"
+#include "app/game_main.h"
+#include "bike/physics_world.h"
 #include "common/data_names.h"
 #include "game/frame_time.h"
-#include "game/game_main.h"
 #include "platform/vosk_window.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,9 +1,9 @@
 #include "tests/media/gl/gl_fixture.h"
 
 #include "common/console.h"
-#include "media/game_values.h"
 #include "media/image.h"
 #include "media/texture.h"
+#include "media/texture_values.h"
 #include "tests/media/png_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,14 +2,17 @@
 // first bytes choose the state, whether the own slot is set and the race
 // place, the rest is a run of datagrams, each after a two-byte length.
 // Built by a clang build with -DTRELMO_FUZZ=ON (see tests/net/tests.cmake);
-// race start is the tests' recording seam.
+// race start is the tests' recording seam. seeds/ starts a corpus with
+// the hostile server's cases, a file each, named after what it sends.
 #include "bike/bike.h"
 #include "bike/bike_scene_reads.h"
-#include "bike/game_values.h"
-#include "game/net_connection.h"
+#include "bike/net_connection.h"
+#include "bike/physics_world.h"
 #include "net/net_receive.h"
 #include "terrain/terrain.h"
 #include "track/race_values.h"
+#include "track/track_load.h"
+#include "track/track_values.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +22,9 @@ namespace {
 
 constexpr int States[] = {0, 3, 5, 7, 9, 11, 14, 15};
 Bike* Bikes[3];
+// The one track a server may name, with the digest the seeds send.
+char* TrackFolders[1] = {(char*)"ravorireve"};
+char* TrackNames[1] = {(char*)"Ravorireve"};
 
 } // namespace
 
@@ -30,6 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     dWorldSetGravity(PhysicsWorld, 0, -32, 0);
     ContactGroup = dJointGroupCreate(0);
     TerrainAllocate(ActiveTerrain, 4, 2.0f);
+    TrackList = {TrackFolders, TrackNames, 1};
+    memset(TrackDigest, 0x5a, TrackDigestBytes);
     for (Bike*& bike : Bikes)
         bike = BikeCreate("kx250f(2009)", 0, "7", nullptr, nullptr, nullptr, nullptr);
     return 0;
@@ -45,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     c.ownSlot = data[0] & 8 ? 3 : NetSlotNone;
     c.ownRacePlace = data[0] & 16 ? 0 : NetWarmUpPlace;
     c.raceId = data[0] & 32 ? 1 : 0;
-    c.highestDescribed = data[1] % 2 ? NetSlotNone : data[1] % NetSlotCount;
+    c.highestDescribed = data[1] % 2 ? NetSlotNone : data[1] % RaceSlotCount;
     RaceClock.tick = data[1] * 37;
     for (RaceSlot& slot : RaceSlots)
         slot = {nullptr, SlotRemote};

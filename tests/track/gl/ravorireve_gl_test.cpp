@@ -4,16 +4,16 @@
 // the sun's flare in view and behind a hill, and the progress screen track
 // load shows.
 // The frames are written beside the build as "scene_*.ppm" to look at.
+#include "game/scene_render.h"
 #include "track/billboard_draw.h"
-#include "track/camera.h"
+#include "track/camera_rotation.h"
 #include "track/lighting.h"
 #include "track/race_values.h"
 #include "track/scene_reads.h"
-#include "track/scene_render.h"
 #include "track/track_load.h"
 #include "track/track_objects.h"
 
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "media/font.h"
 #include "media/gl_caps.h"
 #include "media/scene_values.h"
@@ -27,9 +27,9 @@
 #include "terrain/terrain_values.h"
 
 #include "tests/support/generated_data.h"
-#include "tools/ravorireve_layout.h"
 #include "tests/support/scene_settings_fixture.h"
 #include "tests/track/gl/scene_window.h"
+#include "tools/ravorireve_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +37,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int Width = 320, Height = 240;
-constexpr float Pi = 3.14159265f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 struct Frame {
     std::vector<unsigned char> rgb;

@@ -1,25 +1,25 @@
 // The scene drawn under the test command's Xvfb: sky faces, statues,
 // billboards in depth order, the lens flare's read-backs, and the progress
 // screen. Pixels are checked where the drawing is unambiguous.
+#include "game/scene_render.h"
 #include "track/billboard_draw.h"
-#include "track/track_load.h"
-#include "track/camera.h"
+#include "track/camera_rotation.h"
 #include "track/lighting.h"
 #include "track/progress_screen.h"
 #include "track/race_values.h"
 #include "track/scene_reads.h"
-#include "track/scene_render.h"
 #include "track/timing_gates.h"
+#include "track/track_load.h"
 #include "track/track_objects.h"
 
 #include "common/data_names.h"
-#include "game/view_projection.h"
 #include "media/font.h"
 #include "media/gl_caps.h"
 #include "media/model.h"
 #include "media/scene_values.h"
 #include "media/shaders.h"
 #include "media/texture.h"
+#include "media/view_projection.h"
 #include "platform/vosk_window.h"
 #include "terrain/terrain.h"
 
@@ -32,12 +32,13 @@
 #include <ode/ode.h>
 
 #include <cstdlib>
+#include <numbers>
 #include <string>
 
 namespace {
 
 constexpr int Width = 160, Height = 120;
-constexpr float Pi = 3.14159265f;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 struct Rgb {
     unsigned char r, g, b;

@@ -1,16 +1,16 @@
 // The menu screens drawn through the driver
 // under the test command's Xvfb, kept as "ui_screen_*.ppm" to look at: the
 // item at the cursor lit inside its rectangle, the others not.
+#include "app/console_screen.h"
+#include "app/menu_screens.h"
 #include "common/console.h"
-#include "common/game_values.h"
+#include "common/program_values.h"
 #include "game/demo_list.h"
 #include "game/points_series.h"
 #include "game/startup_gl.h"
+#include "settings/settings_store.h"
 #include "tests/ui/gl/menu_window.h"
-#include "ui/console_screen.h"
 #include "ui/key_binding_capture.h"
-#include "ui/menu_screens.h"
-#include "ui/settings_store.h"
 
 #include <gtest/gtest.h>
 

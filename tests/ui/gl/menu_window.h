@@ -3,12 +3,12 @@
 // kept as "ui_screen_<name>.ppm" to look at.
 #pragma once
 
-#include "game/view_projection.h"
+#include "app/menu_driver.h"
 #include "media/font.h"
+#include "media/view_projection.h"
 #include "platform/vosk_window.h"
 #include "tests/support/generated_data.h"
 #include "track/scene_reads.h"
-#include "ui/menu_driver.h"
 
 #include <GL/gl.h>
 

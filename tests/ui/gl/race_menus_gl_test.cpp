@@ -1,10 +1,10 @@
 // New Race, the chooser and Time Trial drawn through the driver under the
 // test command's Xvfb, kept as "ui_screen_*.ppm" to look at.
+#include "app/menu_chooser.h"
+#include "app/menu_screens.h"
+#include "settings/settings_store.h"
+#include "settings/skin_catalogue.h"
 #include "tests/ui/gl/menu_window.h"
-#include "ui/menu_chooser.h"
-#include "ui/menu_screens.h"
-#include "ui/settings_store.h"
-#include "ui/skin_catalogue.h"
 
 #include <gtest/gtest.h>
 

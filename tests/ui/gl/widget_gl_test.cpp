@@ -2,8 +2,8 @@
 // rectangle checked against the pixels: the box's colour inside, the
 // background outside, the slider's fill ending where its value says, the
 // text cursor's block. The frame is kept as "ui_widgets.ppm" to look at.
+#include "media/overlay.h"
 #include "tests/ui/gl/menu_window.h"
-#include "ui/overlay.h"
 #include "ui/widget_draw.h"
 
 #include <GL/gl.h>

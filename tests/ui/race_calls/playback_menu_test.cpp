@@ -1,14 +1,14 @@
 // The Playback Race screen driven by keys: its pages and the empty-row
 // skip, and the race it starts for "Playback Only" and "Race Against".
+#include "app/menu_driver.h"
+#include "bike/net_connection.h"
 #include "common/console.h"
 #include "game/demo_list.h"
-#include "game/net_connection.h"
 #include "game/run_options.h"
 #include "tests/ui/menu_keys.h"
 #include "tests/ui/race_calls/race_call_record.h"
 #include "tests/ui/settings_fixture.h"
 #include "tests/ui/test_peer.h"
-#include "ui/menu_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/ui/race_calls/race_call_record.h"
 
 #include "game/run_options.h"
+#include "settings/settings_store.h"
 #include "ui/menu_state.h"
-#include "ui/settings_store.h"
 
 std::vector<RaceCall> RaceCalls;
 std::function<void()> RaceCallHook;

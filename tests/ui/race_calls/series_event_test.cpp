@@ -1,6 +1,6 @@
 // SeriesEventStart through the recorded RaceStart: the start places of
 // the first and the later events, the event's track and length.
-#include "game/series_event.h"
+#include "app/series_event.h"
 #include "tests/ui/race_calls/race_call_record.h"
 #include "tests/ui/race_calls/series_fixture.h"
 #include "tests/ui/settings_fixture.h"

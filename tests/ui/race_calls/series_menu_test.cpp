@@ -1,12 +1,12 @@
 // The Points Series list and a series' standings screen driven by keys,
 // and what the standings table shows.
-#include "game/series_event.h"
+#include "app/menu_driver.h"
+#include "app/menu_series_table.h"
+#include "app/series_event.h"
 #include "tests/ui/menu_keys.h"
 #include "tests/ui/race_calls/race_call_record.h"
 #include "tests/ui/race_calls/series_fixture.h"
 #include "tests/ui/settings_fixture.h"
-#include "ui/menu_driver.h"
-#include "ui/menu_series_table.h"
 
 #include <gtest/gtest.h>
 

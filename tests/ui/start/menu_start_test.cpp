@@ -1,15 +1,15 @@
 // "Start" of New Race and Time Trial through a recording race start: what
 // the screens hand it, the gates turned after it, and the server left
 // before it.
+#include "app/menu_driver.h"
+#include "app/menu_new_race.h"
+#include "bike/net_connection.h"
 #include "common/console.h"
-#include "game/net_connection.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
 #include "tests/ui/menu_keys.h"
 #include "tests/ui/settings_fixture.h"
 #include "tests/ui/test_peer.h"
-#include "ui/menu_driver.h"
-#include "ui/menu_new_race.h"
 
 #include <gtest/gtest.h>
 

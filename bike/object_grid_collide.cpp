@@ -1,0 +1,94 @@
+// A bike's contacts with the ground and the statues in its grid cells.
+#include "bike/object_grid_collide.h"
+
+#include "bike/bike_collide.h"
+#include "bike/bike_setup.h"
+#include "track/object_grid.h"
+#include "track/race_values.h"
+#include "track/track_objects.h"
+
+#include "common/memory.h"
+#include "terrain/terrain.h"
+
+#include <cstdint>
+
+namespace {
+
+// Within this many feet of its frame a bike looks for statues.
+constexpr float ObjectGridReach = 6.0f;
+
+constexpr float ObjectGridIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+DynArray ObjectGridScratch[2];
+
+const int32_t* ObjectGridIndices(const DynArray* list) { return (const int32_t*)list->data; }
+
+// Ascending merge of two ascending lists; equal heads are kept once.
+void ObjectGridMerge(const DynArray* a, const DynArray* b, DynArray* out)
+{
+    out->count = 0;
+    const int32_t *x = ObjectGridIndices(a), *y = ObjectGridIndices(b);
+    int i = 0, j = 0;
+    while (i < a->count || j < b->count) {
+        int32_t next;
+        if (j >= b->count || (i < a->count && x[i] < y[j]))
+            next = x[i++];
+        else if (i >= a->count || y[j] < x[i])
+            next = y[j++];
+        else {
+            next = x[i++];
+            j++;
+        }
+        DynArrayAppend(out, &next);
+    }
+}
+
+} // namespace
+
+void ObjectGridScratchCreate()
+{
+    for (DynArray& list : ObjectGridScratch) {
+        DynArrayFree(&list);
+        if (!DynArrayCreate(&list, sizeof(int32_t)))
+            OutOfMemory();
+    }
+}
+
+void ObjectGridScratchFree()
+{
+    for (DynArray& list : ObjectGridScratch)
+        DynArrayFree(&list);
+}
+
+void ObjectGridCollideRider(Bike* bike)
+{
+    BikeTerrainContacts(bike);
+    const dReal* p = dBodyGetPosition(BikeFrameBody(bike));
+    float x = (float)p[0], z = (float)p[2], extent = ActiveTerrain->extent;
+    int cx0 = ObjectGridCell(x - ObjectGridReach, extent), cx1 = ObjectGridCell(x + ObjectGridReach, extent);
+    int cz0 = ObjectGridCell(z - ObjectGridReach, extent), cz1 = ObjectGridCell(z + ObjectGridReach, extent);
+    const DynArray* result = &ObjectGrid[cz0][cx0];
+    if (cx0 != cx1 || cz0 != cz1) {
+        for (DynArray& list : ObjectGridScratch) {
+            if (!list.data)
+                DynArrayCreate(&list, sizeof(int32_t));
+            list.count = 0;
+        }
+        int written = 0;
+        result = &ObjectGridScratch[0];
+        for (int cz = cz0; cz <= cz1; cz++)
+            for (int cx = cx0; cx <= cx1; cx++) {
+                written ^= 1;
+                ObjectGridMerge(result, &ObjectGrid[cz][cx], &ObjectGridScratch[written]);
+                result = &ObjectGridScratch[written];
+            }
+    }
+    for (int k = 0; k < result->count; k++) {
+        Statue* statue = StatueAt(ObjectGridIndices(result)[k]);
+        if (!statue || !statue->shape)
+            continue;
+        const float* frame = statue->faceViewer != 0.0f ? ObjectGridIdentity : statue->frame;
+        if (BikeCollideObject(bike, statue->shape, nullptr, statue->x, statue->y, statue->z, frame))
+            statue->lastHitTick = RaceClock.tick;
+    }
+}

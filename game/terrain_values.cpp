@@ -1,7 +1,0 @@
-// The game loop's values that the terrain reads.
-#include "terrain/terrain_values.h"
-
-float TerrainLodThreshold = 0.0025f;
-int GroundTextureSize = 128;
-int GroundTextureMinLevel = 1;
-TrackNameRecord TrackName;

@@ -1,6 +1,0 @@
-// The track list, read by the settings when they save the chosen track and
-// by track load for the display name; --editor's flag, read by track load.
-#include "game/track_list.h"
-
-TrackListState TrackList;
-int EditorEnabled;

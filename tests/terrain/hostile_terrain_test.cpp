@@ -1,0 +1,186 @@
+// Damaged and hostile terrain files: each field's range at both ends, names
+// that reach outside the data folders, oversized and non-regular files, and
+// a seeded sweep of mutations of the shipped track's files.
+#include "common/data_file.h"
+#include "terrain/decals.h"
+#include "terrain/ground_tiles.h"
+#include "terrain/terrain.h"
+#include "terrain/terrain_files.h"
+#include "tests/support/hostile_bytes.h"
+#include "tests/terrain/terrain_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Side = (2 << 7) + 1;
+
+std::string HeightField(const char* header)
+{
+    return std::string(header) + "\n:" + std::string((size_t)Side * Side * 2, '\0');
+}
+
+} // namespace
+
+TEST(HostileTerrain, HeaderRangesAtBothEnds)
+{
+    struct Case {
+        const char* header;
+        const char* refusal;  // null: loads
+    };
+    const Case cases[] = {
+        {"7 2 3.4e38 3.4e38", "'terrain.hf': minimum height out of range"},
+        {"7 2 -1e38 1e38", "'terrain.hf': minimum height out of range"},
+        {"7 2 -2147483648 1e7", "'terrain.hf': minimum height out of range"},
+        {"7 2 0 1e23", "'terrain.hf': maximum height out of range"},
+        {"7 2 -50000 50000", nullptr},
+        {"7 2 -50001 0", "'terrain.hf': minimum height out of range"},
+        {"7 2 0 50001", "'terrain.hf': maximum height out of range"},
+        {"7 0.001 0 1", "'terrain.hf': spacing out of range"},
+        {"7 0.25 0 1", nullptr},
+        {"7 0.249 0 1", "'terrain.hf': spacing out of range"},
+        {"7 64 0 1", nullptr},
+        {"7 64.01 0 1", "'terrain.hf': spacing out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        TrackFolder track;
+        WriteSmallTrack(track);
+        track.Write("terrain.hf", HeightField(c.header));
+        ConsoleWatch console;
+        Terrain* t = ActiveTerrain;
+        EXPECT_EQ(TerrainLoad(t, "@tr", 1), c.refusal ? 0 : 1);
+        if (c.refusal) {
+            EXPECT_TRUE(console.Printed(c.refusal));
+            EXPECT_TRUE(console.Printed("Bad height field parameters"));
+        }
+        TerrainFree(t);
+    }
+}
+
+TEST(HostileTerrain, TilePhysicsRangesAtBothEnds)
+{
+    struct Case {
+        const char* line;
+        const char* refusal;  // null: taken
+    };
+    const Case cases[] = {
+        {"friction 4 5", nullptr},
+        {"friction 4.01 5", "tileinfo warning: friction out of range"},
+        {"friction 1 inf", "tileinfo warning: friction out of range"},
+        {"roll_resist 200 200 1", nullptr},
+        {"roll_resist 2147483647 15 1", "tileinfo warning: roll_resist out of range"},
+        {"roll_resist 5 inf 1", "tileinfo warning: roll_resist out of range"},
+        {"roll_resist 5 201 1", "tileinfo warning: roll_resist out of range"},
+        {"roost count=256", nullptr},
+        {"roost count=257", "tileinfo warning: count out of range"},
+        {"roost size=1e30", "tileinfo warning: size out of range"},
+        {"erode_depth 1000", nullptr},
+        {"erode_depth 1001", "tileinfo warning: erode_depth out of range"},
+        {"erode_lower -1e30", "tileinfo warning: erode_lower out of range"},
+        {"texture /etc/hostname", "Warning: refused name '/etc/hostname'"},
+        {"roost texture=/dev/stdin", "Warning: refused name '/dev/stdin'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TrackFolder track;
+        track.Write("tileinfo", std::string(c.line) + "\naddtile\n");
+        Terrain* t = ActiveTerrain;
+        TerrainRelease(t);
+        t->method = 1;
+        ConsoleWatch console;
+        DataFileHolder file(DataFileOpen(track.Path("tileinfo").c_str(), "rb"));
+        ASSERT_TRUE(file);
+        TileinfoRead(t, file.get());
+        EXPECT_EQ(t->tileCount, 1);
+        if (c.refusal)
+            EXPECT_TRUE(console.Printed(c.refusal)) << console.Lines().size();
+        else
+            EXPECT_TRUE(console.Lines().empty());
+        TerrainRelease(t);
+    }
+}
+
+TEST(HostileTerrain, DecalsKeepToTheirRangesAndTheDataFolders)
+{
+    TrackFolder track;
+    WriteSmallTrack(track);
+    track.Write("decals", "[10 20] 0 4 1 /etc/hostname\n[1e30 1] 0 1 1 @a.png\n[1 1] 0 524288 1 @b.png\n"
+                          "[1 1] 0 524289 1 @c.png\n");
+    ConsoleWatch console;
+    Terrain* t = ActiveTerrain;
+    ASSERT_EQ(TerrainLoad(t, "@tr", 1), 1);
+    EXPECT_TRUE(console.Printed("Warning: refused name '/etc/hostname'"));
+    EXPECT_TRUE(console.Printed("Warning: 'decals' record 2 out of range; skipped"));
+    EXPECT_TRUE(console.Printed("Warning: 'decals' record 4 out of range; skipped"));
+    ASSERT_EQ(t->decals.count, 2);
+    const Decal* d = (const Decal*)t->decals.data;
+    // The refused name keeps its record, as a picture that does not load.
+    EXPECT_STREQ(d[0].name, "/etc/hostname");
+    EXPECT_EQ(d[0].pixels, nullptr);
+    EXPECT_STREQ(d[1].name, "@b.png");
+    TerrainFree(t);
+}
+
+TEST(HostileTerrain, OversizedAndIrregularFilesAreNotRead)
+{
+    // A small member that unpacks past the bound: refused, "texturelist"
+    // stands in.
+    TrackFolder track;
+    WriteSmallTrack(track);
+    track.Write("tileinfo.gz", GzipBytes(std::string((8 << 20) + 1, ' ')));
+    ConsoleWatch console;
+    Terrain* t = ActiveTerrain;
+    ASSERT_EQ(TerrainLoad(t, "@tr", 1), 1);
+    EXPECT_TRUE(console.Printed("'@tr/tileinfo' is larger than 8388608 bytes"));
+    EXPECT_EQ(t->tileCount, 2);
+    TerrainFree(t);
+    // At the bound it is read.
+    track.Write("tileinfo.gz", GzipBytes(std::string(8 << 20, ' ')));
+    ASSERT_EQ(TerrainLoad(t, "@tr", 1), 1);
+    EXPECT_EQ(t->tileCount, 0);
+    TerrainFree(t);
+
+    // A device in a folder named by path is no track file.
+    std::filesystem::remove(track.Path("tileinfo.gz"));
+    std::filesystem::create_symlink("/dev/null", track.Path("tileinfo"));
+    ASSERT_EQ(TerrainLoad(t, track.folder.c_str(), 1), 1);
+    EXPECT_EQ(t->tileCount, 2);
+    TerrainFree(t);
+}
+
+// Mutations of the shipped track's terrain files load or are refused with
+// a message; a crash or sanitizer report fails, a hang meets the timeout.
+TEST(HostileTerrain, MutationSweepOfTheShippedFiles)
+{
+    struct Sweep {
+        const char* file;
+        unsigned seed;
+    };
+    const Sweep sweeps[] = {{"terrain.hf", 46}, {"tileinfo", 4601}, {"decals", 4602}};
+    for (const Sweep& sweep : sweeps) {
+        SCOPED_TRACE(sweep.file);
+        TrackFolder track;
+        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
+        DataNamesReset();
+        std::string original;
+        {
+            DataFileHolder file(DataFileOpen((std::string("@ravorireve/") + sweep.file).c_str(), "rb"));
+            ASSERT_TRUE(file);
+            char block[4096];
+            for (int got; (got = DataFileRead(file.get(), block, sizeof block)) > 0;)
+                original.append(block, (size_t)got);
+        }
+        WriteSmallTrack(track);
+        for (const std::string& bytes : HostileMutations(original, sweep.seed, 100)) {
+            track.Write(sweep.file, bytes);
+            Terrain* t = ActiveTerrain;
+            TerrainLoad(t, "@tr", 1);
+            TerrainFree(t);
+        }
+    }
+}

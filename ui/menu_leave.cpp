@@ -1,9 +1,0 @@
-#include "ui/menu_leave.h"
-
-#include "game/net_connection.h"
-
-void MenuLeaveServer()
-{
-    NetDisconnectSend();
-    NetConnectionReset();
-}
