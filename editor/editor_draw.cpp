@@ -317,7 +317,13 @@ void EditorDraw()
     glDepthFunc(GL_ALWAYS);
     glDisable(GL_LIGHTING);
 
+    // The overlays' flat quads face either way in the top-down view, and
+    // the scene keeps back faces culled: draw them two-sided.
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
     ModeOverlay(w);
     PanelDraw(w);
+    if (culling)
+        glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
 }
