@@ -52,21 +52,25 @@ BatchCount BatchRace(int skill, int robots)
     return count;
 }
 
-TEST_F(RobotBatch, RobotsLeaveFirstGearOnTheStraightsWithoutCrashingMore)
+// One skill a test, so the three batches run side by side.
+struct RobotBatchSkill : RobotBatch, testing::WithParamInterface<int> {};
+
+TEST_P(RobotBatchSkill, RobotsLeaveFirstGearOnTheStraightsWithoutCrashingMore)
 {
     ASSERT_TRUE(TrackChoose("ravorireve"));
     constexpr int Robots = 6;
     const char* names[] = {"novice", "amateur", "expert"};
-    for (int skill = RaceNovice; skill <= RaceExpert; ++skill) {
-        BatchCount count = BatchRace(skill, Robots);
-        double share = count.ticks ? (double)count.aboveFirst / (double)count.ticks : 0;
-        printf("%s: %d of %d finished, %d crashes, %.1f %% of riding above first gear\n", names[skill], count.finished,
-               Robots, count.crashes, 100 * share);
-        EXPECT_EQ(count.finished, Robots) << names[skill];
-        EXPECT_GT(share, 0.15) << names[skill];
-        // The lines' last tuning rode this batch without a crash.
-        EXPECT_LE(count.crashes, 1) << names[skill];
-    }
+    int skill = GetParam();
+    BatchCount count = BatchRace(skill, Robots);
+    double share = count.ticks ? (double)count.aboveFirst / (double)count.ticks : 0;
+    printf("%s: %d of %d finished, %d crashes, %.1f %% of riding above first gear\n", names[skill], count.finished,
+           Robots, count.crashes, 100 * share);
+    EXPECT_EQ(count.finished, Robots) << names[skill];
+    EXPECT_GT(share, 0.15) << names[skill];
+    // The lines' last tuning rode this batch without a crash.
+    EXPECT_LE(count.crashes, 1) << names[skill];
 }
+
+INSTANTIATE_TEST_SUITE_P(Skills, RobotBatchSkill, testing::Values(RaceNovice, RaceAmateur, RaceExpert));
 
 } // namespace
