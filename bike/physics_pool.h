@@ -1,0 +1,19 @@
+// The threads that step the world's islands: our own implementation of the
+// physics library's threading interface. Its workers spin a little before
+// they sleep and the stepping thread runs calls itself while it waits, so
+// a step costs a few atomic operations per island rather than a wake-up
+// per posted call.
+#pragma once
+
+#include <ode/ode.h>
+
+// Starts threads - 1 workers; the thread that steps is the last one.
+// Returns false when they cannot be started (none are left running).
+bool PhysicsPoolStart(int threads);
+// Ends the workers; the world must no longer use the pool.
+void PhysicsPoolStop();
+const dThreadingFunctionsInfo* PhysicsPoolFunctions();
+dThreadingImplementationID PhysicsPoolImplementation();
+// Rouses sleeping workers: call just before a step, so that they are
+// awake when its islands are handed out.
+void PhysicsPoolWake();
