@@ -1,10 +1,10 @@
 // The race tick with 40 robots riding "ravorireve": the same ten seconds of
-// one race, ridden with one physics worker and, when TRELMO_PHYSICS_THREADS
-// asks for more, with that many. Per run: the mean time per
+// one race, ridden with one physics thread and with TRELMO_PHYSICS_THREADS
+// (else the machine's cores, at most 8). Per run: the mean time per
 // tick and, timed inside the same ticks, the world step's share. "ratio" is
-// the whole tick over the world step (goal with one worker: at most 1.3);
+// the whole tick over the world step (goal with one thread: at most 1.3);
 // "real_time" is how many times faster than the race's own clock the ticks
-// run (goal with N workers: at least 10).
+// run (goal with N threads: at least 10).
 #include "bench/bench_race.h"
 #include "bike/bike.h"
 #include "bike/physics_threads.h"
@@ -59,6 +59,8 @@ void BenchRaceTick(benchmark::State& state)
         whole += std::chrono::duration<double>(Clock::now() - before).count();
     }
     PhysicsThreadsStop();
+    // The next run's race starts on an empty world, not beside this one's bikes.
+    RaceSlotsFreeAll();
     double ticks = (double)state.iterations();
     state.counters["threads"] = threads;
     state.counters["tick_us"] = benchmark::Counter(whole * 1e6 / ticks);
@@ -67,7 +69,7 @@ void BenchRaceTick(benchmark::State& state)
     state.counters["ratio"] = benchmark::Counter(StepSeconds > 0 ? whole / StepSeconds : 0);
     state.counters["real_time"] = benchmark::Counter(whole > 0 ? ticks * TickSeconds / whole : 0);
 }
-// Ten seconds of racing, with one worker and with N.
+// Ten seconds of racing, with one thread and with N.
 BENCHMARK(BenchRaceTick)
     ->ArgName("threads")
     ->Apply([](benchmark::internal::Benchmark* b) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -80,10 +81,12 @@ struct PoolState {
 };
 PoolState* Pool;
 
-// How long an idle worker looks for work before it sleeps. Long enough to
-// span the stepper's gaps inside one step, short enough not to hold a core
-// through the rest of the race tick.
-constexpr auto PoolSpinTime = std::chrono::microseconds(50);
+// How long an idle worker looks for work before it sleeps: past the gaps
+// inside a step, and, with the wake at the next step's start (which comes
+// before the library's own set-up), enough that the islands seldom wait
+// for a worker. Spinning through the whole race tick cost the tick more
+// than it saved on a busy machine.
+constexpr auto PoolSpinTime = std::chrono::microseconds(100);
 
 thread_local std::vector<PoolCall*>* PoolLocal = nullptr;
 
@@ -148,11 +151,14 @@ void PoolFree(PoolCall* call)
     mine.count -= PoolFreeBatch;
 }
 
+// Wakes one sleeper, which wakes the next (PoolWork): waking them all at
+// once would keep the stepping thread in the kernel for tens of
+// microseconds.
 void PoolRouse()
 {
     Pool->epoch.fetch_add(1);
     if (Pool->sleepers.load() > 0)
-        Pool->epoch.notify_all();
+        Pool->epoch.notify_one();
 }
 
 void PoolReady(PoolCall* call)
@@ -243,18 +249,22 @@ void PoolWork()
         uint32_t seen = Pool->epoch.load();
         Clock::time_point until = Clock::now() + PoolSpinTime;
         bool found = false;
-        while (!found && Clock::now() < until) {
+        for (int round = 1; !found && Clock::now() < until; round++) {
             for (int i = 0; i < 64 && !found; i++) {
                 PoolSpin::PoolPause();
                 found = Pool->readyCount.load(std::memory_order_relaxed) > 0 || Pool->epoch.load(std::memory_order_relaxed) != seen;
             }
+            // On a busy machine the core is better lent to whoever waits for it.
+            if (round % 8 == 0)
+                sched_yield();
         }
         if (found)
             continue;
         Pool->sleepers.fetch_add(1);
         if (Pool->readyCount.load() == 0 && !Pool->stopping.load())
             Pool->epoch.wait(seen);
-        Pool->sleepers.fetch_sub(1);
+        if (Pool->sleepers.fetch_sub(1) > 1)
+            Pool->epoch.notify_one();
     }
     PoolLocal = nullptr;
 }

@@ -1,4 +1,4 @@
-// The world's worker pool and the step that uses it.
+// The world's island threads and the step that uses them.
 #include "bike/physics_threads.h"
 
 #include "bike/bike.h"
@@ -6,16 +6,19 @@
 #include "platform/vosk_base.h"
 
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
 dWorldID PoolWorld;
 
-// One worker unless asked: with the pool's cost of waking a worker for
-// each island stage, the 40-robot race ran at 2.7 times real time on 8
-// workers against 4.2 to 5.1 on one (a quiet 15-core machine), so more
-// workers would slow the player's race.
-constexpr int PhysicsThreadsDefault = 1;
+// The machine's cores, at most PhysicsThreadsMax: the stepping thread is
+// one of them.
+int PhysicsThreadsDefault()
+{
+    unsigned cores = std::thread::hardware_concurrency();
+    return cores < 1 ? 1 : cores > (unsigned)PhysicsThreadsMax ? PhysicsThreadsMax : (int)cores;
+}
 
 } // namespace
 
@@ -23,16 +26,16 @@ int PhysicsThreadCount()
 {
     const char* chosen = getenv("TRELMO_PHYSICS_THREADS");
     if (!chosen || !*chosen)
-        return PhysicsThreadsDefault;
+        return PhysicsThreadsDefault();
     char* end = nullptr;
     long count = strtol(chosen, &end, 10);
     if (*end != '\0' || count < 1 || count > PhysicsThreadsMax) {
         static bool told = false;
         if (!told)
             VoskLog("TRELMO_PHYSICS_THREADS=\"%s\" is not a count from 1 to %d: using %d\n", chosen,
-                    PhysicsThreadsMax, PhysicsThreadsDefault);
+                    PhysicsThreadsMax, PhysicsThreadsDefault());
         told = true;
-        return PhysicsThreadsDefault;
+        return PhysicsThreadsDefault();
     }
     return (int)count;
 }
