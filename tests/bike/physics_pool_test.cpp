@@ -1,0 +1,122 @@
+// The island threads' calls as the physics library posts them: a call
+// completes only when its function has returned and every call posted with
+// it as dependent has completed; then its dependent's count drops, its
+// wait is signalled and a failure reaches its summary.
+#include "bike/physics_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+struct PoolRound {
+    const dThreadingFunctionsInfo* functions;
+    dThreadingImplementationID impl;
+    std::atomic<int> members{0}, children{0};
+    std::atomic<int> childrenAtGroup{-1};
+    int failing = -1;  // the member index whose child fails
+};
+
+int PoolChild(void* context, dcallindex_t index, dCallReleaseeID)
+{
+    PoolRound* round = (PoolRound*)context;
+    round->children++;
+    return (int)index != round->failing;
+}
+
+// Each member posts two children that it does not wait for: the group
+// must still wait for them, as the library's island search does.
+int PoolMember(void* context, dcallindex_t index, dCallReleaseeID self)
+{
+    PoolRound* round = (PoolRound*)context;
+    round->members++;
+    for (int child = 0; child < 2; child++) {
+        round->functions->alter_call_dependencies_count(round->impl, self, 1);
+        round->functions->post_call(round->impl, nullptr, nullptr, 0, self, nullptr, PoolChild, round,
+                                    index + (dcallindex_t)child * 1000, "child");
+    }
+    return 1;
+}
+
+int PoolGroup(void* context, dcallindex_t, dCallReleaseeID)
+{
+    PoolRound* round = (PoolRound*)context;
+    round->childrenAtGroup = round->children.load();
+    return 1;
+}
+
+struct PhysicsPoolTest : testing::TestWithParam<int> {
+    void SetUp() override { ASSERT_TRUE(PhysicsPoolStart(GetParam())); }
+    void TearDown() override { PhysicsPoolStop(); }
+};
+
+TEST_P(PhysicsPoolTest, GroupCompletesAfterEveryMemberAndChildAndReportsAFailure)
+{
+    const dThreadingFunctionsInfo* functions = PhysicsPoolFunctions();
+    dThreadingImplementationID impl = PhysicsPoolImplementation();
+    EXPECT_EQ(functions->retrieve_thread_count(impl), (unsigned)GetParam());
+    dCallWaitID wait = functions->alloc_call_wait(impl);
+    constexpr int Members = 12;
+    for (int pass = 0; pass < 300; pass++) {
+        PoolRound round;
+        round.functions = functions;
+        round.impl = impl;
+        round.failing = pass % 3 == 0 ? pass % Members : -1;
+        int fault = -1;
+        functions->preallocate_resources_for_calls(impl, 1 + 3 * Members);
+        dCallReleaseeID group;
+        functions->post_call(impl, &fault, &group, Members, nullptr, wait, PoolGroup, &round, 0, "group");
+        for (int member = 0; member < Members; member++)
+            functions->post_call(impl, nullptr, nullptr, 0, group, nullptr, PoolMember, &round, (dcallindex_t)member,
+                                 "member");
+        int status = 0;
+        functions->wait_call(impl, &status, wait, nullptr, "wait");
+        functions->reset_call_wait(impl, wait);
+        ASSERT_EQ(status, 1);
+        ASSERT_EQ(round.members.load(), Members);
+        ASSERT_EQ(round.childrenAtGroup.load(), 2 * Members) << "the group ran before its members' children";
+        ASSERT_EQ(fault, round.failing >= 0 ? 1 : 0) << "pass " << pass;
+    }
+    functions->free_call_wait(impl, wait);
+}
+
+// A call posted with dependencies runs once they are all taken off, and
+// not before.
+TEST_P(PhysicsPoolTest, CallWaitsForItsDependencies)
+{
+    const dThreadingFunctionsInfo* functions = PhysicsPoolFunctions();
+    dThreadingImplementationID impl = PhysicsPoolImplementation();
+    dCallWaitID wait = functions->alloc_call_wait(impl);
+    PoolRound round;
+    round.functions = functions;
+    round.impl = impl;
+    dCallReleaseeID call;
+    functions->post_call(impl, nullptr, &call, 3, nullptr, wait, PoolChild, &round, 0, "held");
+    functions->alter_call_dependencies_count(impl, call, -2);
+    int status = 1;
+    dThreadedWaitTime none = {0, 0};
+    functions->wait_call(impl, &status, wait, &none, "early");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(round.children.load(), 0);
+    functions->alter_call_dependencies_count(impl, call, -1);
+    functions->wait_call(impl, &status, wait, nullptr, "wait");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(round.children.load(), 1);
+    functions->free_call_wait(impl, wait);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, PhysicsPoolTest, testing::Values(2, 8),
+                         [](const testing::TestParamInfo<int>& param) {
+                             return std::to_string(param.param) + "Threads";
+                         });
+
+TEST(PhysicsPool, OneThreadIsNoPool)
+{
+    EXPECT_FALSE(PhysicsPoolStart(1));
+    EXPECT_EQ(PhysicsPoolFunctions(), nullptr);
+    PhysicsPoolWake();
+}
+
+} // namespace
