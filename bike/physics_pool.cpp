@@ -72,8 +72,9 @@ struct PoolState {
     alignas(64) std::atomic<int> readyCount{0};
     alignas(64) PoolSpin readyLock;
     std::vector<PoolCall*> ready;
-    // Sleepers wait for the epoch to move.
+    // Sleepers wait for the epoch to move; stepping while the world steps.
     alignas(64) std::atomic<uint32_t> epoch{0};
+    std::atomic<bool> stepping{false};
     std::atomic<int> sleepers{0};
     alignas(64) PoolSpin freeLock;
     PoolCall* freeCalls = nullptr;
@@ -81,12 +82,8 @@ struct PoolState {
 };
 PoolState* Pool;
 
-// How long an idle worker looks for work before it sleeps: past the gaps
-// inside a step, and, with the wake at the next step's start (which comes
-// before the library's own set-up), enough that the islands seldom wait
-// for a worker. Spinning through the whole race tick cost the tick more
-// than it saved on a busy machine.
-constexpr auto PoolSpinTime = std::chrono::microseconds(100);
+// The longest a worker spins in one go, should a step never end.
+constexpr auto PoolSpinLimit = std::chrono::milliseconds(2);
 
 thread_local std::vector<PoolCall*>* PoolLocal = nullptr;
 
@@ -246,13 +243,17 @@ void PoolWork()
             PoolRunAll(call, local);
             continue;
         }
+        // Within a step a worker looks for work without sleeping, as the
+        // islands are handed out soon after the step begins; between steps
+        // it sleeps at once. A worker spinning through the rest of the race
+        // tick made that part slower than the spinning saved.
         uint32_t seen = Pool->epoch.load();
-        Clock::time_point until = Clock::now() + PoolSpinTime;
+        Clock::time_point until = Clock::now() + PoolSpinLimit;
         bool found = false;
-        for (int round = 1; !found && Clock::now() < until; round++) {
+        for (int round = 1; !found && Pool->stepping.load(std::memory_order_relaxed) && Clock::now() < until; round++) {
             for (int i = 0; i < 64 && !found; i++) {
                 PoolSpin::PoolPause();
-                found = Pool->readyCount.load(std::memory_order_relaxed) > 0 || Pool->epoch.load(std::memory_order_relaxed) != seen;
+                found = Pool->readyCount.load(std::memory_order_relaxed) > 0;
             }
             // On a busy machine the core is better lent to whoever waits for it.
             if (round % 8 == 0)
@@ -261,7 +262,7 @@ void PoolWork()
         if (found)
             continue;
         Pool->sleepers.fetch_add(1);
-        if (Pool->readyCount.load() == 0 && !Pool->stopping.load())
+        if (Pool->readyCount.load() == 0 && !Pool->stepping.load() && !Pool->stopping.load())
             Pool->epoch.wait(seen);
         if (Pool->sleepers.fetch_sub(1) > 1)
             Pool->epoch.notify_one();
@@ -462,6 +463,14 @@ dThreadingImplementationID PhysicsPoolImplementation() { return (dThreadingImple
 
 void PhysicsPoolWake()
 {
+    if (!Pool)
+        return;
+    Pool->stepping.store(true);
+    PoolRouse();
+}
+
+void PhysicsPoolRest()
+{
     if (Pool)
-        PoolRouse();
+        Pool->stepping.store(false, std::memory_order_relaxed);
 }

@@ -15,5 +15,7 @@ void PhysicsPoolStop();
 const dThreadingFunctionsInfo* PhysicsPoolFunctions();
 dThreadingImplementationID PhysicsPoolImplementation();
 // Rouses sleeping workers: call just before a step, so that they are
-// awake when its islands are handed out.
+// awake when its islands are handed out. They look for work until
+// PhysicsPoolRest, called after the step, and then sleep.
 void PhysicsPoolWake();
+void PhysicsPoolRest();

@@ -65,5 +65,6 @@ void PhysicsStep(dWorldID world, dReal seconds)
     PhysicsMessagesHold();
     PhysicsPoolWake();
     dWorldStep(world, seconds);
+    PhysicsPoolRest();
     PhysicsMessagesRelease();
 }
