@@ -169,7 +169,9 @@ void PoolReady(PoolCall* call)
         Pool->ready.push_back(call);
     }
     Pool->readyCount.fetch_add(1);
-    PoolRouse();
+    // Within a step the workers are awake or being woken one by another.
+    if (!Pool->stepping.load(std::memory_order_relaxed))
+        PoolRouse();
 }
 
 PoolCall* PoolTake()
