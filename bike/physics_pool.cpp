@@ -36,7 +36,6 @@ struct PoolWait {
     std::atomic<bool> done;
 };
 
-
 // Short critical sections only: a few pointer moves.
 struct PoolSpin {
     std::atomic<bool> held{false};
@@ -340,12 +339,14 @@ void PoolWaitCall(dThreadingImplementationID, int* status, dCallWaitID target, c
     if (timed)
         until += std::chrono::seconds(timeout->wait_sec) + std::chrono::nanoseconds(timeout->wait_nsec);
     std::vector<PoolCall*>* outer = PoolLocal;
-    std::vector<PoolCall*> local;
+    thread_local std::vector<PoolCall*> local;
     PoolLocal = &local;
     bool done = wait->done.load(std::memory_order_acquire);
-    while (!done && (!timed || Clock::now() < until)) {
+    for (unsigned idle = 1; !done && (!timed || Clock::now() < until); idle++) {
         if (PoolCall* call = PoolTake())
             PoolRunAll(call, local);
+        else if (idle % 1024 == 0)
+            sched_yield();  // a worker it waits for may want this core
         else
             PoolSpin::PoolPause();
         done = wait->done.load(std::memory_order_acquire);
