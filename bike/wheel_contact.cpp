@@ -9,6 +9,7 @@
 #include "terrain/terrain.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -138,23 +139,52 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, Cont
     return RimFace::Contact;
 }
 
-float RimTriangleContactFor(float point[3], float normal[3], const float centre[3], const float axis[3], float R,
-                            float r, const float triangle[9], bool edges)
+// One triangle between the face stage and the edge stage: the face
+// either decides (depth, point and normal, or none at depth 0) or leaves
+// it to the edges and corners.
+struct RimCandidate {
+    float triangle[9];
+    float point[3];
+    float normal[3];
+    float depth;
+    bool edges;
+};
+
+RimFace RimFaceStage(RimCandidate* k, const float centre[3], const float axis[3], float R, float r)
 {
-    RimTriangle t = RimTriangleOf(triangle);
+    RimTriangle t = RimTriangleOf(k->triangle);
     ContactVec p{}, n{};
     float depth = 0.0f;
     RimFace face = RimFaceContact(&p, &n, &depth, ContactVecAt(centre), ContactVecAt(axis), R, r, t);
+    k->edges = face == RimFace::Edges;
+    k->depth = face == RimFace::Contact ? depth : 0.0f;
     if (face == RimFace::Contact) {
-        ContactVecStore(p, point);
-        ContactVecStore(n, normal);
-        return depth;
+        ContactVecStore(p, k->point);
+        ContactVecStore(n, k->normal);
     }
-    if (face == RimFace::NoContact || !edges)
-        return 0.0f;
+    return face;
+}
+
+void RimEdgeStage(RimCandidate* k, const float centre[3], const float axis[3], float R, float r)
+{
     float faceNormal[3];
-    ContactVecStore(t.n, faceNormal);
-    return r - RimEdgeContact(point, normal, centre, axis, R, r, triangle, faceNormal);
+    ContactVecStore(RimTriangleOf(k->triangle).n, faceNormal);
+    k->depth = r - RimEdgeContact(k->point, k->normal, centre, axis, R, r, k->triangle, faceNormal);
+}
+
+float RimTriangleContactFor(float point[3], float normal[3], const float centre[3], const float axis[3], float R,
+                            float r, const float triangle[9], bool edges)
+{
+    RimCandidate k;
+    memcpy(k.triangle, triangle, sizeof k.triangle);
+    RimFace face = RimFaceStage(&k, centre, axis, R, r);
+    if (face == RimFace::NoContact || (face == RimFace::Edges && !edges))
+        return 0.0f;
+    if (face == RimFace::Edges)
+        RimEdgeStage(&k, centre, axis, R, r);
+    memcpy(point, k.point, sizeof k.point);
+    memcpy(normal, k.normal, sizeof k.normal);
+    return k.depth;
 }
 
 // The quartic whose roots are the edge parameters where the squared
@@ -342,6 +372,53 @@ bool RimClearOfTriangle(ContactVec c, ContactVec axis, float rimRadius, float cl
     return gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2] > reach * reach;
 }
 
+// Triangles whose face stage waits for the batch's edge stage.
+constexpr int RimBatchSize = 64;
+
+ContactVec TriangleClosestPoint(ContactVec p, ContactVec a, ContactVec b, ContactVec c)
+{
+    ContactVec ab = b - a, ac = c - a, ap = p - a;
+    float d1 = ContactDot(ab, ap), d2 = ContactDot(ac, ap);
+    if (d1 <= 0.0f && d2 <= 0.0f)
+        return a;
+    ContactVec bp = p - b;
+    float d3 = ContactDot(ab, bp), d4 = ContactDot(ac, bp);
+    if (d3 >= 0.0f && d4 <= d3)
+        return b;
+    float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
+        return a + ab * (d1 / (d1 - d3));
+    ContactVec cp = p - c;
+    float d5 = ContactDot(ab, cp), d6 = ContactDot(ac, cp);
+    if (d6 >= 0.0f && d5 <= d6)
+        return c;
+    float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
+        return a + ac * (d2 / (d2 - d6));
+    float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && d4 - d3 >= 0.0f && d5 - d6 >= 0.0f)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    float scale = 1.0f / (va + vb + vc);
+    return a + ab * (vb * scale) + ac * (vc * scale);
+}
+
+// No more than the edge stage can measure between the triangle and the
+// rim (its corners measure to the rim's disc): the disc lies inside the
+// ball of rim radius about the centre, and in the wheel's plane. axis is
+// unit. The rounding of either side is far below ContactClearMargin.
+float RimTriangleDistanceBound(ContactVec c, ContactVec axis, float rimRadius, const float triangle[9])
+{
+    ContactVec v0 = ContactVecAt(triangle), v1 = ContactVecAt(triangle + 3), v2 = ContactVecAt(triangle + 6);
+    float s0 = ContactDot(v0 - c, axis), s1 = ContactDot(v1 - c, axis), s2 = ContactDot(v2 - c, axis);
+    float aside = 0.0f;
+    if (s0 > 0.0f && s1 > 0.0f && s2 > 0.0f)
+        aside = std::fmin(std::fmin(s0, s1), s2);
+    else if (s0 < 0.0f && s1 < 0.0f && s2 < 0.0f)
+        aside = -std::fmax(std::fmax(s0, s1), s2);
+    float ball = ContactLength(c - TriangleClosestPoint(c, v0, v1, v2)) - rimRadius;
+    return ball > aside ? ball : aside;
+}
+
 void ContactCopy(float* out, const float* in)
 {
     for (int k = 0; k < 3; k++)
@@ -360,7 +437,31 @@ int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float poin
     float reach = wheel->rimRadius + wheel->tyreRadius;
     ContactVec c = ContactVecAt(f.centre), axis = ContactVecAt(f.axis);
     axis = axis / ContactLength(axis);
+    float R = wheel->rimRadius, r = wheel->tyreRadius;
+    // The deepest contact wins, the first of equals. The faces of a batch
+    // of triangles go first: the depth they reach lets most edge and corner
+    // searches, which seldom win, be passed over.
     float best = 0.0f;
+    RimCandidate batch[RimBatchSize];
+    int held = 0;
+    float faceBest = 0.0f;
+    auto settle = [&] {
+        for (int i = 0; i < held; i++) {
+            RimCandidate& k = batch[i];
+            if (k.edges) {
+                float beat = best > faceBest ? best : faceBest;
+                if (RimTriangleDistanceBound(c, axis, R, k.triangle) - ContactClearMargin > r - beat)
+                    continue;
+                RimEdgeStage(&k, f.centre, f.axis, R, r);
+            }
+            if (k.depth > best) {
+                best = k.depth;
+                ContactCopy(point, k.point);
+                ContactCopy(normal, k.normal);
+            }
+        }
+        held = 0;
+    };
     for (int z = range.z0; z < range.z1; z++)
         for (int x = range.x0; x < range.x1; x++) {
             float triangles[2][9];
@@ -369,19 +470,19 @@ int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float poin
                 continue;
             for (const float* triangle : triangles) {
                 // Only a contact deeper than the best so far counts.
-                if (RimClearOfTriangle(c, axis, wheel->rimRadius, wheel->tyreRadius - best + ContactClearMargin,
-                                       triangle))
+                float beat = best > faceBest ? best : faceBest;
+                if (RimClearOfTriangle(c, axis, R, r - beat + ContactClearMargin, triangle))
                     continue;
-                float p[3], n[3];
-                float d = RimTriangleContactWithEdges(p, n, f.centre, f.axis, wheel->rimRadius, wheel->tyreRadius,
-                                                      triangle);
-                if (d > best) {
-                    best = d;
-                    ContactCopy(point, p);
-                    ContactCopy(normal, n);
-                }
+                RimCandidate& k = batch[held++];
+                memcpy(k.triangle, triangle, sizeof k.triangle);
+                RimFaceStage(&k, f.centre, f.axis, R, r);
+                if (!k.edges && k.depth > faceBest)
+                    faceBest = k.depth;
+                if (held == RimBatchSize)
+                    settle();
             }
         }
+    settle();
     if (!(best > 0.0f))
         return 0;
     ContactNormalCorrect(normal);
