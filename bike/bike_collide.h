@@ -52,6 +52,10 @@ int BikeCollideShapes(Bike* bike, ShapeSet* set, dBodyID body, const float posit
 int BikeCollideBike(Bike* a, Bike* b, int flag);
 // How far from its frame anything of the bike reaches as it stands now.
 float BikeReach(const Bike* bike);
+// 0 when no part of the bike, reaching as far as reach from its frame,
+// can come within reach of the placed set: a cheap test before
+// BikeCollideObject, with room for the rounding of the reaches.
+int BikeMayReachSet(const Bike* bike, float reach, const ShapeSet* set, const float position[3]);
 // BikeCollideBike with both reaches already known (they hold until a
 // body moves), for a loop over many pairs.
 int BikeCollideBikeReaching(Bike* a, Bike* b, int flag, float reachA, float reachB);
