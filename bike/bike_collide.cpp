@@ -161,6 +161,14 @@ float BikeReach(const Bike* bike)
     return reach;
 }
 
+ContactVec BikeFramePlace(const Bike* bike) { return ContactVecAt(dBodyGetPosition(bike->bodies[FrameBody])); }
+
+int BikeFramesReach(ContactVec frameA, ContactVec frameB, float reachA, float reachB)
+{
+    float reach = reachA + reachB;
+    return ContactLengthSquared(frameA - frameB) < reach * reach;
+}
+
 int BikeMayReachSet(const Bike* bike, float reach, const ShapeSet* set, const float position[3])
 {
     ContactVec apart = ContactVecAt(position) - ContactVecAt(dBodyGetPosition(bike->bodies[FrameBody]));
@@ -259,10 +267,7 @@ int BikeCollideBike(Bike* a, Bike* b, int flag) { return BikeCollideBikeReaching
 
 int BikeCollideBikeReaching(Bike* a, Bike* b, int flag, float reachA, float reachB)
 {
-    ContactVec apart = ContactVecAt(dBodyGetPosition(a->bodies[FrameBody])) -
-                       ContactVecAt(dBodyGetPosition(b->bodies[FrameBody]));
-    float reach = reachA + reachB;
-    if (!(ContactLengthSquared(apart) < reach * reach))
+    if (!BikeFramesReach(BikeFramePlace(a), BikeFramePlace(b), reachA, reachB))
         return 0;
     int tick = RaceClock.tick;
     int mode = a->lastBikeContactTick == tick || b->lastBikeContactTick == tick ? SphereModePenalty : SphereModeJoint;

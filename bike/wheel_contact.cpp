@@ -165,11 +165,13 @@ RimFace RimFaceStage(RimCandidate* k, const float centre[3], const float axis[3]
     return face;
 }
 
-void RimEdgeStage(RimCandidate* k, const float centre[3], const float axis[3], float R, float r)
+// limit: the distance beyond which the edges and corners need not be
+// searched, INFINITY for all.
+void RimEdgeStage(RimCandidate* k, const float centre[3], const float axis[3], float R, float r, float limit)
 {
     float faceNormal[3];
     ContactVecStore(RimTriangleOf(k->triangle).n, faceNormal);
-    k->depth = r - RimEdgeContact(k->point, k->normal, centre, axis, R, r, k->triangle, faceNormal);
+    k->depth = r - RimEdgeContactWithin(k->point, k->normal, centre, axis, R, r, k->triangle, faceNormal, limit);
 }
 
 float RimTriangleContactFor(float point[3], float normal[3], const float centre[3], const float axis[3], float R,
@@ -181,7 +183,7 @@ float RimTriangleContactFor(float point[3], float normal[3], const float centre[
     if (face == RimFace::NoContact || (face == RimFace::Edges && !edges))
         return 0.0f;
     if (face == RimFace::Edges)
-        RimEdgeStage(&k, centre, axis, R, r);
+        RimEdgeStage(&k, centre, axis, R, r, INFINITY);
     memcpy(point, k.point, sizeof k.point);
     memcpy(normal, k.normal, sizeof k.normal);
     return k.depth;
@@ -233,6 +235,24 @@ float WheelDepthFraction(const BikeWheel* wheel, float depth)
     return q < 1.0f ? q : 1.0f;
 }
 
+// No more than the edge search can measure between the rim (or, for a
+// corner, its disc) and the segment from v along e (ee its length
+// squared; a corner is the segment of no length): the disc lies inside
+// the ball of rim radius about the centre, and in the wheel's plane, from
+// which the ends stand off by s0 and s1. The rounding of either side is
+// far below ContactClearMargin.
+float RimPieceBound(ContactVec c, float R, ContactVec v, ContactVec e, float ee, float s0, float s1)
+{
+    float t = ee > 0.0f ? Clamp01(ContactDot(c - v, e) / ee) : 0.0f;
+    float ball = ContactLength(c - (v + e * t)) - R;
+    float aside = 0.0f;
+    if (s0 > 0.0f && s1 > 0.0f)
+        aside = std::fmin(s0, s1);
+    else if (s0 < 0.0f && s1 < 0.0f)
+        aside = -std::fmax(s0, s1);
+    return ball > aside ? ball : aside;
+}
+
 } // namespace
 
 float RimTriangleContact(float point[3], float normal[3], const float centre[3], const float axis[3],
@@ -250,17 +270,31 @@ float RimTriangleContactWithEdges(float point[3], float normal[3], const float c
 float RimEdgeContact(float point[3], float normal[3], const float centre[3], const float axis[3], float rimRadius,
                      float tyreRadius, const float triangle[9], const float faceNormal[3])
 {
+    return RimEdgeContactWithin(point, normal, centre, axis, rimRadius, tyreRadius, triangle, faceNormal, INFINITY);
+}
+
+float RimEdgeContactWithin(float point[3], float normal[3], const float centre[3], const float axis[3],
+                           float rimRadius, float tyreRadius, const float triangle[9], const float faceNormal[3],
+                           float limit)
+{
     ContactVec c = ContactVecAt(centre), a = ContactVecAt(axis), n = ContactVecAt(faceNormal);
     float R = rimRadius;
     ContactVec v[3];
     for (int i = 0; i < 3; i++)
         v[i] = ContactVecAt(triangle + 3 * i);
+    // Edges and corners that cannot come within limit are not searched.
+    ContactVec unit = a / ContactLength(a);
+    float side[3];
+    for (int k = 0; k < 3; k++)
+        side[k] = ContactDot(v[k] - c, unit);
     float best = INFINITY;
     int winner = -1;  // 0..2 edges, 3..5 corners
     ContactVec bestPoint{};
     for (int i = 0; i < 3; i++) {
         ContactVec e = v[(i + 1) % 3] - v[i], q = c - v[i];
         float ee = ContactDot(e, e);
+        if (RimPieceBound(c, R, v[i], e, ee, side[i], side[(i + 1) % 3]) - ContactClearMargin > limit)
+            continue;
         RimQuartic g = RimQuarticOf(e, q, a, R);
         float middle = ContactDot(e, q) / ee;
         ContactVec m = ContactCross(ContactCross(e, a), a);
@@ -279,6 +313,8 @@ float RimEdgeContact(float point[3], float normal[3], const float centre[3], con
         }
     }
     for (int k = 0; k < 3; k++) {
+        if (RimPieceBound(c, R, v[k], {0.0f, 0.0f, 0.0f}, 0.0f, side[k], side[k]) - ContactClearMargin > limit)
+            continue;
         ContactVec p = v[k] - c;
         float aa = ContactDot(a, a);
         p = p - a * (ContactDot(p, a) / aa);
@@ -452,7 +488,7 @@ int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float poin
                 float beat = best > faceBest ? best : faceBest;
                 if (RimTriangleDistanceBound(c, axis, R, k.triangle) - ContactClearMargin > r - beat)
                     continue;
-                RimEdgeStage(&k, f.centre, f.axis, R, r);
+                RimEdgeStage(&k, f.centre, f.axis, R, r, r - beat);
             }
             if (k.depth > best) {
                 best = k.depth;
