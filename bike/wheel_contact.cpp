@@ -411,50 +411,6 @@ bool RimClearOfTriangle(ContactVec c, ContactVec axis, float rimRadius, float cl
 // Triangles whose face stage waits for the batch's edge stage.
 constexpr int RimBatchSize = 64;
 
-ContactVec TriangleClosestPoint(ContactVec p, ContactVec a, ContactVec b, ContactVec c)
-{
-    ContactVec ab = b - a, ac = c - a, ap = p - a;
-    float d1 = ContactDot(ab, ap), d2 = ContactDot(ac, ap);
-    if (d1 <= 0.0f && d2 <= 0.0f)
-        return a;
-    ContactVec bp = p - b;
-    float d3 = ContactDot(ab, bp), d4 = ContactDot(ac, bp);
-    if (d3 >= 0.0f && d4 <= d3)
-        return b;
-    float vc = d1 * d4 - d3 * d2;
-    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
-        return a + ab * (d1 / (d1 - d3));
-    ContactVec cp = p - c;
-    float d5 = ContactDot(ab, cp), d6 = ContactDot(ac, cp);
-    if (d6 >= 0.0f && d5 <= d6)
-        return c;
-    float vb = d5 * d2 - d1 * d6;
-    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
-        return a + ac * (d2 / (d2 - d6));
-    float va = d3 * d6 - d5 * d4;
-    if (va <= 0.0f && d4 - d3 >= 0.0f && d5 - d6 >= 0.0f)
-        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-    float scale = 1.0f / (va + vb + vc);
-    return a + ab * (vb * scale) + ac * (vc * scale);
-}
-
-// No more than the edge stage can measure between the triangle and the
-// rim (its corners measure to the rim's disc): the disc lies inside the
-// ball of rim radius about the centre, and in the wheel's plane. axis is
-// unit. The rounding of either side is far below ContactClearMargin.
-float RimTriangleDistanceBound(ContactVec c, ContactVec axis, float rimRadius, const float triangle[9])
-{
-    ContactVec v0 = ContactVecAt(triangle), v1 = ContactVecAt(triangle + 3), v2 = ContactVecAt(triangle + 6);
-    float s0 = ContactDot(v0 - c, axis), s1 = ContactDot(v1 - c, axis), s2 = ContactDot(v2 - c, axis);
-    float aside = 0.0f;
-    if (s0 > 0.0f && s1 > 0.0f && s2 > 0.0f)
-        aside = std::fmin(std::fmin(s0, s1), s2);
-    else if (s0 < 0.0f && s1 < 0.0f && s2 < 0.0f)
-        aside = -std::fmax(std::fmax(s0, s1), s2);
-    float ball = ContactLength(c - TriangleClosestPoint(c, v0, v1, v2)) - rimRadius;
-    return ball > aside ? ball : aside;
-}
-
 void ContactCopy(float* out, const float* in)
 {
     for (int k = 0; k < 3; k++)
@@ -486,8 +442,6 @@ int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float poin
             RimCandidate& k = batch[i];
             if (k.edges) {
                 float beat = best > faceBest ? best : faceBest;
-                if (RimTriangleDistanceBound(c, axis, R, k.triangle) - ContactClearMargin > r - beat)
-                    continue;
                 RimEdgeStage(&k, f.centre, f.axis, R, r, r - beat);
             }
             if (k.depth > best) {
