@@ -139,6 +139,33 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, Cont
     return RimFace::Contact;
 }
 
+ContactVec RimUnitAxis(const float axis[3])
+{
+    ContactVec a = ContactVecAt(axis);
+    return a / ContactLength(a);
+}
+
+// True only when the edge search cannot measure beyond or less between
+// the rim (or, for a corner, its disc) and the segment from v along e (ee
+// its length squared; a corner is the segment of no length): the disc
+// lies inside the ball of rim radius about the centre, and in the wheel's
+// plane, from which the ends stand off by s0 and s1. The rounding of
+// either side is far below ContactClearMargin, which beyond includes.
+bool RimPieceBeyond(ContactVec c, float R, ContactVec v, ContactVec e, float ee, float s0, float s1, float beyond)
+{
+    if ((s0 > beyond && s1 > beyond) || (s0 < -beyond && s1 < -beyond))
+        return true;
+    float reach = R + beyond;
+    if (reach < 0.0f)
+        return true;  // even the centre lies beyond
+    float t = ee > 0.0f ? Clamp01(ContactDot(c - v, e) / ee) : 0.0f;
+    return ContactLengthSquared(c - (v + e * t)) > reach * reach;
+}
+
+float RimEdgeSearch(float point[3], float normal[3], const float centre[3], const float axis[3], ContactVec unit,
+                    float rimRadius, float tyreRadius, const float triangle[9], const float faceNormal[3],
+                    float limit);
+
 // One triangle between the face stage and the edge stage: the face
 // either decides (depth, point and normal, or none at depth 0) or leaves
 // it to the edges and corners.
@@ -148,11 +175,13 @@ struct RimCandidate {
     float normal[3];
     float depth;
     bool edges;
+    float faceNormal[3];  // not unit, as the edge search takes it
 };
 
 RimFace RimFaceStage(RimCandidate* k, const float centre[3], const float axis[3], float R, float r)
 {
     RimTriangle t = RimTriangleOf(k->triangle);
+    ContactVecStore(t.n, k->faceNormal);
     ContactVec p{}, n{};
     float depth = 0.0f;
     RimFace face = RimFaceContact(&p, &n, &depth, ContactVecAt(centre), ContactVecAt(axis), R, r, t);
@@ -166,12 +195,11 @@ RimFace RimFaceStage(RimCandidate* k, const float centre[3], const float axis[3]
 }
 
 // limit: the distance beyond which the edges and corners need not be
-// searched, INFINITY for all.
-void RimEdgeStage(RimCandidate* k, const float centre[3], const float axis[3], float R, float r, float limit)
+// searched, INFINITY for all. unit: the axis at unit length.
+void RimEdgeStage(RimCandidate* k, const float centre[3], const float axis[3], ContactVec unit, float R, float r,
+                  float limit)
 {
-    float faceNormal[3];
-    ContactVecStore(RimTriangleOf(k->triangle).n, faceNormal);
-    k->depth = r - RimEdgeContactWithin(k->point, k->normal, centre, axis, R, r, k->triangle, faceNormal, limit);
+    k->depth = r - RimEdgeSearch(k->point, k->normal, centre, axis, unit, R, r, k->triangle, k->faceNormal, limit);
 }
 
 float RimTriangleContactFor(float point[3], float normal[3], const float centre[3], const float axis[3], float R,
@@ -183,7 +211,7 @@ float RimTriangleContactFor(float point[3], float normal[3], const float centre[
     if (face == RimFace::NoContact || (face == RimFace::Edges && !edges))
         return 0.0f;
     if (face == RimFace::Edges)
-        RimEdgeStage(&k, centre, axis, R, r, INFINITY);
+        RimEdgeStage(&k, centre, axis, RimUnitAxis(axis), R, r, INFINITY);
     memcpy(point, k.point, sizeof k.point);
     memcpy(normal, k.normal, sizeof k.normal);
     return k.depth;
@@ -235,24 +263,6 @@ float WheelDepthFraction(const BikeWheel* wheel, float depth)
     return q < 1.0f ? q : 1.0f;
 }
 
-// No more than the edge search can measure between the rim (or, for a
-// corner, its disc) and the segment from v along e (ee its length
-// squared; a corner is the segment of no length): the disc lies inside
-// the ball of rim radius about the centre, and in the wheel's plane, from
-// which the ends stand off by s0 and s1. The rounding of either side is
-// far below ContactClearMargin.
-float RimPieceBound(ContactVec c, float R, ContactVec v, ContactVec e, float ee, float s0, float s1)
-{
-    float t = ee > 0.0f ? Clamp01(ContactDot(c - v, e) / ee) : 0.0f;
-    float ball = ContactLength(c - (v + e * t)) - R;
-    float aside = 0.0f;
-    if (s0 > 0.0f && s1 > 0.0f)
-        aside = std::fmin(s0, s1);
-    else if (s0 < 0.0f && s1 < 0.0f)
-        aside = -std::fmax(s0, s1);
-    return ball > aside ? ball : aside;
-}
-
 } // namespace
 
 float RimTriangleContact(float point[3], float normal[3], const float centre[3], const float axis[3],
@@ -277,13 +287,23 @@ float RimEdgeContactWithin(float point[3], float normal[3], const float centre[3
                            float rimRadius, float tyreRadius, const float triangle[9], const float faceNormal[3],
                            float limit)
 {
+    return RimEdgeSearch(point, normal, centre, axis, RimUnitAxis(axis), rimRadius, tyreRadius, triangle, faceNormal,
+                         limit);
+}
+
+namespace {
+
+float RimEdgeSearch(float point[3], float normal[3], const float centre[3], const float axis[3], ContactVec unit,
+                    float rimRadius, float tyreRadius, const float triangle[9], const float faceNormal[3],
+                    float limit)
+{
     ContactVec c = ContactVecAt(centre), a = ContactVecAt(axis), n = ContactVecAt(faceNormal);
     float R = rimRadius;
     ContactVec v[3];
     for (int i = 0; i < 3; i++)
         v[i] = ContactVecAt(triangle + 3 * i);
     // Edges and corners that cannot come within limit are not searched.
-    ContactVec unit = a / ContactLength(a);
+    float beyond = limit + ContactClearMargin;
     float side[3];
     for (int k = 0; k < 3; k++)
         side[k] = ContactDot(v[k] - c, unit);
@@ -293,7 +313,7 @@ float RimEdgeContactWithin(float point[3], float normal[3], const float centre[3
     for (int i = 0; i < 3; i++) {
         ContactVec e = v[(i + 1) % 3] - v[i], q = c - v[i];
         float ee = ContactDot(e, e);
-        if (RimPieceBound(c, R, v[i], e, ee, side[i], side[(i + 1) % 3]) - ContactClearMargin > limit)
+        if (RimPieceBeyond(c, R, v[i], e, ee, side[i], side[(i + 1) % 3], beyond))
             continue;
         RimQuartic g = RimQuarticOf(e, q, a, R);
         float middle = ContactDot(e, q) / ee;
@@ -313,7 +333,7 @@ float RimEdgeContactWithin(float point[3], float normal[3], const float centre[3
         }
     }
     for (int k = 0; k < 3; k++) {
-        if (RimPieceBound(c, R, v[k], {0.0f, 0.0f, 0.0f}, 0.0f, side[k], side[k]) - ContactClearMargin > limit)
+        if (RimPieceBeyond(c, R, v[k], {0.0f, 0.0f, 0.0f}, 0.0f, side[k], side[k], beyond))
             continue;
         ContactVec p = v[k] - c;
         float aa = ContactDot(a, a);
@@ -358,6 +378,8 @@ float RimEdgeContactWithin(float point[3], float normal[3], const float centre[3
     return best;
 }
 
+} // namespace
+
 namespace {
 
 struct WheelFrame {
@@ -389,23 +411,25 @@ bool RimClearOfTriangle(ContactVec c, ContactVec axis, float rimRadius, float cl
     if (!(clear > 0.0f))
         return false;  // a contact already deeper than the tyre: any face may still beat it
     ContactVec v0 = ContactVecAt(triangle), v1 = ContactVecAt(triangle + 3), v2 = ContactVecAt(triangle + 6);
-    ContactVec n = ContactCross(v1 - v0, v2 - v0);
-    if (!(ContactDot(c - v0, n) > ContactClearMargin * ContactLength(n)))
-        return false;
     float s0 = ContactDot(v0 - c, axis), s1 = ContactDot(v1 - c, axis), s2 = ContactDot(v2 - c, axis);
-    if ((s0 > clear && s1 > clear && s2 > clear) || (s0 < -clear && s1 < -clear && s2 < -clear))
-        return true;
-    // The distance from the centre to the triangle's box is at most its
-    // distance to the triangle.
-    float gap[3];
-    for (int k = 0; k < 3; k++) {
-        float low = std::fmin(std::fmin(triangle[k], triangle[3 + k]), triangle[6 + k]);
-        float high = std::fmax(std::fmax(triangle[k], triangle[3 + k]), triangle[6 + k]);
-        float at = k == 0 ? c.x : k == 1 ? c.y : c.z;
-        gap[k] = at < low ? low - at : at > high ? at - high : 0.0f;
+    bool aside = (s0 > clear && s1 > clear && s2 > clear) || (s0 < -clear && s1 < -clear && s2 < -clear);
+    if (!aside) {
+        // The distance from the centre to the triangle's box is at most its
+        // distance to the triangle.
+        float gap[3];
+        for (int k = 0; k < 3; k++) {
+            float low = std::fmin(std::fmin(triangle[k], triangle[3 + k]), triangle[6 + k]);
+            float high = std::fmax(std::fmax(triangle[k], triangle[3 + k]), triangle[6 + k]);
+            float at = k == 0 ? c.x : k == 1 ? c.y : c.z;
+            gap[k] = at < low ? low - at : at > high ? at - high : 0.0f;
+        }
+        float reach = rimRadius + clear;
+        if (!(gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2] > reach * reach))
+            return false;
     }
-    float reach = rimRadius + clear;
-    return gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2] > reach * reach;
+    // Checked last, as it costs the most.
+    ContactVec n = ContactCross(v1 - v0, v2 - v0);
+    return ContactDot(c - v0, n) > ContactClearMargin * ContactLength(n);
 }
 
 // Triangles whose face stage waits for the batch's edge stage.
@@ -442,7 +466,7 @@ int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float poin
             RimCandidate& k = batch[i];
             if (k.edges) {
                 float beat = best > faceBest ? best : faceBest;
-                RimEdgeStage(&k, f.centre, f.axis, R, r, r - beat);
+                RimEdgeStage(&k, f.centre, f.axis, axis, R, r, r - beat);
             }
             if (k.depth > best) {
                 best = k.depth;
