@@ -7,8 +7,8 @@
 // what the levels save (goal: at most a quarter).
 //
 // With TRELMO_BENCH_FRAMES=folder the frames are written there as PPM,
-// and for each place a bike at each level's threshold beside the same
-// bike drawn from its base model. TRELMO_BENCH_BASE_MODELS=1 draws every
+// and a bike just past each level's threshold drawn with that level, the
+// level before and its base model. TRELMO_BENCH_BASE_MODELS=1 draws every
 // frame from the base models, as the game drew before it had levels.
 #include "bench/bench_race.h"
 #include "bike/bike.h"
@@ -178,7 +178,8 @@ void KeepFrame(const char* folder, const std::string& name, const float eye[3], 
 }
 
 // The first robot seen from just past each level's threshold, with its
-// level and with the base model, for a look at the change.
+// level, with the level before it (what the change shows) and with the
+// base model.
 void KeepLevelPairs(const char* folder)
 {
     ShownBikes one(1);
@@ -192,6 +193,8 @@ void KeepLevelPairs(const char* folder)
         CameraBasisFromAngles(rotation, std::atan2(dy, std::hypot(dx, dz)), std::atan2(dx, dz));
         std::string name = "level" + std::to_string(level);
         KeepFrame(folder, name, eye, rotation);
+        ModelLodBias = -0.04f * (float)(1 << level);
+        KeepFrame(folder, name + "_finer", eye, rotation);
         ModelLodBias = -1e9f;
         KeepFrame(folder, name + "_base", eye, rotation);
         ModelLodBias = bias;
