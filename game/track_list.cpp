@@ -45,8 +45,23 @@ int TrackNameCompare(const char* a, const char* b)
     }
 }
 
+// A list built again replaces the one before.
+static void TrackListFree()
+{
+    for (int i = 0; i < TrackList.count; ++i) {
+        free(TrackList.folders[i]);
+        free(TrackList.names[i]);
+    }
+    free(TrackList.folders);
+    free(TrackList.names);
+    TrackList.folders = nullptr;
+    TrackList.names = nullptr;
+    TrackList.count = 0;
+}
+
 int TrackListBuild()
 {
+    TrackListFree();
     DynArray folders, names;
     if (!DynArrayCreate(&folders, sizeof(char*)) || !DynArrayCreate(&names, sizeof(char*)))
         OutOfMemory();

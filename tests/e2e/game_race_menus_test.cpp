@@ -411,25 +411,34 @@ std::vector<EyeAt> EyePositions(const RunningProgram& running)
     return eyes;
 }
 
-// Waits until the game has run the given seconds past from (game time).
-bool AwaitGameTime(const RunningProgram& running, double from, double seconds)
+// Waits until an eye the game printed passes the check, or the game has run
+// the given seconds past from (game time), polling its output.
+template <class Check>
+bool AwaitEye(const RunningProgram& running, double from, double seconds, Check check)
 {
     for (int i = 0; i < 1200; ++i, usleep(100000)) {
         std::vector<EyeAt> eyes = EyePositions(running);
-        if (!eyes.empty() && eyes.back().t >= from + seconds)
+        if (std::any_of(eyes.begin(), eyes.end(), [&](const EyeAt& e) { return e.t >= from && check(e); }))
             return true;
+        if (!eyes.empty() && eyes.back().t >= from + seconds)
+            return false;
     }
     return false;
+}
+
+bool AwaitGameTime(const RunningProgram& running, double from, double seconds)
+{
+    return AwaitEye(running, from, seconds, [&](const EyeAt& e) { return e.t >= from + seconds; });
 }
 
 } // namespace
 
 // The time trial's rider holds the throttle off the start and goes on
 // straight: the ground rises into the bank before the field's edge and the
-// rider never leaves the field; off the throttle he rolls back, turns round
-// and rides back down towards the track. Shots of both are kept
-// ("e2e_race_menus_field_*.ppm").
-TEST(GameRaceMenus, AFullThrottleRiderStaysInTheFieldAndRidesBack)
+// rider never leaves the field. A shot of him in the bank is kept
+// ("e2e_race_menus_field_bank.ppm"). That the way back down is rideable is
+// shown in-process, where the steering can be the same every run.
+TEST(GameRaceMenus, AFullThrottleRiderStaysInTheField)
 {
     MenuGame g(std::vector<std::string>{"--lock-fps", "30", "--print-orientation"});
     ASSERT_TRUE(g.Open());
@@ -439,36 +448,24 @@ TEST(GameRaceMenus, AFullThrottleRiderStaysInTheFieldAndRidesBack)
     ASSERT_TRUE(g.Await("field_start", RaceViewShown));
     ASSERT_TRUE(AwaitGameTime(g.running, 0, 1));
 
+    auto edge = [](const EyeAt& e) { return std::min({e.x, 1024 - e.x, e.z, 1024 - e.z}); };
     std::string window = " --window " + g.window.id;
     double start = EyePositions(g.running).back().t;
     CommandOutput("xdotool keydown" + window + " x");
-    ASSERT_TRUE(AwaitGameTime(g.running, start, 30));
+    // Into the bank, which rises from 110 ft out, and on up it a while.
+    bool banked = AwaitEye(g.running, start, 30, [&](const EyeAt& e) { return edge(e) < 110; });
+    double reached = EyePositions(g.running).back().t;
+    EXPECT_TRUE(banked) << "still " << edge(EyePositions(g.running).back()) << " ft from the edge";
+    ASSERT_TRUE(AwaitGameTime(g.running, reached, 4));
     GameWindowShot(g.window, "race_menus_field_bank");
-    std::vector<EyeAt> out = EyePositions(g.running);
-    CommandOutput("xdotool keyup" + window + " x keydown" + window + " Left");
-    ASSERT_TRUE(AwaitGameTime(g.running, start, 34));
-    CommandOutput("xdotool keydown" + window + " x");
-    ASSERT_TRUE(AwaitGameTime(g.running, start, 36));
-    CommandOutput("xdotool keyup" + window + " Left");
-    ASSERT_TRUE(AwaitGameTime(g.running, start, 50));
-    GameWindowShot(g.window, "race_menus_field_back");
     CommandOutput("xdotool keyup" + window + " x");
     std::vector<EyeAt> eyes = EyePositions(g.running);
     g.Quit();
 
-    auto edge = [](const EyeAt& e) { return std::min({e.x, 1024 - e.x, e.z, 1024 - e.z}); };
-    ASSERT_GT(eyes.size(), out.size());
-    double nearest = 1e9;
-    for (const EyeAt& e : out)
-        nearest = std::min(nearest, edge(e));
-    // Into the bank, which rises from 110 ft out.
-    EXPECT_LT(nearest, 110.0);
     // The eye is the rider's head: a crash at the bank's rim can fling it
     // a little over the edge (0.08 ft seen once) while the bike stays in.
     constexpr double HeadReach = 3;
     for (const EyeAt& e : eyes) {
         ASSERT_GT(edge(e), -HeadReach) << "at " << e.t << " s: " << e.x << ", " << e.z;
     }
-    EXPECT_GT(edge(eyes.back()), nearest + 60) << "back towards the track, at " << eyes.back().x << ", "
-                                                << eyes.back().z << " from " << out.back().x << ", " << out.back().z;
 }

@@ -55,10 +55,11 @@ struct RunningProgram {
     std::string Err() const { return *outputs / "stderr"; }
 };
 
-// The tests share one X server with no window manager, where a window
-// covered whole gets no frames. Each started program takes the next of 32
-// places on a rising diagonal, 13 pixels apart (an 800 x 600 window stays
-// on the 1280 x 1024 screen) (a counter shared through a locked file):
+// Programs may share an X server (a whole-game test's own, or the test
+// command's) with no window manager, where a window covered whole gets no
+// frames. Each started program takes the next of 32 places on a rising
+// diagonal, 13 pixels apart (an 800 x 600 window stays on the 1280 x 1024
+// screen) (a counter shared through a locked file):
 // a window is covered whole only by one whose top-left corner is above and
 // left of its own, which no other place on the diagonal is.
 inline std::string WindowPlace()

@@ -91,6 +91,34 @@ TEST_F(RavorireveField, FullThrottleTowardTheNearestEdgeStaysWithinTheField)
     }
 }
 
+// Off the gate at full throttle into the bank, then steered back towards
+// the field's middle: the slope down from the bank is rideable, and the
+// rider is well inside the field again within fifteen seconds.
+TEST_F(RavorireveField, FromTheBankTheRiderTurnsAndRidesBack)
+{
+    auto edge = [](const dReal* at) {
+        return std::min({(float)at[0], RavorireveExtent - (float)at[0], (float)at[2], RavorireveExtent - (float)at[2]});
+    };
+    ASSERT_TRUE(RaceBikePlace(bike, RavorireveStartGate.x, RavorireveStartGate.z - 4, 0));
+    float nearest = RavorireveExtent;
+    for (int t = 0; t < 30 * 128; ++t) {
+        Tick(1);
+        nearest = std::min(nearest, edge(Frame()));
+    }
+    EXPECT_LT(nearest, 110.0f) << "into the bank";
+    const float middle = RavorireveExtent / 2;
+    float closest = RavorireveExtent;
+    for (int t = 0; t < 15 * 128; ++t) {
+        const dReal* rotation = dBodyGetRotation(bike->bodies[FrameBody]);
+        float facing = std::atan2((float)-rotation[2], (float)-rotation[10]);
+        float dx = middle - (float)Frame()[0], dz = middle - (float)Frame()[2];
+        float turn = std::remainder(std::atan2(dx, dz) - facing, 6.2831853f);
+        Tick(1, std::clamp(-2 * turn, -1.0f, 1.0f));
+        closest = std::min(closest, std::hypot(dx, dz));
+    }
+    EXPECT_LT(closest, 150.0f) << "back across the field";
+}
+
 // A slow rider in the finish jump's gap, stopped anywhere from its middle
 // to the foot of the landing's face: throttle alone climbs the face and
 // rides out down the landing's back within ten seconds.

@@ -1,5 +1,5 @@
-// Four robots of different personalities race two laps of ravorireve on
-// the generated lines, as the game runs a race: all finish without a
+// Four robots of different personalities race ravorireve on the generated
+// lines, as the game runs a race: over two laps all finish without a
 // skipped gate and without being dragged, and the same start gives the
 // same results.
 #include "tests/game/race_start_fixture.h"
@@ -18,13 +18,13 @@ namespace {
 
 struct RobotRace : RaceStartTest {
     // The race from race tick 0; the results file's text, its date cut out.
-    std::string Race()
+    std::string Race(int32_t extraLaps)
     {
         int32_t lineup[RaceSlotCount] = {};
         for (int s = 0; s < 4; ++s)
             lineup[s] = LineupRobotNumbered + 10 + s;
         RaceClock.tick = 0;
-        RaceStart(lineup, 0, 0, 0, 2, 2);
+        RaceStart(lineup, 0, 0, 0, extraLaps, 2);
         const char* personalities[] = {"dovan", "velmo", "selbo", "tester"};
         for (int s = 0; s < 4; ++s) {
             EXPECT_NE(RaceSlots[s].bike, nullptr);
@@ -48,7 +48,7 @@ struct RobotRace : RaceStartTest {
         EXPECT_EQ(dragged, 0);
         for (int s = 0; s < 4; ++s) {
             const Bike* bike = RaceSlots[s].bike;
-            EXPECT_GE(bike->gateCount, TimingGates.firstLapCount + TimingGates.normalLapCount) << s;
+            EXPECT_GE(bike->gateCount, TimingGates.firstLapCount + (extraLaps - 1) * TimingGates.normalLapCount) << s;
             for (int i = 0; i < bike->gateCount; ++i)
                 EXPECT_NE(BikeGateTick(bike, i), -1) << s << " " << i;
         }
@@ -59,12 +59,20 @@ struct RobotRace : RaceStartTest {
     }
 };
 
-TEST_F(RobotRace, FourRobotsFinishTwoLapsAlikeFromTheSameStart)
+TEST_F(RobotRace, FourRobotsFinishTwoLaps)
 {
     ASSERT_TRUE(TrackChoose("ravorireve"));
-    std::string first = Race();
+    EXPECT_FALSE(Race(2).empty());
+}
+
+// Bit for bit over every tick is the digest test's; this is the same
+// start's whole race, lines learnt and results written, twice in one run.
+TEST_F(RobotRace, TheSameStartGivesTheSameResults)
+{
+    ASSERT_TRUE(TrackChoose("ravorireve"));
+    std::string first = Race(1);
     ASSERT_FALSE(first.empty());
-    std::string second = Race();
+    std::string second = Race(1);
     EXPECT_EQ(first, second);
 }
 
