@@ -2,16 +2,19 @@
 // window (run under Xvfb) from fixed camera places that see every bike,
 // three seconds after the gate drop: each frame with one robot shown and
 // with all twenty, side by side in one run. "ratio" is the twenty's frame
-// time over the one's (goal: at most 2); "triangles_20" against
+// time over the one's (goal: at most 2), and "ratio_no_roost" the same
+// with every roost particle hidden, as the one-robot frame otherwise
+// keeps the twenty's roost; "triangles_20" against
 // "base_triangles_20" (levels of detail held at the base models) shows
 // what the levels save (goal: at most a quarter).
 //
 // With TRELMO_BENCH_FRAMES=folder the frames are written there as PPM,
-// and for each place a bike at each level's threshold beside the same
-// bike drawn from its base model. TRELMO_BENCH_BASE_MODELS=1 draws every
+// and a bike just past each level's threshold drawn with that level, the
+// level before and its base model. TRELMO_BENCH_BASE_MODELS=1 draws every
 // frame from the base models, as the game drew before it had levels.
 #include "bench/bench_race.h"
 #include "bike/bike.h"
+#include "bike/roost.h"
 #include "bike/bike_setup.h"
 #include "common/program_values.h"
 #include "game/race_state.h"
@@ -28,6 +31,7 @@
 #include "track/camera_rotation.h"
 #include "track/scene_reads.h"
 #include "track/timing_gates.h"
+#include "track/track_objects.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -146,6 +150,27 @@ struct ShownBikes {
     }
 };
 
+// The roost particles' billboards hidden for a frame. The one-robot frame
+// keeps the roost all twenty threw, as the twenty's does, so frames
+// without any roost show the bikes' own share without it.
+struct HiddenRoost {
+    std::vector<std::pair<Billboard*, unsigned>> kept;
+    explicit HiddenRoost(bool hide)
+    {
+        for (RoostParticle* p = RoostPool.active; hide && p; p = p->next)
+            if (p->billboard >= 0 && p->billboard < Billboards.count) {
+                Billboard* billboard = BillboardAt(p->billboard);
+                kept.emplace_back(billboard, billboard->texture);
+                billboard->texture = 0;
+            }
+    }
+    ~HiddenRoost()
+    {
+        for (auto [billboard, texture] : kept)
+            billboard->texture = texture;
+    }
+};
+
 double Median(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
@@ -178,7 +203,8 @@ void KeepFrame(const char* folder, const std::string& name, const float eye[3], 
 }
 
 // The first robot seen from just past each level's threshold, with its
-// level and with the base model, for a look at the change.
+// level, with the level before it (what the change shows) and with the
+// base model.
 void KeepLevelPairs(const char* folder)
 {
     ShownBikes one(1);
@@ -192,6 +218,8 @@ void KeepLevelPairs(const char* folder)
         CameraBasisFromAngles(rotation, std::atan2(dy, std::hypot(dx, dz)), std::atan2(dx, dz));
         std::string name = "level" + std::to_string(level);
         KeepFrame(folder, name, eye, rotation);
+        ModelLodBias = -0.04f * (float)(1 << level);
+        KeepFrame(folder, name + "_finer", eye, rotation);
         ModelLodBias = -1e9f;
         KeepFrame(folder, name + "_base", eye, rotation);
         ModelLodBias = bias;
@@ -207,7 +235,7 @@ void BenchFrame(benchmark::State& state)
     const char* folder = getenv("TRELMO_BENCH_FRAMES");
     if (getenv("TRELMO_BENCH_BASE_MODELS"))
         ModelLodBias = -1e9f;
-    double one = 0, all = 0;
+    double one = 0, all = 0, bareOne = 0, bareAll = 0;
     long trianglesOne = 0, trianglesAll = 0, baseAll = 0;
     int inView = Robots;
     for (auto _ : state) {
@@ -215,15 +243,20 @@ void BenchFrame(benchmark::State& state)
             float eye[3], rotation[9];
             PlaceCamera(place, eye, rotation);
             inView = std::min(inView, BikesInView(eye, rotation));
-            std::vector<double> times[2];
+            // By bikes shown (1 or 20) and roost hidden.
+            std::vector<double> times[2][2];
             int triangles[2] = {};
             for (int frame = 0; frame < FramesPerPlace; frame++)
-                for (int shown : {1, Robots}) {
-                    ShownBikes bikes(shown);
-                    times[shown == Robots].push_back(Frame(eye, rotation, &triangles[shown == Robots]));
-                }
-            one += Median(times[0]);
-            all += Median(times[1]);
+                for (int bare : {0, 1})
+                    for (int shown : {1, Robots}) {
+                        ShownBikes bikes(shown);
+                        HiddenRoost roost(bare);
+                        times[shown == Robots][bare].push_back(Frame(eye, rotation, &triangles[shown == Robots]));
+                    }
+            one += Median(times[0][0]);
+            all += Median(times[1][0]);
+            bareOne += Median(times[0][1]);
+            bareAll += Median(times[1][1]);
             trianglesOne += triangles[0];
             trianglesAll += triangles[1];
             float bias = ModelLodBias;
@@ -243,6 +276,9 @@ void BenchFrame(benchmark::State& state)
     state.counters["ms_20"] = all * 1e3 / frames;
     state.counters["ratio"] = all / one;
     state.counters["goal"] = 2.0;
+    state.counters["ms_1_no_roost"] = bareOne * 1e3 / frames;
+    state.counters["ms_20_no_roost"] = bareAll * 1e3 / frames;
+    state.counters["ratio_no_roost"] = bareAll / bareOne;
     state.counters["triangles_1"] = (double)trianglesOne / frames;
     state.counters["triangles_20"] = (double)trianglesAll / frames;
     state.counters["base_triangles_20"] = (double)baseAll / frames;

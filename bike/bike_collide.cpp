@@ -5,6 +5,8 @@
 
 #include "bike/bike.h"
 #include "bike/body_lean.h"
+#include "bike/body_place.h"
+#include "bike/contact_joint.h"
 #include "bike/contact_vector.h"
 #include "bike/rider_feet.h"
 #include "bike/sphere_contact.h"
@@ -41,17 +43,6 @@ int BikePartTerrain(ShapeSet* shape, dBodyID body)
     return SphereSetTerrainJoints(shape, body, position, frame, ActiveTerrain);
 }
 
-// One part's shape on its body against a placed set.
-int BikePartCollide(ShapeSet* shape, dBodyID body, ShapeSet* set, dBodyID setBody, const float position[3],
-                    const float frame[9], int mode)
-{
-    if (!shape)
-        return 0;
-    float p[3], m[9];
-    BodyPlacement(body, p, m);
-    return SphereSetsCollide(shape, body, p, m, set, setBody, position, frame, mode);
-}
-
 struct BikePart {
     int flag;
     int body;
@@ -67,6 +58,88 @@ constexpr BikePart BikeParts[] = {
     {BikePartSwingarm, SwingarmBody, &Bike::swingarmShape},
     {BikePartRider, RiderBody, &Bike::riderShape},
 };
+
+// A bike's parts for a run of tests in which no body moves: each body's
+// placement read, and each part's shape placed, once, when first needed.
+struct BikePlaces {
+    const Bike* bike;
+    BodyPlace place[BikeBodyCount];
+    int known;   // a bit per body: place read
+    int placed;  // a bit per body: shape placed
+};
+
+const BodyPlace& PartPlace(BikePlaces& places, int body)
+{
+    if (!(places.known & (1 << body))) {
+        BodyPlacement(places.bike->bodies[body], places.place[body].position, places.place[body].rotation);
+        places.known |= 1 << body;
+    }
+    return places.place[body];
+}
+
+void PartShapePlace(BikePlaces& places, const BikePart& part)
+{
+    if (places.placed & (1 << part.body))
+        return;
+    const BodyPlace& at = PartPlace(places, part.body);
+    ShapeSetPlace(places.bike->*part.shape, at.position, at.rotation);
+    places.placed |= 1 << part.body;
+}
+
+// The set the parts meet, placed when first within reach of one.
+struct OtherSet {
+    ShapeSet* set;
+    dBodyID body;
+    const float* position;
+    const float* frame;
+    bool placed;
+};
+
+void OtherPlace(OtherSet& other)
+{
+    if (!other.placed)
+        ShapeSetPlace(other.set, other.position, other.frame);
+    other.placed = true;
+}
+
+int WheelCollide(OtherSet& other, BikeWheel* wheel, int mode)
+{
+    if (!SphereSetWheelReach(other.set, other.position, wheel))
+        return 0;
+    OtherPlace(other);
+    return SphereSetWheelCollidePlaced(other.set, other.body, wheel, mode);
+}
+
+int PartCollide(BikePlaces& places, const BikePart& part, OtherSet& other, int mode)
+{
+    ShapeSet* shape = places.bike->*part.shape;
+    if (!shape)
+        return 0;
+    const BodyPlace& at = PartPlace(places, part.body);
+    if (!SphereSetsReach(shape, at.position, other.set, other.position))
+        return 0;
+    PartShapePlace(places, part);
+    OtherPlace(other);
+    return SphereSetsCollidePlaced(shape, places.bike->bodies[part.body], other.set, other.body, other.position, mode);
+}
+
+int ShapesCollide(Bike* bike, BikePlaces& places, OtherSet& other, int mode, int frontTestOnly)
+{
+    int front = frontTestOnly ? SphereModeTest : mode;
+    int flags = 0;
+    if (WheelCollide(other, &bike->frontWheel, front))
+        flags |= BikePartFrontWheel;
+    if (WheelCollide(other, &bike->rearWheel, mode))
+        flags |= BikePartRearWheel;
+    for (const BikePart& part : BikeParts) {
+        if (part.flag == BikePartFrontWheel || part.flag == BikePartRearWheel)
+            continue;
+        int partMode = part.flag == BikePartForkUpper || part.flag == BikePartForkLower ? front : mode;
+        if (PartCollide(places, part, other, partMode))
+            flags |= part.flag;
+    }
+    return flags;
+}
 
 } // namespace
 
@@ -86,6 +159,21 @@ float BikeReach(const Bike* bike)
         reach = r > reach ? r : reach;
     }
     return reach;
+}
+
+ContactVec BikeFramePlace(const Bike* bike) { return ContactVecAt(dBodyGetPosition(bike->bodies[FrameBody])); }
+
+int BikeFramesReach(ContactVec frameA, ContactVec frameB, float reachA, float reachB)
+{
+    float reach = reachA + reachB;
+    return ContactLengthSquared(frameA - frameB) < reach * reach;
+}
+
+int BikeMayReachSet(const Bike* bike, float reach, const ShapeSet* set, const float position[3])
+{
+    ContactVec apart = ContactVecAt(position) - ContactVecAt(dBodyGetPosition(bike->bodies[FrameBody]));
+    float limit = reach + set->boundingRadius + ContactClearMargin;
+    return !(ContactLengthSquared(apart) >= limit * limit);
 }
 
 namespace {
@@ -156,20 +244,9 @@ int BikeTerrainContacts(Bike* bike)
 int BikeCollideShapes(Bike* bike, ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
                       int mode, int frontTestOnly)
 {
-    int front = frontTestOnly ? SphereModeTest : mode;
-    int flags = 0;
-    if (SphereSetWheelCollide(set, body, position, frame, &bike->frontWheel, front))
-        flags |= BikePartFrontWheel;
-    if (SphereSetWheelCollide(set, body, position, frame, &bike->rearWheel, mode))
-        flags |= BikePartRearWheel;
-    for (const BikePart& part : BikeParts) {
-        if (part.flag == BikePartFrontWheel || part.flag == BikePartRearWheel)
-            continue;
-        int partMode = part.flag == BikePartForkUpper || part.flag == BikePartForkLower ? front : mode;
-        if (BikePartCollide(bike->*part.shape, bike->bodies[part.body], set, body, position, frame, partMode))
-            flags |= part.flag;
-    }
-    return flags;
+    BikePlaces places{bike, {}, 0, 0};
+    OtherSet other{set, body, position, frame, false};
+    return ShapesCollide(bike, places, other, mode, frontTestOnly);
 }
 
 int BikeCollideObject(Bike* bike, ShapeSet* set, dBodyID body, float x, float y, float z, const float frame[9])
@@ -190,23 +267,25 @@ int BikeCollideBike(Bike* a, Bike* b, int flag) { return BikeCollideBikeReaching
 
 int BikeCollideBikeReaching(Bike* a, Bike* b, int flag, float reachA, float reachB)
 {
-    ContactVec apart = ContactVecAt(dBodyGetPosition(a->bodies[FrameBody])) -
-                       ContactVecAt(dBodyGetPosition(b->bodies[FrameBody]));
-    float reach = reachA + reachB;
-    if (!(ContactLengthSquared(apart) < reach * reach))
+    if (!BikeFramesReach(BikeFramePlace(a), BikeFramePlace(b), reachA, reachB))
         return 0;
     int tick = RaceClock.tick;
     int mode = a->lastBikeContactTick == tick || b->lastBikeContactTick == tick ? SphereModePenalty : SphereModeJoint;
     int flagsA = 0, flagsB = 0;
+    // Contacts move no body: each body is read and each shape placed once
+    // for all the pair's tests.
+    BikePlaces placesA{a, {}, 0, 0}, placesB{b, {}, 0, 0};
     for (const BikePart& part : BikeParts) {
         ShapeSet* shape = a->*part.shape;
         if (!shape)
             continue;
         bool front = part.flag == BikePartFrontWheel || part.flag == BikePartForkUpper || part.flag == BikePartForkLower;
-        float position[3], frame[9];
-        dBodyID body = a->bodies[part.body];
-        BodyPlacement(body, position, frame);
-        int r = BikeCollideShapes(b, shape, body, position, frame, mode, front ? 0 : flag);
+        const BodyPlace& at = PartPlace(placesA, part.body);
+        int bit = 1 << part.body;
+        OtherSet other{shape, a->bodies[part.body], at.position, at.rotation, (placesA.placed & bit) != 0};
+        int r = ShapesCollide(b, placesB, other, mode, front ? 0 : flag);
+        if (other.placed)
+            placesA.placed |= bit;
         flagsB |= r;
         if (r)
             flagsA |= part.flag;

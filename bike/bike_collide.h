@@ -4,6 +4,8 @@
 // the down latch and the timers with which bikes decide who may crash.
 #pragma once
 
+#include "bike/contact_vector.h"
+
 #include <ode/ode.h>
 
 struct Bike;
@@ -52,6 +54,14 @@ int BikeCollideShapes(Bike* bike, ShapeSet* set, dBodyID body, const float posit
 int BikeCollideBike(Bike* a, Bike* b, int flag);
 // How far from its frame anything of the bike reaches as it stands now.
 float BikeReach(const Bike* bike);
+// 0 when no part of the bike, reaching as far as reach from its frame,
+// can come within reach of the placed set: a cheap test before
+// BikeCollideObject, with room for the rounding of the reaches.
+int BikeMayReachSet(const Bike* bike, float reach, const ShapeSet* set, const float position[3]);
+// The frame's position, and the test BikeCollideBikeReaching begins with:
+// 0 when two bikes so placed, reaching so far, cannot touch.
+ContactVec BikeFramePlace(const Bike* bike);
+int BikeFramesReach(ContactVec frameA, ContactVec frameB, float reachA, float reachB);
 // BikeCollideBike with both reaches already known (they hold until a
 // body moves), for a loop over many pairs.
 int BikeCollideBikeReaching(Bike* a, Bike* b, int flag, float reachA, float reachB);

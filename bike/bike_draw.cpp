@@ -109,13 +109,14 @@ void HeadAt(ModelPart* model, const float head[3], const float rotation[9], cons
     glPopMatrix();
 }
 
-// Calls EnvPassBind once, before the group's first translucent model.
+// Calls EnvPassBind once, before the group's first translucent model; a
+// far level with no translucent part needs no pass at all.
 struct EnvGroup {
     unsigned normalMap;
     bool bound = false;
-    bool Wants(ModelPart* model)
+    bool Wants(ModelPart* model, const float position[3])
     {
-        if (!model || !ModelIsTranslucent(model))
+        if (!model || !ModelIsTranslucent(model) || !ModelIsTranslucent(ModelLodChoose(model, position)))
             return false;
         if (!bound)
             EnvPassBind(normalMap);
@@ -290,32 +291,33 @@ void BikeDraw(Bike* bike, int mode, const float eye[3])
     }
     glBindTexture(GL_TEXTURE_2D, Lighting.skyEnvironment);
 
+    auto at = [&](BikeBody body) { return BodyPlaceOf(bodies[body]); };
     EnvGroup bikeGroup{bike->bikeNormalMap};
-    if (bikeGroup.Wants(bike->frameModel))
+    if (bikeGroup.Wants(bike->frameModel, at(FrameBody).position))
         RigidAt(bike->frameModel, bodies[FrameBody], eye, true);
-    if (bikeGroup.Wants(bike->forkUpperModel))
+    if (bikeGroup.Wants(bike->forkUpperModel, at(ForkUpperBody).position))
         RigidAt(bike->forkUpperModel, bodies[ForkUpperBody], eye, true);
-    if (!behindCamera && bikeGroup.Wants(bike->forkLowerModel))
+    if (!behindCamera && bikeGroup.Wants(bike->forkLowerModel, at(ForkLowerBody).position))
         RigidAt(bike->forkLowerModel, bodies[ForkLowerBody], eye, true);
-    if (!behindCamera && bikeGroup.Wants(bike->swingarmModel))
+    if (!behindCamera && bikeGroup.Wants(bike->swingarmModel, at(SwingarmBody).position))
         RigidAt(bike->swingarmModel, bodies[SwingarmBody], eye, true);
     EnvGroup wheelsGroup{bike->wheelsNormalMap};
-    if (!behindCamera && wheelsGroup.Wants(bike->frontWheelModel))
+    if (!behindCamera && wheelsGroup.Wants(bike->frontWheelModel, at(FrontWheelBody).position))
         RigidAt(bike->frontWheelModel, bodies[FrontWheelBody], eye, true);
-    if (!behindCamera && wheelsGroup.Wants(bike->rearWheelModel))
+    if (!behindCamera && wheelsGroup.Wants(bike->rearWheelModel, at(RearWheelBody).position))
         RigidAt(bike->rearWheelModel, bodies[RearWheelBody], eye, true);
     EnvGroup gearGroup{bike->ridingGearNormalMap};
-    if (posed && gearGroup.Wants(riderModel))
+    if (posed && gearGroup.Wants(riderModel, rider.position))
         Skinned(riderModel, rider, bones, eye, true);
     EnvGroup helmetGroup{bike->helmetNormalMap};
-    if (helmet && helmetGroup.Wants(bike->helmetModel))
+    if (helmet && helmetGroup.Wants(bike->helmetModel, head))
         HeadAt(bike->helmetModel, head, headRotation, eye, true);
     EnvGroup plateGroup{0};
-    if (plateGroup.Wants(bike->frontPlateModel))
+    if (plateGroup.Wants(bike->frontPlateModel, at(ForkUpperBody).position))
         RigidAt(bike->frontPlateModel, bodies[ForkUpperBody], eye, true);
-    if (plateGroup.Wants(bike->sidePlatesModel))
+    if (plateGroup.Wants(bike->sidePlatesModel, at(FrameBody).position))
         RigidAt(bike->sidePlatesModel, bodies[FrameBody], eye, true);
-    if (riderPlate && plateGroup.Wants(bike->riderPlateModel))
+    if (riderPlate && plateGroup.Wants(bike->riderPlateModel, rider.position))
         Skinned(bike->riderPlateModel, rider, bones, eye, true);
 
     if (ShadersOn()) {

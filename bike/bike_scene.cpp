@@ -7,7 +7,9 @@
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_setup.h"
 #include "bike/net_connection.h"
+#include "common/program_values.h"
 #include "media/scene_values.h"
+#include "media/view_projection.h"
 #include "track/scene_settings.h"
 #include "track/timing_gates.h"
 
@@ -51,12 +53,41 @@ int NextCheckpoint(int g)
     return entry >= 0 && entry < TimingGates.checkpointCount ? entry : -1;
 }
 
-float Distance(const Bike* a, const Bike* b)
+float Distance(dBodyID a, dBodyID b)
 {
-    const dReal* p = dBodyGetPosition(a->bodies[FrameBody]);
-    const dReal* q = dBodyGetPosition(b->bodies[FrameBody]);
+    const dReal* p = dBodyGetPosition(a);
+    const dReal* q = dBodyGetPosition(b);
     return (float)std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
                             (p[2] - q[2]) * (p[2] - q[2]));
+}
+
+// Farther than this from its body's origin no part of a bike or its rider
+// reaches, even with the limbs stretched out.
+constexpr float PartReach = 5.0f;
+
+// Whether a sphere round every body of the bike meets the view's frustum
+// as the scene's camera and projection have it; a bike outside it would
+// draw no pixel. The robot line's markers draw away from the bike, so
+// with them everything is drawn.
+bool InSight(const Bike* bike)
+{
+    if (DebugLevel == 2 || !(ScreenHalfWidth > 0) || !(ScreenHalfHeight > 0))
+        return true;
+    const dReal* centre = dBodyGetPosition(bike->bodies[FrameBody]);
+    float radius = 0;
+    for (dBodyID body : bike->bodies)
+        radius = std::max(radius, Distance(bike->bodies[FrameBody], body));
+    radius += PartReach;
+    const float* e = SceneCamera.eye;
+    const float* r = SceneCamera.rotation;
+    float d[3] = {(float)centre[0] - e[0], (float)centre[1] - e[1], (float)centre[2] - e[2]};
+    float x = d[0] * r[0] + d[1] * r[3] + d[2] * r[6];
+    float y = d[0] * r[1] + d[1] * r[4] + d[2] * r[7];
+    float z = -(d[0] * r[2] + d[1] * r[5] + d[2] * r[8]);
+    // A side plane's distance from the centre grows with its slope.
+    float w = ScreenHalfWidth, h = ScreenHalfHeight;
+    return z > -radius && std::fabs(x) - w * z < radius * std::sqrt(1 + w * w) &&
+           std::fabs(y) - h * z < radius * std::sqrt(1 + h * h);
 }
 
 } // namespace
@@ -91,8 +122,10 @@ void BikeSceneOpacities(float opacity[RaceSlotCount])
         if (!local || !(g != 0))
             return;
         for (int s = 0; s < RaceSlotCount; s++)
-            if (RaceSlots[s].bike && RaceSlots[s].controller == SlotRemote)
-                opacity[s] = std::clamp((Distance(RaceSlots[s].bike, local) - g / 2) / (g - g / 2), 0.0f, 1.0f);
+            if (RaceSlots[s].bike && RaceSlots[s].controller == SlotRemote) {
+                float apart = Distance(RaceSlots[s].bike->bodies[FrameBody], local->bodies[FrameBody]);
+                opacity[s] = std::clamp((apart - g / 2) / (g - g / 2), 0.0f, 1.0f);
+            }
         return;
     }
     int own = NetConnection.ownSlot;
@@ -118,7 +151,7 @@ void BikeScenePass(const float opacity[RaceSlotCount], const float eye[3], int v
 {
     for (int s = 0; s < RaceSlotCount; s++) {
         Bike* bike = RaceSlots[s].bike;
-        if (!bike || (opacity[s] >= 1) == (faded != 0))
+        if (!bike || (opacity[s] >= 1) == (faded != 0) || !InSight(bike))
             continue;
         if (faded)
             BikeAlpha = opacity[s];

@@ -157,30 +157,6 @@ float TerrainRangeTop(const Terrain* terrain, const TerrainCellRange& range)
     return top;
 }
 
-void RimClosestPoint(float out[3], const float centre[3], const float axis[3], float radius, const float target[3])
-{
-    ContactVec c = ContactVecAt(centre), a = ContactVecAt(axis);
-    float aa = ContactDot(a, a);
-    auto acrossAxis = [&](ContactVec v) { return aa > 0.0f ? v - a * (ContactDot(v, a) / aa) : v; };
-    ContactVec w = acrossAxis(ContactVecAt(target) - c);
-    float floor = radius * 1e-6f;
-    if (!(ContactLengthSquared(w) >= floor)) {
-        // On the axis: the first axis-aligned direction that has a part
-        // across it. Bits 0, 1, 2 of k choose x, y, z.
-        for (int k = 1; k < 8; k++) {
-            ContactVec candidate{k & 1 ? radius : 0.0f, k & 2 ? radius : 0.0f, k & 4 ? radius : 0.0f};
-            candidate = acrossAxis(candidate);
-            if (ContactLengthSquared(candidate) >= floor) {
-                w = candidate;
-                break;
-            }
-        }
-    }
-    float length = ContactLength(w);
-    ContactVec result = length > 0.0f ? c + w * (radius / length) : c;
-    ContactVecStore(result, out);
-}
-
 float PointPlaneDistance(const float planePoint[3], const float normal[3], const float point[3])
 {
     ContactVec n = ContactVecAt(normal);

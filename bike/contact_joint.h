@@ -5,6 +5,8 @@
 // normal, and four small operations on the rim's circle.
 #pragma once
 
+#include "bike/contact_vector.h"
+
 #include <ode/ode.h>
 
 struct Terrain;
@@ -56,7 +58,30 @@ constexpr float ContactClearMargin = 1.0f / 64.0f;
 
 // The point of the circle (centre, radius, in the plane through the
 // centre across the axis) nearest to target. The axis need not be unit.
-void RimClosestPoint(float out[3], const float centre[3], const float axis[3], float radius, const float target[3]);
+// Inline: the wheel's edge search asks for it at every step.
+inline void RimClosestPoint(float out[3], const float centre[3], const float axis[3], float radius, const float target[3])
+{
+    ContactVec c = ContactVecAt(centre), a = ContactVecAt(axis);
+    float aa = ContactDot(a, a);
+    auto acrossAxis = [&](ContactVec v) { return aa > 0.0f ? v - a * (ContactDot(v, a) / aa) : v; };
+    ContactVec w = acrossAxis(ContactVecAt(target) - c);
+    float floor = radius * 1e-6f;
+    if (!(ContactLengthSquared(w) >= floor)) {
+        // On the axis: the first axis-aligned direction that has a part
+        // across it. Bits 0, 1, 2 of k choose x, y, z.
+        for (int k = 1; k < 8; k++) {
+            ContactVec candidate{k & 1 ? radius : 0.0f, k & 2 ? radius : 0.0f, k & 4 ? radius : 0.0f};
+            candidate = acrossAxis(candidate);
+            if (ContactLengthSquared(candidate) >= floor) {
+                w = candidate;
+                break;
+            }
+        }
+    }
+    float length = ContactLength(w);
+    ContactVec result = length > 0.0f ? c + w * (radius / length) : c;
+    ContactVecStore(result, out);
+}
 // |(point - planePoint) . normal| / |normal|.
 float PointPlaneDistance(const float planePoint[3], const float normal[3], const float point[3]);
 // 1 and the meeting point, or 0 and the line point for a line parallel

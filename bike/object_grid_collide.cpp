@@ -83,9 +83,14 @@ void ObjectGridCollideRider(Bike* bike)
                 result = &ObjectGridScratch[written];
             }
     }
+    // Contacts move no body, so the reach holds for every statue.
+    float reach = BikeReach(bike);
     for (int k = 0; k < result->count; k++) {
         Statue* statue = StatueAt(ObjectGridIndices(result)[k]);
         if (!statue || !statue->shape)
+            continue;
+        const float position[3] = {statue->x, statue->y, statue->z};
+        if (!BikeMayReachSet(bike, reach, statue->shape, position))
             continue;
         const float* frame = statue->faceViewer != 0.0f ? ObjectGridIdentity : statue->frame;
         if (BikeCollideObject(bike, statue->shape, nullptr, statue->x, statue->y, statue->z, frame))

@@ -15,6 +15,7 @@ struct RoostParticle {
     float position[3];
     float velocity[3];
     int32_t billboard;  // into the track's billboards; -1 for none
+    int32_t live;       // 1 while on the active list (2 in RoostUpdate: to be freed)
     const RoostType* type;
     RoostParticle* next;
 };

@@ -35,6 +35,7 @@ void RoostPoolReset()
     for (int i = 0; i < RoostPoolSize; i++) {
         RoostParticle* particle = &RoostPool.particles[i];
         particle->next = i + 1 < RoostPoolSize ? particle + 1 : nullptr;
+        particle->live = 0;
         if (Billboard* billboard = ParticleBillboard(particle))
             billboard->texture = 0;
     }
@@ -54,6 +55,7 @@ void RoostSpawn(const float position[3], const float velocity[3], const RoostTyp
         return;
     RoostPool.free = particle->next;
     particle->type = type;
+    particle->live = 1;
     for (int k = 0; k < 3; k++) {
         particle->position[k] = position[k];
         particle->velocity[k] = velocity[k];
@@ -71,39 +73,64 @@ void RoostSpawn(const float position[3], const float velocity[3], const RoostTyp
     RoostPool.active = particle;
 }
 
+namespace {
+
+// One tick of a particle's flight; 0 once it has fallen back below the
+// ground or gone non-finite.
+bool RoostParticleMove(RoostParticle* particle, float h)
+{
+    const RoostType* type = particle->type;
+    float* p = particle->position;
+    float* v = particle->velocity;
+    for (int k = 0; k < 3; k++)
+        p[k] += v[k] * h;
+    float drag = h * type->drag;
+    for (int k = 0; k < 3; k++)
+        v[k] -= v[k] * drag;
+    v[1] -= 32.0f * h;
+    Billboard* billboard = ParticleBillboard(particle);
+    if (billboard) {
+        billboard->x = p[0];
+        billboard->y = p[1];
+        billboard->z = p[2];
+        billboard->size += h * type->grow;
+        for (int k = 0; k < 4; k++)
+            billboard->tint[k] = (unsigned char)std::clamp(billboard->tint[k] + type->fade[k], 0, 255);
+    }
+    // A particle gone non-finite never falls below the ground.
+    bool landed = v[1] < 0 && p[1] < TerrainHeightAt(ActiveTerrain, p[0], p[2]);
+    if (landed || !Finite(p) || !Finite(v)) {
+        if (billboard)
+            billboard->texture = 0;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void RoostUpdate()
 {
     float h = (float)TickSeconds;
-    RoostParticle** link = &RoostPool.active;
-    while (RoostParticle* particle = *link) {
-        const RoostType* type = particle->type;
-        float* p = particle->position;
-        float* v = particle->velocity;
-        for (int k = 0; k < 3; k++)
-            p[k] += v[k] * h;
-        float drag = h * type->drag;
-        for (int k = 0; k < 3; k++)
-            v[k] -= v[k] * drag;
-        v[1] -= 32.0f * h;
-        Billboard* billboard = ParticleBillboard(particle);
-        if (billboard) {
-            billboard->x = p[0];
-            billboard->y = p[1];
-            billboard->z = p[2];
-            billboard->size += h * type->grow;
-            for (int k = 0; k < 4; k++)
-                billboard->tint[k] = (unsigned char)std::clamp(billboard->tint[k] + type->fade[k], 0, 255);
+    // The particles move in array order, which memory reads ahead of; the
+    // list, scattered by the pool's reuse, is walked only to unlink.
+    int landed = 0;
+    for (RoostParticle& particle : RoostPool.particles)
+        if (particle.live && !RoostParticleMove(&particle, h)) {
+            particle.live = 2;
+            landed++;
         }
-        // A particle gone non-finite never falls below the ground.
-        bool landed = v[1] < 0 && p[1] < TerrainHeightAt(ActiveTerrain, p[0], p[2]);
-        if (landed || !Finite(p) || !Finite(v)) {
-            if (billboard)
-                billboard->texture = 0;
-            *link = particle->next;
-            particle->next = RoostPool.free;
-            RoostPool.free = particle;
+    RoostParticle** link = &RoostPool.active;
+    while (landed > 0) {
+        RoostParticle* particle = *link;
+        if (particle->live != 2) {
+            link = &particle->next;
             continue;
         }
-        link = &particle->next;
+        particle->live = 0;
+        landed--;
+        *link = particle->next;
+        particle->next = RoostPool.free;
+        RoostPool.free = particle;
     }
 }

@@ -265,15 +265,26 @@ int SphereSphereContact(const ShapeSphere* a, dBodyID bodyA, const ShapeSphere* 
     return 1;
 }
 
-int SphereSetsCollide(ShapeSet* a, dBodyID bodyA, const float positionA[3], const float frameA[9], ShapeSet* b,
-                      dBodyID bodyB, const float positionB[3], const float frameB[9], int mode)
+int SphereSetsReach(const ShapeSet* a, const float positionA[3], const ShapeSet* b, const float positionB[3])
 {
     ContactVec apart = ContactVecAt(positionB) - ContactVecAt(positionA);
     float reach = a->boundingRadius + b->boundingRadius;
-    if (!(ContactLengthSquared(apart) < reach * reach))
+    return ContactLengthSquared(apart) < reach * reach;
+}
+
+int SphereSetsCollide(ShapeSet* a, dBodyID bodyA, const float positionA[3], const float frameA[9], ShapeSet* b,
+                      dBodyID bodyB, const float positionB[3], const float frameB[9], int mode)
+{
+    if (!SphereSetsReach(a, positionA, b, positionB))
         return 0;
     ShapeSetPlace(a, positionA, frameA);
     ShapeSetPlace(b, positionB, frameB);
+    return SphereSetsCollidePlaced(a, bodyA, b, bodyB, positionB, mode);
+}
+
+int SphereSetsCollidePlaced(const ShapeSet* a, dBodyID bodyA, const ShapeSet* b, dBodyID bodyB,
+                            const float positionB[3], int mode)
+{
     int touched = 0;
     ContactVec centreB = ContactVecAt(positionB);
     for (int i = 0; i < a->sphereCount; i++) {
@@ -290,17 +301,29 @@ int SphereSetsCollide(ShapeSet* a, dBodyID bodyA, const float positionA[3], cons
 int SphereSetWheelCollide(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
                           BikeWheel* wheel, int mode)
 {
+    if (!SphereSetWheelReach(set, position, wheel))
+        return 0;
+    ShapeSetPlace(set, position, frame);
+    return SphereSetWheelCollidePlaced(set, body, wheel, mode);
+}
+
+int SphereSetWheelReach(const ShapeSet* set, const float position[3], const BikeWheel* wheel)
+{
     const dReal* w = dBodyGetPosition(wheel->body);
     float centre[3] = {(float)w[0], (float)w[1], (float)w[2]};
     float reach = wheel->rimRadius + wheel->tyreRadius + set->boundingRadius;
-    if (!(ContactLengthSquared(ContactVecAt(centre) - ContactVecAt(position)) < reach * reach))
-        return 0;
+    return ContactLengthSquared(ContactVecAt(centre) - ContactVecAt(position)) < reach * reach;
+}
+
+int SphereSetWheelCollidePlaced(const ShapeSet* set, dBodyID body, BikeWheel* wheel, int mode)
+{
+    const dReal* w = dBodyGetPosition(wheel->body);
+    float centre[3] = {(float)w[0], (float)w[1], (float)w[2]};
     dVector3 tip;
     dBodyGetRelPointPos(wheel->body, wheel->spinAxis[0], wheel->spinAxis[1], wheel->spinAxis[2], tip);
     float axis[3];
     for (int k = 0; k < 3; k++)
         axis[k] = (float)(tip[k] - w[k]);
-    ShapeSetPlace(set, position, frame);
     ShapeSphere tyre{{0.0f, 0.0f, 0.0f}, wheel->tyreRadius, 1.0f, 25000.0f, 2500.0f};
     SphereContactRecord best{}, record;
     int touched = 0;

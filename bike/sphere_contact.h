@@ -69,8 +69,17 @@ int SphereSphereContact(const ShapeSphere* a, dBodyID bodyA, const ShapeSphere* 
                         SphereContactRecord* record);
 int SphereSetsCollide(ShapeSet* a, dBodyID bodyA, const float positionA[3], const float frameA[9], ShapeSet* b,
                       dBodyID bodyB, const float positionB[3], const float frameB[9], int mode);
+// Its parts, for a caller that places each set once for many tests: the
+// bounding test, then the spheres of two sets already placed.
+int SphereSetsReach(const ShapeSet* a, const float positionA[3], const ShapeSet* b, const float positionB[3]);
+int SphereSetsCollidePlaced(const ShapeSet* a, dBodyID bodyA, const ShapeSet* b, dBodyID bodyB,
+                            const float positionB[3], int mode);
 // The set against the wheel's tyre, one tyre sphere per set sphere at the
 // rim's nearest point. A wheel without ground contact this tick takes the
 // deepest of these as its contact block.
 int SphereSetWheelCollide(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
                           BikeWheel* wheel, int mode);
+// Its parts likewise: the bounding test, and the rest on a set within
+// reach and already placed.
+int SphereSetWheelReach(const ShapeSet* set, const float position[3], const BikeWheel* wheel);
+int SphereSetWheelCollidePlaced(const ShapeSet* set, dBodyID body, BikeWheel* wheel, int mode);

@@ -9,6 +9,7 @@
 #include "terrain/terrain.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -138,23 +139,82 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, Cont
     return RimFace::Contact;
 }
 
-float RimTriangleContactFor(float point[3], float normal[3], const float centre[3], const float axis[3], float R,
-                            float r, const float triangle[9], bool edges)
+ContactVec RimUnitAxis(const float axis[3])
 {
-    RimTriangle t = RimTriangleOf(triangle);
+    ContactVec a = ContactVecAt(axis);
+    return a / ContactLength(a);
+}
+
+// True only when the edge search cannot measure beyond or less between
+// the rim (or, for a corner, its disc) and the segment from v along e (ee
+// its length squared; a corner is the segment of no length): the disc
+// lies inside the ball of rim radius about the centre, and in the wheel's
+// plane, from which the ends stand off by s0 and s1. The rounding of
+// either side is far below ContactClearMargin, which beyond includes.
+bool RimPieceBeyond(ContactVec c, float R, ContactVec v, ContactVec e, float ee, float s0, float s1, float beyond)
+{
+    if ((s0 > beyond && s1 > beyond) || (s0 < -beyond && s1 < -beyond))
+        return true;
+    float reach = R + beyond;
+    if (reach < 0.0f)
+        return true;  // even the centre lies beyond
+    float t = ee > 0.0f ? Clamp01(ContactDot(c - v, e) / ee) : 0.0f;
+    return ContactLengthSquared(c - (v + e * t)) > reach * reach;
+}
+
+float RimEdgeSearch(float point[3], float normal[3], const float centre[3], const float axis[3], ContactVec unit,
+                    float rimRadius, float tyreRadius, const float triangle[9], const float faceNormal[3],
+                    float limit);
+
+// One triangle between the face stage and the edge stage: the face
+// either decides (depth, point and normal, or none at depth 0) or leaves
+// it to the edges and corners.
+struct RimCandidate {
+    float triangle[9];
+    float point[3];
+    float normal[3];
+    float depth;
+    bool edges;
+    float faceNormal[3];  // not unit, as the edge search takes it
+};
+
+RimFace RimFaceStage(RimCandidate* k, const float centre[3], const float axis[3], float R, float r)
+{
+    RimTriangle t = RimTriangleOf(k->triangle);
+    ContactVecStore(t.n, k->faceNormal);
     ContactVec p{}, n{};
     float depth = 0.0f;
     RimFace face = RimFaceContact(&p, &n, &depth, ContactVecAt(centre), ContactVecAt(axis), R, r, t);
+    k->edges = face == RimFace::Edges;
+    k->depth = face == RimFace::Contact ? depth : 0.0f;
     if (face == RimFace::Contact) {
-        ContactVecStore(p, point);
-        ContactVecStore(n, normal);
-        return depth;
+        ContactVecStore(p, k->point);
+        ContactVecStore(n, k->normal);
     }
-    if (face == RimFace::NoContact || !edges)
+    return face;
+}
+
+// limit: the distance beyond which the edges and corners need not be
+// searched, INFINITY for all. unit: the axis at unit length.
+void RimEdgeStage(RimCandidate* k, const float centre[3], const float axis[3], ContactVec unit, float R, float r,
+                  float limit)
+{
+    k->depth = r - RimEdgeSearch(k->point, k->normal, centre, axis, unit, R, r, k->triangle, k->faceNormal, limit);
+}
+
+float RimTriangleContactFor(float point[3], float normal[3], const float centre[3], const float axis[3], float R,
+                            float r, const float triangle[9], bool edges)
+{
+    RimCandidate k;
+    memcpy(k.triangle, triangle, sizeof k.triangle);
+    RimFace face = RimFaceStage(&k, centre, axis, R, r);
+    if (face == RimFace::NoContact || (face == RimFace::Edges && !edges))
         return 0.0f;
-    float faceNormal[3];
-    ContactVecStore(t.n, faceNormal);
-    return r - RimEdgeContact(point, normal, centre, axis, R, r, triangle, faceNormal);
+    if (face == RimFace::Edges)
+        RimEdgeStage(&k, centre, axis, RimUnitAxis(axis), R, r, INFINITY);
+    memcpy(point, k.point, sizeof k.point);
+    memcpy(normal, k.normal, sizeof k.normal);
+    return k.depth;
 }
 
 // The quartic whose roots are the edge parameters where the squared
@@ -220,17 +280,41 @@ float RimTriangleContactWithEdges(float point[3], float normal[3], const float c
 float RimEdgeContact(float point[3], float normal[3], const float centre[3], const float axis[3], float rimRadius,
                      float tyreRadius, const float triangle[9], const float faceNormal[3])
 {
+    return RimEdgeContactWithin(point, normal, centre, axis, rimRadius, tyreRadius, triangle, faceNormal, INFINITY);
+}
+
+float RimEdgeContactWithin(float point[3], float normal[3], const float centre[3], const float axis[3],
+                           float rimRadius, float tyreRadius, const float triangle[9], const float faceNormal[3],
+                           float limit)
+{
+    return RimEdgeSearch(point, normal, centre, axis, RimUnitAxis(axis), rimRadius, tyreRadius, triangle, faceNormal,
+                         limit);
+}
+
+namespace {
+
+float RimEdgeSearch(float point[3], float normal[3], const float centre[3], const float axis[3], ContactVec unit,
+                    float rimRadius, float tyreRadius, const float triangle[9], const float faceNormal[3],
+                    float limit)
+{
     ContactVec c = ContactVecAt(centre), a = ContactVecAt(axis), n = ContactVecAt(faceNormal);
     float R = rimRadius;
     ContactVec v[3];
     for (int i = 0; i < 3; i++)
         v[i] = ContactVecAt(triangle + 3 * i);
+    // Edges and corners that cannot come within limit are not searched.
+    float beyond = limit + ContactClearMargin;
+    float side[3];
+    for (int k = 0; k < 3; k++)
+        side[k] = ContactDot(v[k] - c, unit);
     float best = INFINITY;
     int winner = -1;  // 0..2 edges, 3..5 corners
     ContactVec bestPoint{};
     for (int i = 0; i < 3; i++) {
         ContactVec e = v[(i + 1) % 3] - v[i], q = c - v[i];
         float ee = ContactDot(e, e);
+        if (RimPieceBeyond(c, R, v[i], e, ee, side[i], side[(i + 1) % 3], beyond))
+            continue;
         RimQuartic g = RimQuarticOf(e, q, a, R);
         float middle = ContactDot(e, q) / ee;
         ContactVec m = ContactCross(ContactCross(e, a), a);
@@ -249,6 +333,8 @@ float RimEdgeContact(float point[3], float normal[3], const float centre[3], con
         }
     }
     for (int k = 0; k < 3; k++) {
+        if (RimPieceBeyond(c, R, v[k], {0.0f, 0.0f, 0.0f}, 0.0f, side[k], side[k], beyond))
+            continue;
         ContactVec p = v[k] - c;
         float aa = ContactDot(a, a);
         p = p - a * (ContactDot(p, a) / aa);
@@ -292,6 +378,8 @@ float RimEdgeContact(float point[3], float normal[3], const float centre[3], con
     return best;
 }
 
+} // namespace
+
 namespace {
 
 struct WheelFrame {
@@ -323,24 +411,29 @@ bool RimClearOfTriangle(ContactVec c, ContactVec axis, float rimRadius, float cl
     if (!(clear > 0.0f))
         return false;  // a contact already deeper than the tyre: any face may still beat it
     ContactVec v0 = ContactVecAt(triangle), v1 = ContactVecAt(triangle + 3), v2 = ContactVecAt(triangle + 6);
-    ContactVec n = ContactCross(v1 - v0, v2 - v0);
-    if (!(ContactDot(c - v0, n) > ContactClearMargin * ContactLength(n)))
-        return false;
     float s0 = ContactDot(v0 - c, axis), s1 = ContactDot(v1 - c, axis), s2 = ContactDot(v2 - c, axis);
-    if ((s0 > clear && s1 > clear && s2 > clear) || (s0 < -clear && s1 < -clear && s2 < -clear))
-        return true;
-    // The distance from the centre to the triangle's box is at most its
-    // distance to the triangle.
-    float gap[3];
-    for (int k = 0; k < 3; k++) {
-        float low = std::fmin(std::fmin(triangle[k], triangle[3 + k]), triangle[6 + k]);
-        float high = std::fmax(std::fmax(triangle[k], triangle[3 + k]), triangle[6 + k]);
-        float at = k == 0 ? c.x : k == 1 ? c.y : c.z;
-        gap[k] = at < low ? low - at : at > high ? at - high : 0.0f;
+    bool aside = (s0 > clear && s1 > clear && s2 > clear) || (s0 < -clear && s1 < -clear && s2 < -clear);
+    if (!aside) {
+        // The distance from the centre to the triangle's box is at most its
+        // distance to the triangle.
+        float gap[3];
+        for (int k = 0; k < 3; k++) {
+            float low = std::fmin(std::fmin(triangle[k], triangle[3 + k]), triangle[6 + k]);
+            float high = std::fmax(std::fmax(triangle[k], triangle[3 + k]), triangle[6 + k]);
+            float at = k == 0 ? c.x : k == 1 ? c.y : c.z;
+            gap[k] = at < low ? low - at : at > high ? at - high : 0.0f;
+        }
+        float reach = rimRadius + clear;
+        if (!(gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2] > reach * reach))
+            return false;
     }
-    float reach = rimRadius + clear;
-    return gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2] > reach * reach;
+    // Checked last, as it costs the most.
+    ContactVec n = ContactCross(v1 - v0, v2 - v0);
+    return ContactDot(c - v0, n) > ContactClearMargin * ContactLength(n);
 }
+
+// Triangles whose face stage waits for the batch's edge stage.
+constexpr int RimBatchSize = 64;
 
 void ContactCopy(float* out, const float* in)
 {
@@ -360,7 +453,29 @@ int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float poin
     float reach = wheel->rimRadius + wheel->tyreRadius;
     ContactVec c = ContactVecAt(f.centre), axis = ContactVecAt(f.axis);
     axis = axis / ContactLength(axis);
+    float R = wheel->rimRadius, r = wheel->tyreRadius;
+    // The deepest contact wins, the first of equals. The faces of a batch
+    // of triangles go first: the depth they reach lets most edge and corner
+    // searches, which seldom win, be passed over.
     float best = 0.0f;
+    RimCandidate batch[RimBatchSize];
+    int held = 0;
+    float faceBest = 0.0f;
+    auto settle = [&] {
+        for (int i = 0; i < held; i++) {
+            RimCandidate& k = batch[i];
+            if (k.edges) {
+                float beat = best > faceBest ? best : faceBest;
+                RimEdgeStage(&k, f.centre, f.axis, axis, R, r, r - beat);
+            }
+            if (k.depth > best) {
+                best = k.depth;
+                ContactCopy(point, k.point);
+                ContactCopy(normal, k.normal);
+            }
+        }
+        held = 0;
+    };
     for (int z = range.z0; z < range.z1; z++)
         for (int x = range.x0; x < range.x1; x++) {
             float triangles[2][9];
@@ -369,19 +484,19 @@ int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float poin
                 continue;
             for (const float* triangle : triangles) {
                 // Only a contact deeper than the best so far counts.
-                if (RimClearOfTriangle(c, axis, wheel->rimRadius, wheel->tyreRadius - best + ContactClearMargin,
-                                       triangle))
+                float beat = best > faceBest ? best : faceBest;
+                if (RimClearOfTriangle(c, axis, R, r - beat + ContactClearMargin, triangle))
                     continue;
-                float p[3], n[3];
-                float d = RimTriangleContactWithEdges(p, n, f.centre, f.axis, wheel->rimRadius, wheel->tyreRadius,
-                                                      triangle);
-                if (d > best) {
-                    best = d;
-                    ContactCopy(point, p);
-                    ContactCopy(normal, n);
-                }
+                RimCandidate& k = batch[held++];
+                memcpy(k.triangle, triangle, sizeof k.triangle);
+                RimFaceStage(&k, f.centre, f.axis, R, r);
+                if (!k.edges && k.depth > faceBest)
+                    faceBest = k.depth;
+                if (held == RimBatchSize)
+                    settle();
             }
         }
+    settle();
     if (!(best > 0.0f))
         return 0;
     ContactNormalCorrect(normal);

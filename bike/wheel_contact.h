@@ -24,6 +24,13 @@ float RimTriangleContactWithEdges(float point[3], float normal[3], const float c
 // may come back unnormalised (the caller's normal correction finishes it).
 float RimEdgeContact(float point[3], float normal[3], const float centre[3], const float axis[3], float rimRadius,
                      float tyreRadius, const float triangle[9], const float faceNormal[3]);
+// The same where only a distance within limit matters: edges and corners
+// that cannot come that close are passed over. A true distance within
+// limit comes back as it is; a greater one may come back greater still
+// (INFINITY, with the centre and straight up, when nothing is searched).
+float RimEdgeContactWithin(float point[3], float normal[3], const float centre[3], const float axis[3],
+                           float rimRadius, float tyreRadius, const float triangle[9], const float faceNormal[3],
+                           float limit);
 
 // The deepest contact with the triangles around the wheel; 0 when none.
 int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float point[3], float normal[3], float* depth);

@@ -70,26 +70,59 @@ void RemoteRidersPose()
     }
 }
 
+float FrameSpeed(const Bike* bike)
+{
+    const dReal* v = dBodyGetLinearVel(bike->bodies[FrameBody]);
+    float x = (float)v[0], y = (float)v[1], z = (float)v[2];
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+struct RiderSpeed {
+    float speed;
+    Bike* bike;
+};
+
+int CompareSpeed(const void* a, const void* b)
+{
+    float sa = ((const RiderSpeed*)a)->speed, sb = ((const RiderSpeed*)b)->speed;
+    if (sa < sb)
+        return 1;
+    if (sb < sa)
+        return -1;
+    return 0;
+}
+
 // Step 3 offline: every simulated bike against the ground, the statues and
 // every other, the fastest first in each pair.
 void ContactsOffline()
 {
-    Bike* list[RaceSlotCount];
+    // Sorted with each speed measured once: the same comparisons, so the
+    // same order, as CompareRiderSpeed over the bikes.
+    RiderSpeed speeds[RaceSlotCount];
     int n = 0;
     for (RaceSlot& slot : RaceSlots) {
         if (!slot.bike || slot.controller == SlotRemote)
             continue;
-        list[n++] = slot.bike;
+        speeds[n++].bike = slot.bike;
         ObjectGridCollideRider(slot.bike);
     }
-    HeapSort(list, n, (int)sizeof list[0], CompareRiderSpeed);
+    for (int a = 0; a < n; ++a)
+        speeds[a].speed = FrameSpeed(speeds[a].bike);
+    HeapSort(speeds, n, (int)sizeof speeds[0], CompareSpeed);
+    Bike* list[RaceSlotCount];
+    for (int a = 0; a < n; ++a)
+        list[a] = speeds[a].bike;
     // Contacts move no body, so each bike's reach holds for all its pairs.
     float reach[RaceSlotCount];
-    for (int a = 0; a < n; ++a)
+    ContactVec frame[RaceSlotCount];
+    for (int a = 0; a < n; ++a) {
         reach[a] = BikeReach(list[a]);
+        frame[a] = BikeFramePlace(list[a]);
+    }
     for (int a = 0; a < n; ++a)
         for (int b = a + 1; b < n; ++b)
-            BikeCollideBikeReaching(list[a], list[b], 0, reach[a], reach[b]);
+            if (BikeFramesReach(frame[a], frame[b], reach[a], reach[b]))
+                BikeCollideBikeReaching(list[a], list[b], 0, reach[a], reach[b]);
 }
 
 // Step 3 online: only the own bike is tested, against the remote riders
@@ -157,13 +190,6 @@ void RiderStep(int slot, bool online)
     BikeStep(bike, controller != SlotRemote);
     if ((!online || controller == SlotLocal) && RiderGateUpdate(bike))
         UpdateRaceResults();
-}
-
-float FrameSpeed(const Bike* bike)
-{
-    const dReal* v = dBodyGetLinearVel(bike->bodies[FrameBody]);
-    float x = (float)v[0], y = (float)v[1], z = (float)v[2];
-    return std::sqrt(x * x + y * y + z * z);
 }
 
 } // namespace

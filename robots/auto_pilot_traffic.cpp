@@ -6,6 +6,7 @@
 #include "robots/line_memory.h"
 
 #include <cmath>
+#include <cstring>
 
 void AutoPilotVelocityAxes(const Bike* bike, float axes[3][3])
 {
@@ -30,12 +31,39 @@ void QuadCorners(float out[4][3], const float centre[3], const float axes[3][3],
             out[c][k] = centre[k] + axes[0][k] * steps[c][0] + axes[2][k] * steps[c][1];
 }
 
+namespace {
+
+// A box depends on the frame's position and velocity alone, and every
+// robot asks for the boxes of the riders near it: each slot keeps its
+// latest box with the values it came from.
+struct TrafficBoxMemo {
+    dReal from[6];
+    float box[4][3];
+    bool held;
+};
+TrafficBoxMemo TrafficBoxes[RaceSlotCount];
+
+} // namespace
+
 void AutoPilotTrafficBox(const Bike* bike, float out[4][3])
 {
+    dReal from[6];
+    memcpy(from, dBodyGetPosition(bike->bodies[FrameBody]), 3 * sizeof(dReal));
+    memcpy(from + 3, dBodyGetLinearVel(bike->bodies[FrameBody]), 3 * sizeof(dReal));
+    TrafficBoxMemo* memo = bike->slot >= 0 && bike->slot < RaceSlotCount ? &TrafficBoxes[bike->slot] : nullptr;
+    if (memo && memo->held && memcmp(memo->from, from, sizeof from) == 0) {
+        memcpy(out, memo->box, sizeof memo->box);
+        return;
+    }
     float axes[3][3], centre[3];
     AutoPilotVelocityAxes(bike, axes);
     AutoPilotFramePosition(bike, centre);
     QuadCorners(out, centre, axes, -2.0f, -(4.0f + AutoPilotFrameSpeed(bike)), 2.0f, 4.0f);
+    if (memo) {
+        memcpy(memo->from, from, sizeof from);
+        memcpy(memo->box, out, sizeof memo->box);
+        memo->held = true;
+    }
 }
 
 int AutoPilotBoxesMeet(const float a[4][3], const float b[4][3])

@@ -128,15 +128,24 @@ void LineChainSolve(uint8_t* back, LineChainTable table, int start, int count, i
                     table[i][j] = follows[i][j] ? cost[i] : LineCostImpossible;
             continue;
         }
+        // The lines each line may follow, listed once for all 45 rows:
+        // few lines follow one another.
+        uint8_t before[LineSlotsPerSection][LineSlotsPerSection];
+        int beforeCount[LineSlotsPerSection];
+        for (int j = 0; j < LineSlotsPerSection; ++j) {
+            beforeCount[j] = 0;
+            for (int i = 0; i < LineSlotsPerSection; ++i)
+                if (follows[i][j])
+                    before[j][beforeCount[j]++] = (uint8_t)i;
+        }
         uint8_t* layer = back + (size_t)(t - 1) * LineLayer;
         for (int k = 0; k < LineSlotsPerSection; ++k) {
             int32_t row[LineSlotsPerSection];
             for (int j = 0; j < LineSlotsPerSection; ++j) {
                 int64_t best = LineCostImpossible;
                 int via = LineNoPredecessor;
-                for (int i = 0; i < LineSlotsPerSection; ++i) {
-                    if (!follows[i][j])
-                        continue;
+                for (int m = 0; m < beforeCount[j]; ++m) {
+                    int i = before[j][m];
                     int64_t candidate = (int64_t)cost[i] + table[k][i];
                     if (candidate < best) {
                         best = candidate;

@@ -141,14 +141,6 @@ int LineSectionIndex(int r)
     return first + (r - first) % normal;
 }
 
-int SegmentsCross(const float a[3], const float b[3], const float c[3], const float d[3])
-{
-    float ex = b[0] - a[0], ez = b[2] - a[2];
-    float sideC = ex * (c[2] - a[2]) - ez * (c[0] - a[0]);
-    float sideD = ex * (d[2] - b[2]) - ez * (d[0] - b[0]);
-    return (sideC >= 0) != (sideD >= 0);
-}
-
 int LineSlotRead(DataFile* file, LineSlot* slot)
 {
     LineSlot in{};

@@ -35,7 +35,14 @@ int LineSectionIndex(int r);
 // 1 when c and d lie on different sides of the line through a and b in
 // x/z (exactly on it counts as the positive side). Points are x, y, z;
 // &LinePoint::x will do.
-int SegmentsCross(const float a[3], const float b[3], const float c[3], const float d[3]);
+// Inline: traffic tests it 32 times for every pair of boxes.
+inline int SegmentsCross(const float a[3], const float b[3], const float c[3], const float d[3])
+{
+    float ex = b[0] - a[0], ez = b[2] - a[2];
+    float sideC = ex * (c[2] - a[2]) - ez * (c[0] - a[0]);
+    float sideD = ex * (d[2] - b[2]) - ez * (d[0] - b[0]);
+    return (sideC >= 0) != (sideD >= 0);
+}
 
 // One slot from the open file; a null slot reads and drops it. 0 when the
 // file stops converting (or gives a count below 0 or above LineMaxCount):

@@ -555,12 +555,12 @@ void ContentBikes(DataArchive& archive)
     for (int i = 0; BikeInfoTable[i]; ++i) {
         const BikeInfo& info = *BikeInfoTable[i];
         if (stems.insert(info.frameModel).second) {
-            ContentAddModel(archive, info.frameModel, BikeFrameMesh(info));
-            ContentAddModel(archive, info.forkUpperModel, BikeForkUpperMesh(info));
-            ContentAddModel(archive, info.forkLowerModel, BikeForkLowerMesh(info));
-            ContentAddModel(archive, info.swingarmModel, BikeSwingarmMesh(info));
-            ContentAddModel(archive, info.sidePlatesModel, BikeSidePlatesMesh(info));
-            ContentAddModel(archive, info.frontPlateModel, BikeFrontPlateMesh(info));
+            ContentAddModel(archive, info.frameModel, BikeFrameMesh(info), ContentDetailFigure);
+            ContentAddModel(archive, info.forkUpperModel, BikeForkUpperMesh(info), ContentDetailFigure);
+            ContentAddModel(archive, info.forkLowerModel, BikeForkLowerMesh(info), ContentDetailFigure);
+            ContentAddModel(archive, info.swingarmModel, BikeSwingarmMesh(info), ContentDetailFigure);
+            ContentAddModel(archive, info.sidePlatesModel, BikeSidePlatesMesh(info), ContentDetailFigure);
+            ContentAddModel(archive, info.frontPlateModel, BikeFrontPlateMesh(info), ContentDetailFigure);
         }
         if (textures.insert(info.defaultBikeTexture).second) {
             std::string member = ContentMemberName(info.defaultBikeTexture);

@@ -23,19 +23,20 @@ void AddKw(DataArchive& archive, const std::string& member, const MeshModel& mod
 
 } // namespace
 
-void ContentAddModel(DataArchive& archive, const char* dataName, const MeshModel& model)
+void ContentAddModel(DataArchive& archive, const char* dataName, const MeshModel& model, ContentDetail detail)
 {
     std::string member = ContentMemberName(dataName);
     AddKw(archive, member, model);
     size_t dot = member.rfind('.');
     if (dot == std::string::npos)
         return;
-    // Level n is drawn from 2^n ft on; its cells are under two pixels there
-    // in the default view (110 degrees over 800 pixels), and smaller
-    // farther away.
+    // Level n is drawn from 2^n ft on, so its cells look as small at its
+    // threshold as every level's do at theirs, and smaller farther away.
     for (int level = ContentModelFirstLevel; level <= ContentModelLastLevel; ++level) {
         float threshold = (float)(1 << level);
-        MeshModel coarser = MeshSimplified(model, threshold / ContentModelCellsPerThreshold);
+        MeshModel coarser = MeshSimplified(model, threshold / detail.cellsPerThreshold);
+        if (level >= detail.onePartFrom)
+            coarser = MeshOnePart(coarser);
         if (coarser.parts.empty())
             break;
         char suffix[16];

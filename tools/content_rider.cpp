@@ -254,10 +254,10 @@ RasterImage HelmetTexture()
 void ContentRider(DataArchive& archive)
 {
     const BikeInfo& info = *BikeInfoTable[0];
-    ContentAddModel(archive, info.riderBodyModel, RiderBodyMesh(false));
-    ContentAddModel(archive, info.riderFirstPersonModel, RiderBodyMesh(true));
-    ContentAddModel(archive, info.riderPlateModel, RiderPlateMesh());
-    ContentAddModel(archive, info.helmetModel, HelmetMesh());
+    ContentAddModel(archive, info.riderBodyModel, RiderBodyMesh(false), ContentDetailFigure);
+    ContentAddModel(archive, info.riderFirstPersonModel, RiderBodyMesh(true), ContentDetailFigure);
+    ContentAddModel(archive, info.riderPlateModel, RiderPlateMesh(), ContentDetailFigure);
+    ContentAddModel(archive, info.helmetModel, HelmetMesh(), ContentDetailFigure);
     ArchiveAdd(archive, ContentMemberName(info.defaultRidingGearTexture), CanvasPng(RidingGearTexture()));
     ArchiveAdd(archive, ContentMemberName(info.defaultHelmetTexture), CanvasPng(HelmetTexture()));
 }

@@ -102,8 +102,9 @@ void ContentWheels(DataArchive& archive)
     const BikeInfo& info = *BikeInfoTable[0];
     // The physics' outer radius (rim + tyre) with a realistic tyre section.
     ContentAddModel(archive, info.frontWheelModel,
-             WheelMesh(info.frontRimRadius + info.frontTyreRadius, 0.17f, 0.18f, false));
-    ContentAddModel(archive, info.rearWheelModel, WheelMesh(info.rearRimRadius + info.rearTyreRadius, 0.2f, 0.2f, true));
+             WheelMesh(info.frontRimRadius + info.frontTyreRadius, 0.17f, 0.18f, false), ContentDetailFigure);
+    ContentAddModel(archive, info.rearWheelModel, WheelMesh(info.rearRimRadius + info.rearTyreRadius, 0.2f, 0.2f, true),
+                    ContentDetailFigure);
     ArchiveAdd(archive, ContentMemberName(info.defaultWheelsTexture), CanvasPng(WheelTexture()));
 }
 

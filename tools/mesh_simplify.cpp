@@ -92,3 +92,46 @@ MeshModel MeshSimplified(const MeshModel& model, float cell)
     }
     return out;
 }
+
+namespace {
+
+float PartArea(const MeshPart& part)
+{
+    float area = 0;
+    for (const auto& t : part.triangles)
+        area += Length(Cross(part.vertices[(size_t)t[1]].p - part.vertices[(size_t)t[0]].p,
+                             part.vertices[(size_t)t[2]].p - part.vertices[(size_t)t[0]].p));
+    return area;
+}
+
+} // namespace
+
+MeshModel MeshOnePart(const MeshModel& model)
+{
+    MeshModel out = model;
+    out.parts.clear();
+    MeshPart one;
+    float area = 0, shininess = 0, r = 0, g = 0, b = 0;
+    int lit = 0;
+    for (const MeshPart& part : model.parts) {
+        if (part.shininess < 0)
+            continue;
+        if (lit++ == 0)
+            one = MeshPart{part.shininess, part.alpha, part.r, part.g, part.b, {}, {}};
+        float a = PartArea(part);
+        area += a, shininess += a * part.shininess, r += a * part.r, g += a * part.g, b += a * part.b;
+        int offset = (int)one.vertices.size();
+        one.vertices.insert(one.vertices.end(), part.vertices.begin(), part.vertices.end());
+        for (const auto& t : part.triangles)
+            one.triangles.push_back({t[0] + offset, t[1] + offset, t[2] + offset});
+    }
+    // The material of many parts is theirs weighted by area.
+    if (lit > 1 && area > 0)
+        one.shininess = shininess / area, one.r = r / area, one.g = g / area, one.b = b / area;
+    if (lit > 0)
+        out.parts.push_back(std::move(one));
+    for (const MeshPart& part : model.parts)
+        if (part.shininess == -2)
+            out.parts.push_back(part);
+    return out;
+}

@@ -10,3 +10,7 @@
 // weights), so the result depends only on the model. Parts left with no
 // triangle are dropped.
 MeshModel MeshSimplified(const MeshModel& model, float cell);
+// The model with its lit opaque parts made one, in their order, with their
+// materials weighted by area, and its translucent parts left out: a far
+// level drawn in one call and one pass. Emissive parts stay as they are.
+MeshModel MeshOnePart(const MeshModel& model);

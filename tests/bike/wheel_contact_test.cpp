@@ -119,6 +119,42 @@ TEST_F(ContactTest, WheelNearAnEdgeOrCorner)
     }
 }
 
+// The search within a limit passes over edges and corners by bounds; they
+// must never hide the true nearest piece when it lies within the limit.
+TEST(WheelEdgeSearch, ALimitChangesOnlyWhatLiesBeyondIt)
+{
+    const float triangle[9] = {0.0f, 0.0f, 0.0f, 0.1f, 0.3f, 2.0f, 2.0f, -0.2f, 0.1f};
+    const float face[3] = {0.43f, 3.99f, -0.62f};  // (V1 - V0) x (V2 - V0)
+    std::mt19937 random(51);
+    std::uniform_real_distribution<float> place(-1.5f, 3.5f), turn(-1.0f, 1.0f);
+    int within = 0, beyond = 0;
+    for (int n = 0; n < 3000; n++) {
+        const float centre[3] = {place(random), 0.4f * place(random), place(random)};
+        float axis[3] = {turn(random), 0.3f * turn(random), turn(random)};
+        float point[3], normal[3];
+        float full = RimEdgeContact(point, normal, centre, axis, 0.75f, 0.33f, triangle, face);
+        const float offsets[] = {-0.2f, -0.02f, 0.0f, 0.02f, 0.2f};
+        for (float offset : offsets) {
+            float limit = full + offset;
+            float p[3], m[3];
+            float d = RimEdgeContactWithin(p, m, centre, axis, 0.75f, 0.33f, triangle, face, limit);
+            if (full <= limit) {
+                within++;
+                ASSERT_EQ(d, full) << n;
+                ASSERT_EQ(memcmp(p, point, sizeof p), 0) << n;
+                ASSERT_EQ(memcmp(m, normal, sizeof m), 0) << n;
+            } else {
+                beyond++;
+                ASSERT_GT(d, limit) << n;
+            }
+        }
+        float p[3], m[3];
+        EXPECT_EQ(RimEdgeContactWithin(p, m, centre, axis, 0.75f, 0.33f, triangle, face, INFINITY), full);
+    }
+    EXPECT_GT(within, 0);
+    EXPECT_GT(beyond, 0);
+}
+
 TEST_F(ContactTest, WheelBeyondTheLastRowMeetsItsHeight)
 {
     Shape([](float, float z) { return 0.1f * z; });  // 6.4 ft at the last row

@@ -155,32 +155,42 @@ TEST(HostileTerrain, OversizedAndIrregularFilesAreNotRead)
 
 // Mutations of the shipped track's terrain files load or are refused with
 // a message; a crash or sanitizer report fails, a hang meets the timeout.
-TEST(HostileTerrain, MutationSweepOfTheShippedFiles)
+// One test a file, so the sweeps run side by side.
+namespace {
+struct Sweep {
+    const char* file;
+    unsigned seed;
+};
+class HostileTerrainSweep : public testing::TestWithParam<Sweep> {};
+} // namespace
+
+TEST_P(HostileTerrainSweep, MutationsOfTheShippedFile)
 {
-    struct Sweep {
-        const char* file;
-        unsigned seed;
-    };
-    const Sweep sweeps[] = {{"terrain.hf", 46}, {"tileinfo", 4601}, {"decals", 4602}};
-    for (const Sweep& sweep : sweeps) {
-        SCOPED_TRACE(sweep.file);
-        TrackFolder track;
-        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-        DataNamesReset();
-        std::string original;
-        {
-            DataFileHolder file(DataFileOpen((std::string("@ravorireve/") + sweep.file).c_str(), "rb"));
-            ASSERT_TRUE(file);
-            char block[4096];
-            for (int got; (got = DataFileRead(file.get(), block, sizeof block)) > 0;)
-                original.append(block, (size_t)got);
-        }
-        WriteSmallTrack(track);
-        for (const std::string& bytes : HostileMutations(original, sweep.seed, 100)) {
-            track.Write(sweep.file, bytes);
-            Terrain* t = ActiveTerrain;
-            TerrainLoad(t, "@tr", 1);
-            TerrainFree(t);
-        }
+    const Sweep& sweep = GetParam();
+    TrackFolder track;
+    setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
+    DataNamesReset();
+    std::string original;
+    {
+        DataFileHolder file(DataFileOpen((std::string("@ravorireve/") + sweep.file).c_str(), "rb"));
+        ASSERT_TRUE(file);
+        char block[4096];
+        for (int got; (got = DataFileRead(file.get(), block, sizeof block)) > 0;)
+            original.append(block, (size_t)got);
+    }
+    WriteSmallTrack(track);
+    for (const std::string& bytes : HostileMutations(original, sweep.seed, 100)) {
+        track.Write(sweep.file, bytes);
+        Terrain* t = ActiveTerrain;
+        TerrainLoad(t, "@tr", 1);
+        TerrainFree(t);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileTerrainSweep,
+                         testing::Values(Sweep{"terrain.hf", 46}, Sweep{"tileinfo", 4601}, Sweep{"decals", 4602}),
+                         [](const testing::TestParamInfo<Sweep>& param) {
+                             std::string name = param.param.file;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });

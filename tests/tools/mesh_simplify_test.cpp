@@ -73,4 +73,36 @@ TEST(MeshSimplify, AThinPlateKeepsBothFacesAndATinyPartGoes)
     EXPECT_EQ(coarse.parts[0].triangles.size(), 2u * 2 * 2 * 2);
 }
 
+TEST(MeshSimplify, OnePartJoinsTheLitPartsWeighedByAreaAndDropsTheTranslucent)
+{
+    MeshPart paint = Grid(2, 0, 1), metal = Grid(1, 2, 1), lens = Grid(1, 3, 1), lamp = Grid(1, 4, 1);
+    for (auto& v : metal.vertices)
+        v.p = v.p * 3.0f;  // nine square feet against the paint's one
+    paint.shininess = 10, paint.r = paint.g = paint.b = 0.1f;
+    metal.shininess = 50, metal.r = metal.g = metal.b = 0.5f;
+    lens.shininess = -1;
+    lamp.shininess = -2;
+    MeshModel model;
+    model.parts = {paint, lens, metal, lamp};
+    MeshModel one = MeshOnePart(model);
+    ASSERT_EQ(one.parts.size(), 2u);
+    const MeshPart& joined = one.parts[0];
+    EXPECT_EQ(joined.vertices.size(), paint.vertices.size() + metal.vertices.size());
+    ASSERT_EQ(joined.triangles.size(), paint.triangles.size() + metal.triangles.size());
+    // The metal's triangles follow the paint's, pointing at its vertices.
+    const auto& t = joined.triangles[paint.triangles.size()];
+    EXPECT_TRUE(SamePoint(joined.vertices[(size_t)t[0]].p, metal.vertices[(size_t)metal.triangles[0][0]].p));
+    EXPECT_NEAR(joined.shininess, (10 * 1 + 50 * 9) / 10.0f, 1e-3f);
+    EXPECT_NEAR(joined.r, (0.1f * 1 + 0.5f * 9) / 10.0f, 1e-5f);
+    EXPECT_EQ(one.parts[1].shininess, -2);
+
+    // One lit part keeps its material exactly.
+    model.parts = {paint, lens};
+    one = MeshOnePart(model);
+    ASSERT_EQ(one.parts.size(), 1u);
+    EXPECT_EQ(one.parts[0].shininess, 10);
+    EXPECT_EQ(one.parts[0].r, 0.1f);
+    EXPECT_EQ(one.parts[0].triangles, paint.triangles);
+}
+
 } // namespace

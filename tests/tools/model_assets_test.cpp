@@ -111,11 +111,15 @@ TEST(ModelAssets, StartGateAndSkyLoad)
 
 // Every bike, rider, wheel and statue model has its coarser levels, drawn
 // from 16 ft to 256 ft on, each no finer than the one before; the far
-// ones draw a fraction of the triangles.
+// ones draw a fraction of the triangles. A bike's and rider's levels from
+// 32 ft on are one opaque part, drawn in one pass.
 TEST(ModelAssets, ModelsHaveCoarserLevelsOfDetail)
 {
     BuiltData data;
     const BikeInfo& bike = *BikeInfoTable[0];
+    const std::set<std::string> figures = {bike.frameModel,      bike.forkUpperModel, bike.forkLowerModel,
+                                           bike.swingarmModel,   bike.frontWheelModel, bike.rearWheelModel,
+                                           bike.riderBodyModel,  bike.helmetModel};
     for (const char* name : {bike.frameModel, bike.forkUpperModel, bike.forkLowerModel, bike.swingarmModel,
                              bike.frontWheelModel, bike.rearWheelModel, bike.riderBodyModel, bike.helmetModel,
                              "@hay_bale.kw", "@tyre_stack.kw", "@tower.kw", "@startgate.kw"}) {
@@ -135,6 +139,10 @@ TEST(ModelAssets, ModelsHaveCoarserLevelsOfDetail)
             EXPECT_GT(last, 0) << name;
             EXPECT_LE(last, previous) << name << " at " << level->lodThreshold;
             previous = last;
+            if (figures.count(name) && level->lodThreshold >= 32) {
+                EXPECT_EQ(level->next, nullptr) << name << " at " << level->lodThreshold;
+                EXPECT_FALSE(level->translucent) << name << " at " << level->lodThreshold;
+            }
         }
         EXPECT_EQ(thresholds, (std::vector<float>{16, 32, 64, 128, 256})) << name;
         if (triangles(model) > 1000) {

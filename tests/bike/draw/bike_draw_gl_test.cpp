@@ -1,7 +1,9 @@
 // Bikes drawn with a GL context: the models each rider mode draws, the
-// programs chosen from the maps, the reflection pass, the tipped torso, the
-// GL state left behind, and a race that drawing does not change.
+// programs chosen from the maps, the reflection pass, the bikes left out
+// of view, the tipped torso, the GL state left behind, and a race that
+// drawing does not change.
 #include "bike/bike_draw.h"
+#include "bike/bike_scene.h"
 #include "bike/bike_info.h"
 #include "bike/dirt_values.h"
 #include "bike/rider_pose.h"
@@ -9,10 +11,12 @@
 #include "media/model.h"
 #include "media/scene_values.h"
 #include "media/shaders.h"
+#include "media/view_projection.h"
 #include "tests/bike/bike_fixture.h"
 #include "tests/bike/riding_fixture.h"
 #include "tests/media/gl/gl_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -170,6 +174,63 @@ TEST_F(BikeDrawGl, ModelsWithoutTranslucentPartsReflectNothing)
     BikeDraw(b, RiderDrawFull, Eye);
     EXPECT_EQ(Pass(false).size(), 11u);
     EXPECT_TRUE(Pass(true).empty());
+}
+
+// The helmet's far levels have no lens, so from 32 ft on it leaves the
+// reflection pass.
+TEST_F(BikeDrawGl, AFarLevelWithoutTranslucentPartsReflectsNothing)
+{
+    OPEN_GL_OR_SKIP(gl);
+    BikeHolder holder = BikeMake();
+    Bike* b = holder.get();
+    ASSERT_TRUE(ModelIsTranslucent(b->helmetModel));
+    const SceneCameraRecord camera = SceneCamera;
+    const dReal* p = dBodyGetPosition(b->bodies[RiderBody]);
+    Record();
+    for (float away : {5.0f, 100.0f}) {
+        DrawnModels.clear();
+        SceneCamera.eye[0] = (float)p[0], SceneCamera.eye[1] = (float)p[1], SceneCamera.eye[2] = (float)p[2] + away;
+        BikeDraw(b, RiderDrawFull, SceneCamera.eye);
+        std::vector<ModelPart*> reflected = Pass(true);
+        bool helmet = std::find(reflected.begin(), reflected.end(), b->helmetModel) != reflected.end();
+        EXPECT_EQ(helmet, away < 32) << away;
+    }
+    SceneCamera = camera;
+}
+
+// A bike is drawn when a sphere round its bodies, wide enough for every
+// part, meets the view: in front, or just outside an edge, but not behind
+// the eye or well to the side.
+TEST_F(BikeDrawGl, BikesOutsideTheViewAreNotDrawn)
+{
+    OPEN_GL_OR_SKIP(gl);
+    BikeHolder holder = BikeMake();
+    Bike* b = holder.get();
+    const SceneCameraRecord camera = SceneCamera;
+    const float halfWidth = ScreenHalfWidth, halfHeight = ScreenHalfHeight;
+    SetViewProjection(800, 600, 90);  // the view's edges at 45 degrees
+    const float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // looking down -z
+    std::copy(rotation, rotation + 9, SceneCamera.rotation);
+    const dReal* p = dBodyGetPosition(b->bodies[FrameBody]);
+    struct Case {
+        float right, ahead;  // of the bike from the eye
+        bool drawn;
+    };
+    const Case cases[] = {{0, 30, true}, {0, -30, false}, {32, 30, true}, {-32, 30, true}, {60, 30, false}};
+    RaceSlots[0].bike = b;
+    float opacity[RaceSlotCount];
+    std::fill(opacity, opacity + RaceSlotCount, 1.0f);
+    Record();
+    for (const Case& c : cases) {
+        SceneCamera.eye[0] = (float)p[0] - c.right, SceneCamera.eye[1] = (float)p[1];
+        SceneCamera.eye[2] = (float)p[2] + c.ahead;
+        DrawnModels.clear();
+        BikeScenePass(opacity, SceneCamera.eye, -1, 0);
+        EXPECT_EQ(!DrawnModels.empty(), c.drawn) << c.right << " right, " << c.ahead << " ahead";
+    }
+    RaceSlots[0].bike = nullptr;
+    SceneCamera = camera;
+    ScreenHalfWidth = halfWidth, ScreenHalfHeight = halfHeight;
 }
 
 TEST_F(BikeDrawGl, TheMapsChooseTheProgram)
