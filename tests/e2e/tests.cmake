@@ -13,11 +13,11 @@ trelmo_test(e2e_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/e2e/startup_test.cpp
 add_dependencies(e2e_tests trelmo trelmo_fixture_game trelmo_data)
 
 # The whole-game test: the real program on an X server of the test's own
-# (own_display.cpp), so these run side by side. Each is the sanitized game
+# (support/display), so these run side by side. Each is the sanitized game
 # drawing in software, a few cores' worth.
 # Each area of the game adds its runs as a file of its own, e2e/game_*_test.cpp.
 file(GLOB e2e_game_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/game_*test.cpp)
-trelmo_test(e2e_game_tests SOURCES ${e2e_game_sources} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/own_display.cpp
-  DEPS trelmo_app trelmo_test_support
+trelmo_test(e2e_game_tests SOURCES ${e2e_game_sources}
+  DEPS trelmo_app trelmo_test_support trelmo_test_own_display
   PROPERTIES PROCESSORS 3)
 add_dependencies(e2e_game_tests trelmo trelmo_data)

@@ -17,9 +17,7 @@ trelmo_test(game_hud_gl_tests SOURCES ${game_hud_gl_sources}
 add_dependencies(game_hud_gl_tests trelmo_data)
 
 # Rebinding a control through the real window layer and a virtual joystick.
-# Its window takes the display's pointer and keys, as the window layer's
-# tests do: it takes the pointer's lock with them.
+# Its window takes the pointer and keys: each test on an X server of its own.
 file(GLOB game_capture_window_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/game/capture_window/*.cpp)
 trelmo_test(game_capture_window_tests SOURCES ${game_capture_window_sources}
-  DEPS trelmo_app trelmo_test_support trelmo_test_gl
-  PROPERTIES RESOURCE_LOCK x_pointer)
+  DEPS trelmo_app trelmo_test_support trelmo_test_gl trelmo_test_own_display)

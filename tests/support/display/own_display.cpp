@@ -1,6 +1,7 @@
-// Every whole-game test runs on an X server of its own, so that these tests
-// can run side by side: the keys, the pointer and the screen shots of one
-// reach only its own game. The server is started before the first test and
+// A test program linked with this runs each test on an X server of its
+// own, so that such tests can run side by side: the keys, the pointer and
+// the screen shots of one reach only its own windows, and no other test's
+// window covers them. The server is started before the first test and
 // told to pick a free display; DISPLAY then names it for the test and
 // everything the test starts (the game, xdotool, import).
 #include <gtest/gtest.h>
