@@ -147,8 +147,8 @@ void PoolFree(PoolCall* call)
     mine.count -= PoolFreeBatch;
 }
 
-// Wakes one sleeper, which wakes the next (PoolWork): waking them all at
-// once would keep the stepping thread in the kernel for tens of
+// Wakes one sleeper, which wakes the rest (PoolWork): waking them all
+// from here would keep the stepping thread in the kernel for tens of
 // microseconds.
 void PoolRouse()
 {
@@ -266,7 +266,7 @@ void PoolWork()
         if (Pool->readyCount.load() == 0 && !Pool->stepping.load() && !Pool->stopping.load())
             Pool->epoch.wait(seen);
         if (Pool->sleepers.fetch_sub(1) > 1)
-            Pool->epoch.notify_one();
+            Pool->epoch.notify_all();
     }
     PoolLocal = nullptr;
 }
