@@ -56,9 +56,10 @@ struct CameraPlace {
     float back, side, up;  // from the bikes' middle, along and across the gate's heading
 };
 // Behind the field as a following rider sees it, beside the start
-// straight, and high over it.
+// straight, and high over it; from each, every bike's frame is in view
+// ("bikes_in_view" says so: at 45 ft behind one was not).
 constexpr CameraPlace Places[] = {
-    {"behind", -45, 0, 8},
+    {"behind", -55, 0, 8},
     {"beside", 15, 70, 12},
     {"above", -60, 20, 70},
 };
