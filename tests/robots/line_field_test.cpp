@@ -33,6 +33,12 @@ struct RavorireveField : RaceStartTest {
             RaceTick();
     }
     const dReal* Frame() const { return dBodyGetPosition(bike->bodies[FrameBody]); }
+    // How far the frame is inside the field's nearest edge.
+    float EdgeDistance() const
+    {
+        const dReal* at = Frame();
+        return std::min({(float)at[0], RavorireveExtent - (float)at[0], (float)at[2], RavorireveExtent - (float)at[2]});
+    }
     float Speed() const
     {
         const dReal* v = dBodyGetLinearVel(bike->bodies[FrameBody]);
@@ -80,8 +86,7 @@ TEST_F(RavorireveField, FullThrottleTowardTheNearestEdgeStaysWithinTheField)
             const dReal* at = Frame();
             furthest = std::max(furthest, (float)(at[0] * dx + at[2] * dz));
             fastest = std::max(fastest, Speed());
-            nearestEdge = std::min({nearestEdge, (float)at[0], RavorireveExtent - (float)at[0], (float)at[2],
-                                    RavorireveExtent - (float)at[2]});
+            nearestEdge = std::min(nearestEdge, EdgeDistance());
         }
         SCOPED_TRACE(testing::Message() << "from " << place.x << ", " << place.z);
         // It did ride at the edge, and fast.
@@ -96,14 +101,11 @@ TEST_F(RavorireveField, FullThrottleTowardTheNearestEdgeStaysWithinTheField)
 // rider is well inside the field again within fifteen seconds.
 TEST_F(RavorireveField, FromTheBankTheRiderTurnsAndRidesBack)
 {
-    auto edge = [](const dReal* at) {
-        return std::min({(float)at[0], RavorireveExtent - (float)at[0], (float)at[2], RavorireveExtent - (float)at[2]});
-    };
     ASSERT_TRUE(RaceBikePlace(bike, RavorireveStartGate.x, RavorireveStartGate.z - 4, 0));
     float nearest = RavorireveExtent;
     for (int t = 0; t < 30 * 128; ++t) {
         Tick(1);
-        nearest = std::min(nearest, edge(Frame()));
+        nearest = std::min(nearest, EdgeDistance());
     }
     EXPECT_LT(nearest, 110.0f) << "into the bank";
     const float middle = RavorireveExtent / 2;
