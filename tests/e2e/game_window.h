@@ -217,12 +217,16 @@ inline GameWindow GameWindowOpen(const Game& game, const RunningProgram& running
 // beside the build as "e2e_<name>.ppm" to look at.
 inline Picture GameWindowShot(const GameWindow& w, const std::string& name)
 {
+    // Taken under a name of this test program's own, then renamed: tests
+    // running side by side share kept names (the menu's quit shot).
     std::string shot = std::string(TRELMO_BINARY_DIR) + "/e2e_" + name + ".ppm";
-    std::remove(shot.c_str());
+    std::string taken = shot + "." + std::to_string(getpid()) + ".part";
+    std::remove(taken.c_str());
     // Other games of the suite may share the display: this one on top.
     CommandOutput("xdotool windowraise " + w.id);
-    CommandOutput("import -window root -depth 8 ppm:" + shot);
-    Picture screen = PictureCrop(PictureRead(ReadWholeFile(shot)), w.x, w.y, w.width, w.height);
+    CommandOutput("import -window root -depth 8 ppm:" + taken);
+    Picture screen = PictureCrop(PictureRead(ReadWholeFile(taken)), w.x, w.y, w.width, w.height);
+    std::rename(taken.c_str(), shot.c_str());
     EXPECT_EQ(screen.width, w.width) << "screenshot kept in " << shot;
     return screen;
 }

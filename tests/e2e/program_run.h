@@ -47,9 +47,32 @@ struct RunningProgram {
         if (outPipe >= 0)
             close(outPipe);
         if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+            int status = 0;
+            // One that ended on its own before the test let it says how:
+            // the end of its errors shows a crash or a sanitizer's report.
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    ReportEarlyEnd(status);
+            } else {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
         }
+    }
+    void ReportEarlyEnd(int status) const
+    {
+        std::string tail;
+        if (FILE* file = fopen(Err().c_str(), "rb")) {
+            fseek(file, 0, SEEK_END);
+            long size = ftell(file);
+            fseek(file, size > 6000 ? size - 6000 : 0, SEEK_SET);
+            tail.resize(6000);
+            tail.resize(fread(tail.data(), 1, tail.size(), file));
+            fclose(file);
+        }
+        fprintf(stderr, "the program ended before the test let it (%s %d); the end of its errors:\n%s\n",
+                WIFSIGNALED(status) ? "signal" : "exit code",
+                WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status), tail.c_str());
     }
     std::string Out() const { return *outputs / "stdout"; }
     std::string Err() const { return *outputs / "stderr"; }
