@@ -15,6 +15,7 @@
 #include "terrain/terrain.h"
 #include "track/race_values.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -34,15 +35,6 @@ float BodySpeedSquared(dBodyID body) { return ContactLengthSquared(ContactVecAt(
 // The rider leaves only while no crash runs and no protection holds.
 bool BikeMayThrow(const Bike* bike) { return bike->crashTimer <= 0 && bike->collisionTimer >= 0.0f; }
 
-int BikePartTerrain(ShapeSet* shape, dBodyID body)
-{
-    if (!shape)
-        return 0;
-    float position[3], frame[9];
-    BodyPlacement(body, position, frame);
-    return SphereSetTerrainJoints(shape, body, position, frame, ActiveTerrain);
-}
-
 struct BikePart {
     int flag;
     int body;
@@ -59,14 +51,7 @@ constexpr BikePart BikeParts[] = {
     {BikePartRider, RiderBody, &Bike::riderShape},
 };
 
-// A bike's parts for a run of tests in which no body moves: each body's
-// placement read, and each part's shape placed, once, when first needed.
-struct BikePlaces {
-    const Bike* bike;
-    BodyPlace place[BikeBodyCount];
-    int known;   // a bit per body: place read
-    int placed;  // a bit per body: shape placed
-};
+static_assert(BikePlacesBodies == BikeBodyCount);
 
 const BodyPlace& PartPlace(BikePlaces& places, int body)
 {
@@ -75,6 +60,61 @@ const BodyPlace& PartPlace(BikePlaces& places, int body)
         places.known |= 1 << body;
     }
     return places.place[body];
+}
+
+// The set is placed as it is tested, at the body's place.
+int BikePartTerrain(BikePlaces& places, const BikePart& part)
+{
+    ShapeSet* shape = places.bike->*part.shape;
+    if (!shape)
+        return 0;
+    const BodyPlace& at = PartPlace(places, part.body);
+    places.placed |= 1 << part.body;
+    return SphereSetTerrainJoints(shape, places.bike->bodies[part.body], at.position, at.rotation, ActiveTerrain);
+}
+
+const BikePart& BikePartOf(int body)
+{
+    for (const BikePart& part : BikeParts)
+        if (part.body == body)
+            return part;
+    return BikeParts[0];
+}
+
+// How far a part reaches from its body's centre: its set, or a wheel's
+// tyre where that reaches further.
+float PartBound(const Bike* bike, const BikePart& part)
+{
+    float r = bike->*part.shape ? (bike->*part.shape)->boundingRadius : 0.0f;
+    const BikeWheel* wheel = part.body == FrontWheelBody  ? &bike->frontWheel
+                             : part.body == RearWheelBody ? &bike->rearWheel
+                                                          : nullptr;
+    if (wheel && wheel->rimRadius + wheel->tyreRadius > r)
+        r = wheel->rimRadius + wheel->tyreRadius;
+    return r;
+}
+
+float ReachFrom(const Bike* bike, const ContactVec position[BikeBodyCount])
+{
+    ContactVec frame = position[FrameBody];
+    float reach = 0.0f;
+    for (const BikePart& part : BikeParts) {
+        float r = PartBound(bike, part) + ContactLength(position[part.body] - frame);
+        reach = r > reach ? r : reach;
+    }
+    return reach;
+}
+
+// 0 when a part reaching bound from p cannot touch anything of a bike
+// reaching so far from its frame. Every pair test this stands for is
+// below the same bound by the triangle inequality; the margin, relative
+// and absolute, is far above the rounding of the distances. A limit whose
+// square overflows proves nothing.
+bool PartMayReachBike(ContactVec p, float bound, ContactVec frame, float reach)
+{
+    float limit = (bound + reach) * (1.0f + 0x1p-16f) + ContactClearMargin;
+    float square = limit * limit;
+    return !(square <= FLT_MAX) || ContactLengthSquared(p - frame) < square;
 }
 
 void PartShapePlace(BikePlaces& places, const BikePart& part)
@@ -102,9 +142,9 @@ void OtherPlace(OtherSet& other)
     other.placed = true;
 }
 
-int WheelCollide(OtherSet& other, BikeWheel* wheel, int mode)
+int WheelCollide(OtherSet& other, BikeWheel* wheel, const float centre[3], int mode)
 {
-    if (!SphereSetWheelReach(other.set, other.position, wheel))
+    if (!SphereSetWheelReachFrom(other.set, other.position, wheel, centre))
         return 0;
     OtherPlace(other);
     return SphereSetWheelCollidePlaced(other.set, other.body, wheel, mode);
@@ -123,16 +163,23 @@ int PartCollide(BikePlaces& places, const BikePart& part, OtherSet& other, int m
     return SphereSetsCollidePlaced(shape, places.bike->bodies[part.body], other.set, other.body, other.position, mode);
 }
 
-int ShapesCollide(Bike* bike, BikePlaces& places, OtherSet& other, int mode, int frontTestOnly)
+constexpr int AllBodies = (1 << BikeBodyCount) - 1;
+
+// The bike's parts against the other set; bodies, a bit per body, the
+// parts that may reach it at all.
+int ShapesCollide(BikePlaces& places, OtherSet& other, int mode, int frontTestOnly, int bodies)
 {
+    Bike* bike = places.bike;
     int front = frontTestOnly ? SphereModeTest : mode;
     int flags = 0;
-    if (WheelCollide(other, &bike->frontWheel, front))
+    if ((bodies & (1 << FrontWheelBody)) &&
+        WheelCollide(other, &bike->frontWheel, PartPlace(places, FrontWheelBody).position, front))
         flags |= BikePartFrontWheel;
-    if (WheelCollide(other, &bike->rearWheel, mode))
+    if ((bodies & (1 << RearWheelBody)) &&
+        WheelCollide(other, &bike->rearWheel, PartPlace(places, RearWheelBody).position, mode))
         flags |= BikePartRearWheel;
     for (const BikePart& part : BikeParts) {
-        if (part.flag == BikePartFrontWheel || part.flag == BikePartRearWheel)
+        if (part.flag == BikePartFrontWheel || part.flag == BikePartRearWheel || !(bodies & (1 << part.body)))
             continue;
         int partMode = part.flag == BikePartForkUpper || part.flag == BikePartForkLower ? front : mode;
         if (PartCollide(places, part, other, partMode))
@@ -146,20 +193,21 @@ int ShapesCollide(Bike* bike, BikePlaces& places, OtherSet& other, int mode, int
 // A cheap test that skips pairs of bikes that cannot touch.
 float BikeReach(const Bike* bike)
 {
-    ContactVec frame = ContactVecAt(dBodyGetPosition(bike->bodies[FrameBody]));
-    float reach = 0.0f;
-    for (const BikePart& part : BikeParts) {
-        float r = bike->*part.shape ? (bike->*part.shape)->boundingRadius : 0.0f;
-        const BikeWheel* wheel = part.body == FrontWheelBody  ? &bike->frontWheel
-                                 : part.body == RearWheelBody ? &bike->rearWheel
-                                                              : nullptr;
-        if (wheel && wheel->rimRadius + wheel->tyreRadius > r)
-            r = wheel->rimRadius + wheel->tyreRadius;
-        r += ContactLength(ContactVecAt(dBodyGetPosition(bike->bodies[part.body])) - frame);
-        reach = r > reach ? r : reach;
-    }
-    return reach;
+    ContactVec position[BikeBodyCount];
+    for (int body = 0; body < BikeBodyCount; body++)
+        position[body] = ContactVecAt(dBodyGetPosition(bike->bodies[body]));
+    return ReachFrom(bike, position);
 }
+
+float BikeReachPlaced(BikePlaces* places)
+{
+    ContactVec position[BikeBodyCount];
+    for (int body = 0; body < BikeBodyCount; body++)
+        position[body] = ContactVecAt(PartPlace(*places, body).position);
+    return ReachFrom(places->bike, position);
+}
+
+ContactVec BikeFramePlaced(BikePlaces* places) { return ContactVecAt(PartPlace(*places, FrameBody).position); }
 
 ContactVec BikeFramePlace(const Bike* bike) { return ContactVecAt(dBodyGetPosition(bike->bodies[FrameBody])); }
 
@@ -169,9 +217,9 @@ int BikeFramesReach(ContactVec frameA, ContactVec frameB, float reachA, float re
     return ContactLengthSquared(frameA - frameB) < reach * reach;
 }
 
-int BikeMayReachSet(const Bike* bike, float reach, const ShapeSet* set, const float position[3])
+int BikeMayReachSet(ContactVec frame, float reach, const ShapeSet* set, const float position[3])
 {
-    ContactVec apart = ContactVecAt(position) - ContactVecAt(dBodyGetPosition(bike->bodies[FrameBody]));
+    ContactVec apart = ContactVecAt(position) - frame;
     float limit = reach + set->boundingRadius + ContactClearMargin;
     return !(ContactLengthSquared(apart) >= limit * limit);
 }
@@ -220,15 +268,22 @@ int BikeStubZero(Bike*) { return 0; }
 
 int BikeTerrainContacts(Bike* bike)
 {
+    BikePlaces places = BikePlacesOf(bike);
+    return BikeTerrainContactsPlaced(&places);
+}
+
+int BikeTerrainContactsPlaced(BikePlaces* places)
+{
+    Bike* bike = places->bike;
     float scale = BikeFrictionScale(bike);
     int touched = WheelTerrainContact(ActiveTerrain, &bike->frontWheel, scale);
     touched |= WheelTerrainContact(ActiveTerrain, &bike->rearWheel, scale);
-    touched |= BikePartTerrain(bike->frameShape, bike->bodies[FrameBody]);
-    int part = BikePartTerrain(bike->forkUpperShape, bike->bodies[ForkUpperBody]);
-    part |= BikePartTerrain(bike->forkLowerShape, bike->bodies[ForkLowerBody]);
-    part |= BikePartTerrain(bike->swingarmShape, bike->bodies[SwingarmBody]);
+    touched |= BikePartTerrain(*places, BikePartOf(FrameBody));
+    int part = BikePartTerrain(*places, BikePartOf(ForkUpperBody));
+    part |= BikePartTerrain(*places, BikePartOf(ForkLowerBody));
+    part |= BikePartTerrain(*places, BikePartOf(SwingarmBody));
     dBodyID rider = bike->bodies[RiderBody];
-    if (BikePartTerrain(bike->riderShape, rider)) {
+    if (BikePartTerrain(*places, BikePartOf(RiderBody))) {
         part = 1;
         // Upside down (the body's up axis has turned below the horizon)
         // and fast enough: thrown off.
@@ -244,15 +299,24 @@ int BikeTerrainContacts(Bike* bike)
 int BikeCollideShapes(Bike* bike, ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
                       int mode, int frontTestOnly)
 {
-    BikePlaces places{bike, {}, 0, 0};
+    BikePlaces places = BikePlacesOf(bike);
     OtherSet other{set, body, position, frame, false};
-    return ShapesCollide(bike, places, other, mode, frontTestOnly);
+    return ShapesCollide(places, other, mode, frontTestOnly, AllBodies);
 }
 
 int BikeCollideObject(Bike* bike, ShapeSet* set, dBodyID body, float x, float y, float z, const float frame[9])
 {
+    BikePlaces places = BikePlacesOf(bike);
     const float position[3] = {x, y, z};
-    int flags = BikeCollideShapes(bike, set, body, position, frame, SphereModeJoint, 0);
+    return BikeCollideObjectPlaced(&places, set, body, position, frame);
+}
+
+int BikeCollideObjectPlaced(BikePlaces* places, ShapeSet* set, dBodyID body, const float position[3],
+                            const float frame[9])
+{
+    Bike* bike = places->bike;
+    OtherSet other{set, body, position, frame, false};
+    int flags = ShapesCollide(*places, other, SphereModeJoint, 0, AllBodies);
     if ((flags & BikePartRider) && bike->crashTimer == 0) {
         ContactVec v = ContactVecAt(dBodyGetLinearVel(bike->bodies[RiderBody]));
         if (body)
@@ -269,23 +333,39 @@ int BikeCollideBikeReaching(Bike* a, Bike* b, int flag, float reachA, float reac
 {
     if (!BikeFramesReach(BikeFramePlace(a), BikeFramePlace(b), reachA, reachB))
         return 0;
+    // Contacts move no body: each body is read and each shape placed once
+    // for all the pair's tests.
+    BikePlaces placesA = BikePlacesOf(a), placesB = BikePlacesOf(b);
+    return BikeCollideBikePlaced(&placesA, &placesB, flag, reachA, reachB);
+}
+
+int BikeCollideBikePlaced(BikePlaces* placesA, BikePlaces* placesB, int flag, float reachA, float reachB)
+{
+    Bike *a = placesA->bike, *b = placesB->bike;
     int tick = RaceClock.tick;
     int mode = a->lastBikeContactTick == tick || b->lastBikeContactTick == tick ? SphereModePenalty : SphereModeJoint;
     int flagsA = 0, flagsB = 0;
-    // Contacts move no body: each body is read and each shape placed once
-    // for all the pair's tests.
-    BikePlaces placesA{a, {}, 0, 0}, placesB{b, {}, 0, 0};
+    // Parts out of reach of the whole other bike are passed over: they
+    // would fail every bounding test against its parts.
+    ContactVec frameA = BikeFramePlaced(placesA), frameB = BikeFramePlaced(placesB);
+    int bodiesB = 0;
+    for (const BikePart& part : BikeParts)
+        if (PartMayReachBike(ContactVecAt(PartPlace(*placesB, part.body).position), PartBound(b, part), frameA,
+                             reachA))
+            bodiesB |= 1 << part.body;
     for (const BikePart& part : BikeParts) {
         ShapeSet* shape = a->*part.shape;
         if (!shape)
             continue;
         bool front = part.flag == BikePartFrontWheel || part.flag == BikePartForkUpper || part.flag == BikePartForkLower;
-        const BodyPlace& at = PartPlace(placesA, part.body);
+        const BodyPlace& at = PartPlace(*placesA, part.body);
+        if (!PartMayReachBike(ContactVecAt(at.position), shape->boundingRadius, frameB, reachB))
+            continue;
         int bit = 1 << part.body;
-        OtherSet other{shape, a->bodies[part.body], at.position, at.rotation, (placesA.placed & bit) != 0};
-        int r = ShapesCollide(b, placesB, other, mode, front ? 0 : flag);
+        OtherSet other{shape, a->bodies[part.body], at.position, at.rotation, (placesA->placed & bit) != 0};
+        int r = ShapesCollide(*placesB, other, mode, front ? 0 : flag, bodiesB);
         if (other.placed)
-            placesA.placed |= bit;
+            placesA->placed |= bit;
         flagsB |= r;
         if (r)
             flagsA |= part.flag;

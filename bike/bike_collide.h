@@ -4,6 +4,7 @@
 // the down latch and the timers with which bikes decide who may crash.
 #pragma once
 
+#include "bike/body_place.h"
 #include "bike/contact_vector.h"
 
 #include <ode/ode.h>
@@ -11,12 +12,27 @@
 struct Bike;
 struct ShapeSet;
 
+// A bike's parts for a run of contacts in which no body moves (contacts
+// only add joints and forces): each body's place read, and each part's
+// shape placed, once, when first needed.
+constexpr int BikePlacesBodies = 7;
+struct BikePlaces {
+    Bike* bike;
+    BodyPlace place[BikePlacesBodies];
+    int known;   // a bit per body: place read
+    int placed;  // a bit per body: shape placed
+};
+inline BikePlaces BikePlacesOf(Bike* bike) { return {bike, {}, 0, 0}; }
+
 // The bike's contacts with the ground; 1 when anything touches.
 int BikeTerrainContacts(Bike* bike);
+int BikeTerrainContactsPlaced(BikePlaces* places);
 // The bike's parts against one placed object (body 0 for a statue): joints
 // that push the bike, and the crash of a rider who hits it hard. Returns
 // the flags of the parts that touched.
 int BikeCollideObject(Bike* bike, ShapeSet* set, dBodyID body, float x, float y, float z, const float frame[9]);
+int BikeCollideObjectPlaced(BikePlaces* places, ShapeSet* set, dBodyID body, const float position[3],
+                            const float frame[9]);
 
 // Part flags the collision operations return.
 enum BikePartFlag : int {
@@ -54,14 +70,19 @@ int BikeCollideShapes(Bike* bike, ShapeSet* set, dBodyID body, const float posit
 int BikeCollideBike(Bike* a, Bike* b, int flag);
 // How far from its frame anything of the bike reaches as it stands now.
 float BikeReach(const Bike* bike);
-// 0 when no part of the bike, reaching as far as reach from its frame,
-// can come within reach of the placed set: a cheap test before
+float BikeReachPlaced(BikePlaces* places);
+// 0 when no part of a bike, reaching as far as reach from its frame at
+// frame, can come within reach of the placed set: a cheap test before
 // BikeCollideObject, with room for the rounding of the reaches.
-int BikeMayReachSet(const Bike* bike, float reach, const ShapeSet* set, const float position[3]);
+int BikeMayReachSet(ContactVec frame, float reach, const ShapeSet* set, const float position[3]);
 // The frame's position, and the test BikeCollideBikeReaching begins with:
 // 0 when two bikes so placed, reaching so far, cannot touch.
 ContactVec BikeFramePlace(const Bike* bike);
+ContactVec BikeFramePlaced(BikePlaces* places);
 int BikeFramesReach(ContactVec frameA, ContactVec frameB, float reachA, float reachB);
 // BikeCollideBike with both reaches already known (they hold until a
 // body moves), for a loop over many pairs.
 int BikeCollideBikeReaching(Bike* a, Bike* b, int flag, float reachA, float reachB);
+// The same on places that hold for the whole run of contacts, and frames
+// already known to reach.
+int BikeCollideBikePlaced(BikePlaces* a, BikePlaces* b, int flag, float reachA, float reachB);

@@ -2,7 +2,6 @@
 #include "bike/object_grid_collide.h"
 
 #include "bike/bike_collide.h"
-#include "bike/bike_setup.h"
 #include "track/object_grid.h"
 #include "track/race_values.h"
 #include "track/track_objects.h"
@@ -62,9 +61,15 @@ void ObjectGridScratchFree()
 
 void ObjectGridCollideRider(Bike* bike)
 {
-    BikeTerrainContacts(bike);
-    const dReal* p = dBodyGetPosition(BikeFrameBody(bike));
-    float x = (float)p[0], z = (float)p[2], extent = ActiveTerrain->extent;
+    BikePlaces places = BikePlacesOf(bike);
+    ObjectGridCollideRiderPlaced(&places);
+}
+
+float ObjectGridCollideRiderPlaced(BikePlaces* places)
+{
+    BikeTerrainContactsPlaced(places);
+    ContactVec frame = BikeFramePlaced(places);
+    float x = frame.x, z = frame.z, extent = ActiveTerrain->extent;
     int cx0 = ObjectGridCell(x - ObjectGridReach, extent), cx1 = ObjectGridCell(x + ObjectGridReach, extent);
     int cz0 = ObjectGridCell(z - ObjectGridReach, extent), cz1 = ObjectGridCell(z + ObjectGridReach, extent);
     const DynArray* result = &ObjectGrid[cz0][cx0];
@@ -84,16 +89,17 @@ void ObjectGridCollideRider(Bike* bike)
             }
     }
     // Contacts move no body, so the reach holds for every statue.
-    float reach = BikeReach(bike);
+    float reach = BikeReachPlaced(places);
     for (int k = 0; k < result->count; k++) {
         Statue* statue = StatueAt(ObjectGridIndices(result)[k]);
         if (!statue || !statue->shape)
             continue;
         const float position[3] = {statue->x, statue->y, statue->z};
-        if (!BikeMayReachSet(bike, reach, statue->shape, position))
+        if (!BikeMayReachSet(frame, reach, statue->shape, position))
             continue;
-        const float* frame = statue->faceViewer != 0.0f ? ObjectGridIdentity : statue->frame;
-        if (BikeCollideObject(bike, statue->shape, nullptr, statue->x, statue->y, statue->z, frame))
+        const float* turn = statue->faceViewer != 0.0f ? ObjectGridIdentity : statue->frame;
+        if (BikeCollideObjectPlaced(places, statue->shape, nullptr, position, turn))
             statue->lastHitTick = RaceClock.tick;
     }
+    return reach;
 }

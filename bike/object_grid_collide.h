@@ -2,6 +2,7 @@
 #pragma once
 
 struct Bike;
+struct BikePlaces;
 
 // The two scratch lists in which cell lists are merged: made at start-up
 // with room for 16, freed at exit.
@@ -11,3 +12,6 @@ void ObjectGridScratchFree();
 // in the cells within 6 ft of its frame, each statue once. A statue that
 // is touched gets the race tick as its last hit tick.
 void ObjectGridCollideRider(Bike* bike);
+// The same on places that hold for the rest of the tick's contacts;
+// returns the bike's reach (BikeReach), which holds as long.
+float ObjectGridCollideRiderPlaced(BikePlaces* places);

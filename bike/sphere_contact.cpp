@@ -311,6 +311,12 @@ int SphereSetWheelReach(const ShapeSet* set, const float position[3], const Bike
 {
     const dReal* w = dBodyGetPosition(wheel->body);
     float centre[3] = {(float)w[0], (float)w[1], (float)w[2]};
+    return SphereSetWheelReachFrom(set, position, wheel, centre);
+}
+
+int SphereSetWheelReachFrom(const ShapeSet* set, const float position[3], const BikeWheel* wheel,
+                            const float centre[3])
+{
     float reach = wheel->rimRadius + wheel->tyreRadius + set->boundingRadius;
     return ContactLengthSquared(ContactVecAt(centre) - ContactVecAt(position)) < reach * reach;
 }

@@ -82,4 +82,7 @@ int SphereSetWheelCollide(ShapeSet* set, dBodyID body, const float position[3], 
 // Its parts likewise: the bounding test, and the rest on a set within
 // reach and already placed.
 int SphereSetWheelReach(const ShapeSet* set, const float position[3], const BikeWheel* wheel);
+// The same with the wheel's centre already read.
+int SphereSetWheelReachFrom(const ShapeSet* set, const float position[3], const BikeWheel* wheel,
+                            const float centre[3]);
 int SphereSetWheelCollidePlaced(const ShapeSet* set, dBodyID body, BikeWheel* wheel, int mode);

@@ -79,7 +79,7 @@ float FrameSpeed(const Bike* bike)
 
 struct RiderSpeed {
     float speed;
-    Bike* bike;
+    int index;  // into the tick's places
 };
 
 int CompareSpeed(const void* a, const void* b)
@@ -96,33 +96,34 @@ int CompareSpeed(const void* a, const void* b)
 // every other, the fastest first in each pair.
 void ContactsOffline()
 {
-    // Sorted with each speed measured once: the same comparisons, so the
-    // same order, as CompareRiderSpeed over the bikes.
-    RiderSpeed speeds[RaceSlotCount];
+    // Contacts move no body, so each bike's places, placed shapes and
+    // reach hold for the whole step.
+    BikePlaces places[RaceSlotCount];
+    float reach[RaceSlotCount];
+    ContactVec frame[RaceSlotCount];
     int n = 0;
     for (RaceSlot& slot : RaceSlots) {
         if (!slot.bike || slot.controller == SlotRemote)
             continue;
-        speeds[n++].bike = slot.bike;
-        ObjectGridCollideRider(slot.bike);
+        places[n] = BikePlacesOf(slot.bike);
+        reach[n] = ObjectGridCollideRiderPlaced(&places[n]);
+        frame[n] = BikeFramePlaced(&places[n]);
+        n++;
     }
+    // Sorted with each speed measured once: the same comparisons, so the
+    // same order, as CompareRiderSpeed over the bikes.
+    RiderSpeed speeds[RaceSlotCount];
     for (int a = 0; a < n; ++a)
-        speeds[a].speed = FrameSpeed(speeds[a].bike);
+        speeds[a] = {FrameSpeed(places[a].bike), a};
     HeapSort(speeds, n, (int)sizeof speeds[0], CompareSpeed);
-    Bike* list[RaceSlotCount];
-    for (int a = 0; a < n; ++a)
-        list[a] = speeds[a].bike;
-    // Contacts move no body, so each bike's reach holds for all its pairs.
-    float reach[RaceSlotCount];
-    ContactVec frame[RaceSlotCount];
     for (int a = 0; a < n; ++a) {
-        reach[a] = BikeReach(list[a]);
-        frame[a] = BikeFramePlace(list[a]);
+        int i = speeds[a].index;
+        for (int b = a + 1; b < n; ++b) {
+            int j = speeds[b].index;
+            if (BikeFramesReach(frame[i], frame[j], reach[i], reach[j]))
+                BikeCollideBikePlaced(&places[i], &places[j], 0, reach[i], reach[j]);
+        }
     }
-    for (int a = 0; a < n; ++a)
-        for (int b = a + 1; b < n; ++b)
-            if (BikeFramesReach(frame[a], frame[b], reach[a], reach[b]))
-                BikeCollideBikeReaching(list[a], list[b], 0, reach[a], reach[b]);
 }
 
 // Step 3 online: only the own bike is tested, against the remote riders
