@@ -211,12 +211,6 @@ ContactVec BikeFramePlaced(BikePlaces* places) { return ContactVecAt(PartPlace(*
 
 ContactVec BikeFramePlace(const Bike* bike) { return ContactVecAt(dBodyGetPosition(bike->bodies[FrameBody])); }
 
-int BikeFramesReach(ContactVec frameA, ContactVec frameB, float reachA, float reachB)
-{
-    float reach = reachA + reachB;
-    return ContactLengthSquared(frameA - frameB) < reach * reach;
-}
-
 int BikeMayReachSet(ContactVec frame, float reach, const ShapeSet* set, const float position[3])
 {
     ContactVec apart = ContactVecAt(position) - frame;

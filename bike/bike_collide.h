@@ -79,7 +79,11 @@ int BikeMayReachSet(ContactVec frame, float reach, const ShapeSet* set, const fl
 // 0 when two bikes so placed, reaching so far, cannot touch.
 ContactVec BikeFramePlace(const Bike* bike);
 ContactVec BikeFramePlaced(BikePlaces* places);
-int BikeFramesReach(ContactVec frameA, ContactVec frameB, float reachA, float reachB);
+inline int BikeFramesReach(ContactVec frameA, ContactVec frameB, float reachA, float reachB)
+{
+    float reach = reachA + reachB;
+    return ContactLengthSquared(frameA - frameB) < reach * reach;
+}
 // BikeCollideBike with both reaches already known (they hold until a
 // body moves), for a loop over many pairs.
 int BikeCollideBikeReaching(Bike* a, Bike* b, int flag, float reachA, float reachB);

@@ -265,13 +265,6 @@ int SphereSphereContact(const ShapeSphere* a, dBodyID bodyA, const ShapeSphere* 
     return 1;
 }
 
-int SphereSetsReach(const ShapeSet* a, const float positionA[3], const ShapeSet* b, const float positionB[3])
-{
-    ContactVec apart = ContactVecAt(positionB) - ContactVecAt(positionA);
-    float reach = a->boundingRadius + b->boundingRadius;
-    return ContactLengthSquared(apart) < reach * reach;
-}
-
 int SphereSetsCollide(ShapeSet* a, dBodyID bodyA, const float positionA[3], const float frameA[9], ShapeSet* b,
                       dBodyID bodyB, const float positionB[3], const float frameB[9], int mode)
 {

@@ -4,6 +4,9 @@
 // mere test), set against set, and set against a wheel's tyre.
 #pragma once
 
+#include "bike/contact_vector.h"
+#include "media/shapes.h"
+
 #include <ode/ode.h>
 
 struct BikeWheel;
@@ -71,7 +74,12 @@ int SphereSetsCollide(ShapeSet* a, dBodyID bodyA, const float positionA[3], cons
                       dBodyID bodyB, const float positionB[3], const float frameB[9], int mode);
 // Its parts, for a caller that places each set once for many tests: the
 // bounding test, then the spheres of two sets already placed.
-int SphereSetsReach(const ShapeSet* a, const float positionA[3], const ShapeSet* b, const float positionB[3]);
+inline int SphereSetsReach(const ShapeSet* a, const float positionA[3], const ShapeSet* b, const float positionB[3])
+{
+    ContactVec apart = ContactVecAt(positionB) - ContactVecAt(positionA);
+    float reach = a->boundingRadius + b->boundingRadius;
+    return ContactLengthSquared(apart) < reach * reach;
+}
 int SphereSetsCollidePlaced(const ShapeSet* a, dBodyID bodyA, const ShapeSet* b, dBodyID bodyB,
                             const float positionB[3], int mode);
 // The set against the wheel's tyre, one tyre sphere per set sphere at the
