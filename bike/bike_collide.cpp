@@ -63,14 +63,15 @@ const BodyPlace& PartPlace(BikePlaces& places, int body)
 }
 
 // The set is placed as it is tested, at the body's place.
-int BikePartTerrain(BikePlaces& places, const BikePart& part)
+int BikePartTerrain(BikePlaces& places, const BikePart& part, float ceiling)
 {
     ShapeSet* shape = places.bike->*part.shape;
     if (!shape)
         return 0;
     const BodyPlace& at = PartPlace(places, part.body);
     places.placed |= 1 << part.body;
-    return SphereSetTerrainJoints(shape, places.bike->bodies[part.body], at.position, at.rotation, ActiveTerrain);
+    return SphereSetTerrainJointsBelow(shape, places.bike->bodies[part.body], at.position, at.rotation, ActiveTerrain,
+                                       ceiling);
 }
 
 const BikePart& BikePartOf(int body)
@@ -79,6 +80,30 @@ const BikePart& BikePartOf(int body)
         if (part.body == body)
             return part;
     return BikeParts[0];
+}
+
+// The bodies whose sets meet the ground as spheres, in the order they do.
+constexpr int BikeTerrainParts[] = {FrameBody, ForkUpperBody, ForkLowerBody, SwingarmBody, RiderBody};
+
+// The top of the ground under all the bike's part sets at once, a foot
+// wider than their reach from the frame (room for the rounding of the
+// reaches): one range in place of one per set, and the sets of a bike
+// clear of the ground need no more. INFINITY when the range is unusable.
+float BikePartsGroundTop(BikePlaces& places)
+{
+    ContactVec frame = ContactVecAt(PartPlace(places, FrameBody).position);
+    float reach = 0.0f;
+    for (int body : BikeTerrainParts) {
+        const ShapeSet* shape = places.bike->*BikePartOf(body).shape;
+        if (!shape)
+            continue;
+        float r = shape->boundingRadius + ContactLength(ContactVecAt(PartPlace(places, body).position) - frame);
+        reach = r > reach ? r : reach;
+    }
+    TerrainCellRange range;
+    if (!TerrainCellRangeAround(ActiveTerrain, frame.x, frame.z, reach + 1.0f, &range))
+        return INFINITY;
+    return TerrainRangeTop(ActiveTerrain, range);
 }
 
 // How far a part reaches from its body's centre: its set, or a wheel's
@@ -272,12 +297,13 @@ int BikeTerrainContactsPlaced(BikePlaces* places)
     float scale = BikeFrictionScale(bike);
     int touched = WheelTerrainContact(ActiveTerrain, &bike->frontWheel, scale);
     touched |= WheelTerrainContact(ActiveTerrain, &bike->rearWheel, scale);
-    touched |= BikePartTerrain(*places, BikePartOf(FrameBody));
-    int part = BikePartTerrain(*places, BikePartOf(ForkUpperBody));
-    part |= BikePartTerrain(*places, BikePartOf(ForkLowerBody));
-    part |= BikePartTerrain(*places, BikePartOf(SwingarmBody));
+    float ceiling = BikePartsGroundTop(*places);
+    touched |= BikePartTerrain(*places, BikePartOf(FrameBody), ceiling);
+    int part = BikePartTerrain(*places, BikePartOf(ForkUpperBody), ceiling);
+    part |= BikePartTerrain(*places, BikePartOf(ForkLowerBody), ceiling);
+    part |= BikePartTerrain(*places, BikePartOf(SwingarmBody), ceiling);
     dBodyID rider = bike->bodies[RiderBody];
-    if (BikePartTerrain(*places, BikePartOf(RiderBody))) {
+    if (BikePartTerrain(*places, BikePartOf(RiderBody), ceiling)) {
         part = 1;
         // Upside down (the body's up axis has turned below the horizon)
         // and fast enough: thrown off.

@@ -194,7 +194,28 @@ void BodyPlacement(dBodyID body, float position[3], float frame[9])
 int SphereSetTerrainJoints(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
                            const Terrain* terrain)
 {
+    return SphereSetTerrainJointsBelow(set, body, position, frame, terrain, INFINITY);
+}
+
+namespace {
+
+// The same test as for a sphere against the top of the ground below.
+bool SphereSetClearOf(const ShapeSet* set, float top)
+{
+    for (int i = 0; i < set->sphereCount; i++)
+        if (!(set->spheres[i].centre[1] - set->spheres[i].radius - ContactClearMargin > top))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int SphereSetTerrainJointsBelow(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
+                                const Terrain* terrain, float ceiling)
+{
     ShapeSetPlace(set, position, frame);
+    if (SphereSetClearOf(set, ceiling))
+        return 0;
     // The ground under the whole set (a foot wider, for the rounding of
     // the placed centres): a sphere clear of its top meets none of it.
     TerrainCellRange range;

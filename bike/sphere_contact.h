@@ -66,6 +66,10 @@ void BodyPlacement(dBodyID body, float position[3], float frame[9]);
 // friction, the ground's spring and damping); 1 when any touches.
 int SphereSetTerrainJoints(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
                            const Terrain* terrain);
+// The same with a ceiling known for the ground under every sphere of the
+// set (INFINITY when none is): a set clear of it touches nothing.
+int SphereSetTerrainJointsBelow(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
+                                const Terrain* terrain, float ceiling);
 // 1 when the spheres overlap; the reaction as the mode says. The record,
 // when given, is filled once a body is involved.
 int SphereSphereContact(const ShapeSphere* a, dBodyID bodyA, const ShapeSphere* b, dBodyID bodyB, int mode,
