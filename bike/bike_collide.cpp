@@ -62,16 +62,19 @@ const BodyPlace& PartPlace(BikePlaces& places, int body)
     return places.place[body];
 }
 
-// The set is placed as it is tested, at the body's place.
+// A set clear of the ceiling is left to be placed when first needed.
 int BikePartTerrain(BikePlaces& places, const BikePart& part, float ceiling)
 {
     ShapeSet* shape = places.bike->*part.shape;
     if (!shape)
         return 0;
     const BodyPlace& at = PartPlace(places, part.body);
-    places.placed |= 1 << part.body;
-    return SphereSetTerrainJointsBelow(shape, places.bike->bodies[part.body], at.position, at.rotation, ActiveTerrain,
-                                       ceiling);
+    bool placed;
+    int touched = SphereSetTerrainJointsBelow(shape, places.bike->bodies[part.body], at.position, at.rotation,
+                                              ActiveTerrain, ceiling, &placed);
+    if (placed)
+        places.placed |= 1 << part.body;
+    return touched;
 }
 
 const BikePart& BikePartOf(int body)

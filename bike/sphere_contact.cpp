@@ -194,28 +194,33 @@ void BodyPlacement(dBodyID body, float position[3], float frame[9])
 int SphereSetTerrainJoints(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
                            const Terrain* terrain)
 {
-    return SphereSetTerrainJointsBelow(set, body, position, frame, terrain, INFINITY);
+    bool placed;
+    int touched = SphereSetTerrainJointsBelow(set, body, position, frame, terrain, INFINITY, &placed);
+    if (!placed)
+        ShapeSetPlace(set, position, frame);
+    return touched;
 }
-
-namespace {
-
-// The same test as for a sphere against the top of the ground below.
-bool SphereSetClearOf(const ShapeSet* set, float top)
-{
-    for (int i = 0; i < set->sphereCount; i++)
-        if (!(set->spheres[i].centre[1] - set->spheres[i].radius - ContactClearMargin > top))
-            return false;
-    return true;
-}
-
-} // namespace
 
 int SphereSetTerrainJointsBelow(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
-                                const Terrain* terrain, float ceiling)
+                                const Terrain* terrain, float ceiling, bool* placed)
 {
+    // The heights of the centres as ShapeSetPlace makes them, alone: a set
+    // clear of the ceiling is not placed.
+    const ShapeSet* source = set->source;
+    *placed = false;
+    if (source && source->sphereCount == set->sphereCount) {
+        int i = 0;
+        for (; i < set->sphereCount; i++) {
+            const float* local = source->spheres[i].centre;
+            float y = frame[3] * local[0] + frame[4] * local[1] + frame[5] * local[2] + position[1];
+            if (!(y - set->spheres[i].radius - ContactClearMargin > ceiling))
+                break;
+        }
+        if (i == set->sphereCount)
+            return 0;
+    }
     ShapeSetPlace(set, position, frame);
-    if (SphereSetClearOf(set, ceiling))
-        return 0;
+    *placed = true;
     // The ground under the whole set (a foot wider, for the rounding of
     // the placed centres): a sphere clear of its top meets none of it.
     TerrainCellRange range;

@@ -67,9 +67,10 @@ void BodyPlacement(dBodyID body, float position[3], float frame[9]);
 int SphereSetTerrainJoints(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
                            const Terrain* terrain);
 // The same with a ceiling known for the ground under every sphere of the
-// set (INFINITY when none is): a set clear of it touches nothing.
+// set (INFINITY when none is): a set clear of it touches nothing and is
+// left unplaced; placed tells whether it was placed.
 int SphereSetTerrainJointsBelow(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
-                                const Terrain* terrain, float ceiling);
+                                const Terrain* terrain, float ceiling, bool* placed);
 // 1 when the spheres overlap; the reaction as the mode says. The record,
 // when given, is filled once a body is involved.
 int SphereSphereContact(const ShapeSphere* a, dBodyID bodyA, const ShapeSphere* b, dBodyID bodyB, int mode,
