@@ -111,11 +111,25 @@ void ContactsOffline()
         n++;
     }
     // Sorted with each speed measured once: the same comparisons, so the
-    // same order, as CompareRiderSpeed over the bikes.
-    RiderSpeed speeds[RaceSlotCount];
-    for (int a = 0; a < n; ++a)
+    // same order, as CompareRiderSpeed over the bikes. Speeds all apart
+    // have one order only, which any sort finds; ties (bikes at rest) and
+    // NaN keep the heap sort's own order.
+    RiderSpeed speeds[RaceSlotCount], sorted[RaceSlotCount];
+    bool apart = true;
+    for (int a = 0; a < n; ++a) {
         speeds[a] = {FrameSpeed(places[a].bike), a};
-    HeapSort(speeds, n, (int)sizeof speeds[0], CompareSpeed);
+        sorted[a] = speeds[a];
+        apart = apart && !std::isnan(speeds[a].speed);
+    }
+    if (apart) {
+        std::sort(sorted, sorted + n, [](const RiderSpeed& x, const RiderSpeed& y) { return x.speed > y.speed; });
+        for (int a = 1; a < n && apart; ++a)
+            apart = sorted[a - 1].speed > sorted[a].speed;
+    }
+    if (apart)
+        std::copy(sorted, sorted + n, speeds);
+    else
+        HeapSort(speeds, n, (int)sizeof speeds[0], CompareSpeed);
     for (int a = 0; a < n; ++a) {
         int i = speeds[a].index;
         for (int b = a + 1; b < n; ++b) {
