@@ -188,7 +188,8 @@ int PartCollide(BikePlaces& places, const BikePart& part, OtherSet& other, int m
         return 0;
     PartShapePlace(places, part);
     OtherPlace(other);
-    return SphereSetsCollidePlaced(shape, places.bike->bodies[part.body], other.set, other.body, other.position, mode);
+    return SphereSetsCollidePlaced(shape, places.bike->bodies[part.body], at.position, other.set, other.body,
+                                   other.position, mode);
 }
 
 constexpr int AllBodies = (1 << BikeBodyCount) - 1;

@@ -298,21 +298,47 @@ int SphereSetsCollide(ShapeSet* a, dBodyID bodyA, const float positionA[3], cons
         return 0;
     ShapeSetPlace(a, positionA, frameA);
     ShapeSetPlace(b, positionB, frameB);
-    return SphereSetsCollidePlaced(a, bodyA, b, bodyB, positionB, mode);
+    return SphereSetsCollidePlaced(a, bodyA, positionA, b, bodyB, positionB, mode);
 }
 
-int SphereSetsCollidePlaced(const ShapeSet* a, dBodyID bodyA, const ShapeSet* b, dBodyID bodyB,
-                            const float positionB[3], int mode)
+namespace {
+
+// Sets of up to this many spheres get the list of those near the other.
+constexpr int SphereNearListMax = 64;
+
+// A sphere clear of the other set's bounding sphere touches none of its
+// spheres.
+bool SphereNearSet(const ShapeSphere& s, const ShapeSet* set, ContactVec centre)
 {
+    float clear = s.radius + set->boundingRadius + ContactClearMargin;
+    return ContactLengthSquared(ContactVecAt(s.centre) - centre) < clear * clear;
+}
+
+} // namespace
+
+int SphereSetsCollidePlaced(const ShapeSet* a, dBodyID bodyA, const float positionA[3], const ShapeSet* b,
+                            dBodyID bodyB, const float positionB[3], int mode)
+{
+    // b's spheres near a, listed once in b's order for every sphere of a:
+    // the others meet none of a's.
+    int near[SphereNearListMax];
+    int nearCount = b->sphereCount;
+    bool listed = b->sphereCount <= SphereNearListMax && a->source;
+    if (listed) {
+        ContactVec centreA = ContactVecAt(positionA);
+        nearCount = 0;
+        for (int j = 0; j < b->sphereCount; j++)
+            if (SphereNearSet(b->spheres[j], a, centreA))
+                near[nearCount++] = j;
+    }
     int touched = 0;
     ContactVec centreB = ContactVecAt(positionB);
-    for (int i = 0; i < a->sphereCount; i++) {
-        // A sphere clear of b's bounding sphere touches none of b's.
-        float clear = a->spheres[i].radius + b->boundingRadius + ContactClearMargin;
-        if (!(ContactLengthSquared(ContactVecAt(a->spheres[i].centre) - centreB) < clear * clear))
+    for (int i = 0; i < a->sphereCount && nearCount > 0; i++) {
+        if (!SphereNearSet(a->spheres[i], b, centreB))
             continue;
-        for (int j = 0; j < b->sphereCount; j++)
-            touched |= SphereSphereContact(&a->spheres[i], bodyA, &b->spheres[j], bodyB, mode, nullptr);
+        for (int k = 0; k < nearCount; k++)
+            touched |= SphereSphereContact(&a->spheres[i], bodyA, &b->spheres[listed ? near[k] : k], bodyB, mode,
+                                           nullptr);
     }
     return touched;
 }

@@ -85,8 +85,8 @@ inline int SphereSetsReach(const ShapeSet* a, const float positionA[3], const Sh
     float reach = a->boundingRadius + b->boundingRadius;
     return ContactLengthSquared(apart) < reach * reach;
 }
-int SphereSetsCollidePlaced(const ShapeSet* a, dBodyID bodyA, const ShapeSet* b, dBodyID bodyB,
-                            const float positionB[3], int mode);
+int SphereSetsCollidePlaced(const ShapeSet* a, dBodyID bodyA, const float positionA[3], const ShapeSet* b,
+                            dBodyID bodyB, const float positionB[3], int mode);
 // The set against the wheel's tyre, one tyre sphere per set sphere at the
 // rim's nearest point. A wheel without ground contact this tick takes the
 // deepest of these as its contact block.
