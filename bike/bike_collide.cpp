@@ -15,7 +15,6 @@
 #include "terrain/terrain.h"
 #include "track/race_values.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -131,18 +130,6 @@ float ReachFrom(const Bike* bike, const ContactVec position[BikeBodyCount])
         reach = r > reach ? r : reach;
     }
     return reach;
-}
-
-// 0 when a part reaching bound from p cannot touch anything of a bike
-// reaching so far from its frame. Every pair test this stands for is
-// below the same bound by the triangle inequality; the margin, relative
-// and absolute, is far above the rounding of the distances. A limit whose
-// square overflows proves nothing.
-bool PartMayReachBike(ContactVec p, float bound, ContactVec frame, float reach)
-{
-    float limit = (bound + reach) * (1.0f + 0x1p-16f) + ContactClearMargin;
-    float square = limit * limit;
-    return !(square <= FLT_MAX) || ContactLengthSquared(p - frame) < square;
 }
 
 void PartShapePlace(BikePlaces& places, const BikePart& part)
@@ -360,30 +347,43 @@ int BikeCollideBikeReaching(Bike* a, Bike* b, int flag, float reachA, float reac
     // Contacts move no body: each body is read and each shape placed once
     // for all the pair's tests.
     BikePlaces placesA = BikePlacesOf(a), placesB = BikePlacesOf(b);
-    return BikeCollideBikePlaced(&placesA, &placesB, flag, reachA, reachB);
+    return BikeCollideBikePlaced(&placesA, &placesB, flag);
 }
 
-int BikeCollideBikePlaced(BikePlaces* placesA, BikePlaces* placesB, int flag, float reachA, float reachB)
+int BikeCollideBikePlaced(BikePlaces* placesA, BikePlaces* placesB, int flag)
 {
     Bike *a = placesA->bike, *b = placesB->bike;
     int tick = RaceClock.tick;
     int mode = a->lastBikeContactTick == tick || b->lastBikeContactTick == tick ? SphereModePenalty : SphereModeJoint;
     int flagsA = 0, flagsB = 0;
-    // Parts out of reach of the whole other bike are passed over: they
-    // would fail every bounding test against its parts.
-    ContactVec frameA = BikeFramePlaced(placesA), frameB = BikeFramePlaced(placesB);
-    int bodiesB = 0;
-    for (const BikePart& part : BikeParts)
-        if (PartMayReachBike(ContactVecAt(PartPlace(*placesB, part.body).position), PartBound(b, part), frameA,
-                             reachA))
-            bodiesB |= 1 << part.body;
+    // The bounding tests ShapesCollide begins with (SphereSetWheelReach for
+    // b's wheels, SphereSetsReach for its parts), the same expressions, for
+    // each of a's parts against all of b's in one loop: ShapesCollide then
+    // goes only to the parts that pass.
+    ContactVec placeB[BikeBodyCount];
+    float boundB[BikeBodyCount];
+    for (const BikePart& part : BikeParts) {
+        placeB[part.body] = ContactVecAt(PartPlace(*placesB, part.body).position);
+        const BikeWheel* wheel = part.body == FrontWheelBody  ? &b->frontWheel
+                                 : part.body == RearWheelBody ? &b->rearWheel
+                                                              : nullptr;
+        ShapeSet* shape = b->*part.shape;
+        boundB[part.body] = wheel ? wheel->rimRadius + wheel->tyreRadius : shape ? shape->boundingRadius : NAN;
+    }
     for (const BikePart& part : BikeParts) {
         ShapeSet* shape = a->*part.shape;
         if (!shape)
             continue;
         bool front = part.flag == BikePartFrontWheel || part.flag == BikePartForkUpper || part.flag == BikePartForkLower;
         const BodyPlace& at = PartPlace(*placesA, part.body);
-        if (!PartMayReachBike(ContactVecAt(at.position), shape->boundingRadius, frameB, reachB))
+        ContactVec p = ContactVecAt(at.position);
+        int bodiesB = 0;
+        for (int body = 0; body < BikeBodyCount; body++) {
+            float reach = boundB[body] + shape->boundingRadius;
+            if (ContactLengthSquared(placeB[body] - p) < reach * reach)
+                bodiesB |= 1 << body;
+        }
+        if (!bodiesB)
             continue;
         int bit = 1 << part.body;
         OtherSet other{shape, a->bodies[part.body], at.position, at.rotation, (placesA->placed & bit) != 0};

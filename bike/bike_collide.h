@@ -89,4 +89,4 @@ inline int BikeFramesReach(ContactVec frameA, ContactVec frameB, float reachA, f
 int BikeCollideBikeReaching(Bike* a, Bike* b, int flag, float reachA, float reachB);
 // The same on places that hold for the whole run of contacts, and frames
 // already known to reach.
-int BikeCollideBikePlaced(BikePlaces* a, BikePlaces* b, int flag, float reachA, float reachB);
+int BikeCollideBikePlaced(BikePlaces* a, BikePlaces* b, int flag);

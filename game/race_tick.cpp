@@ -135,7 +135,7 @@ void ContactsOffline()
         for (int b = a + 1; b < n; ++b) {
             int j = speeds[b].index;
             if (BikeFramesReach(frame[i], frame[j], reach[i], reach[j]))
-                BikeCollideBikePlaced(&places[i], &places[j], 0, reach[i], reach[j]);
+                BikeCollideBikePlaced(&places[i], &places[j], 0);
         }
     }
 }
