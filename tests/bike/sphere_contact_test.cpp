@@ -161,6 +161,41 @@ TEST_F(ContactTest, SetsPlaceTheirSpheresAndTouchTheGround)
     EXPECT_EQ(SphereSetTerrainJoints(&empty.instance, body, low, Identity, terrain), 0);
 }
 
+// A ceiling at the ground's top passes over only what touches nothing: the
+// same contacts as the plain search at every height around the ground, on
+// a tilted frame, and a set passed over is left unplaced.
+TEST_F(ContactTest, SetsBelowACeilingMeetTheGroundAsWithout)
+{
+    Shape([](float x, float z) { return 0.05f * x + 0.02f * z; });
+    const float c = 0.8f, s = 0.6f;
+    const float tilt[9] = {c, -s, 0, s, c, 0, 0, 0, 1};  // about z: local x rises
+    const float lows[] = {-0.3f, -0.02f, 0.0f, 0.01f, 0.016f, 0.05f, 0.4f};
+    int touched = 0, passed = 0;
+    for (float low : lows) {
+        PlacedSet plain({Ball(1, 0, 0, 0.5f), Ball(-1, 1.5f, 0.5f, 0.3f)});
+        PlacedSet below({Ball(1, 0, 0, 0.5f), Ball(-1, 1.5f, 0.5f, 0.3f)});
+        // The first sphere, the lowest, its bottom low above the top of the
+        // cells the spheres search (their far corner, x = z = 12).
+        float top = 0.05f * 12.0f + 0.02f * 12.0f;
+        const float position[3] = {10.0f, top + low + 0.5f - s * 1.0f, 10.0f};
+        dBodyID a = Body(10, 1, 10), b = Body(10, 1, 10);
+        int expected = SphereSetTerrainJoints(&plain.instance, a, position, tilt, terrain);
+        bool placed = true;
+        EXPECT_EQ(SphereSetTerrainJointsBelow(&below.instance, b, position, tilt, terrain, top, &placed), expected)
+            << low;
+        EXPECT_EQ(ContactJoints(b), ContactJoints(a)) << low;
+        touched += expected;
+        passed += !placed;
+        if (!placed)
+            EXPECT_EQ(below.world[0].centre[0], 1.0f) << low;
+        else
+            ExpectVec(below.world[1].centre, plain.world[1].centre[0], plain.world[1].centre[1],
+                      plain.world[1].centre[2], 0.0f);
+    }
+    EXPECT_GT(touched, 0);
+    EXPECT_GT(passed, 0);
+}
+
 TEST_F(ContactTest, SetsCollideOnlyWithinTheirBounds)
 {
     PlacedSet a({Ball(0, 0, 0, 0.5f)}), b({Ball(0, 0, 0, 0.5f), Ball(0, 0, 2, 0.5f)});
