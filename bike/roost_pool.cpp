@@ -32,9 +32,11 @@ bool Finite(const float v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]
 void RoostPoolReset()
 {
     RoostPool.active = nullptr;
+    RoostPool.spawned = 0;
     for (int i = 0; i < RoostPoolSize; i++) {
         RoostParticle* particle = &RoostPool.particles[i];
         particle->next = i + 1 < RoostPoolSize ? particle + 1 : nullptr;
+        particle->prev = nullptr;
         particle->live = 0;
         if (Billboard* billboard = ParticleBillboard(particle))
             billboard->texture = 0;
@@ -69,7 +71,11 @@ void RoostSpawn(const float position[3], const float velocity[3], const RoostTyp
         for (int k = 0; k < 4; k++)
             billboard->tint[k] = type->colour[k];
     }
+    particle->sequence = RoostPool.spawned++;
+    particle->prev = nullptr;
     particle->next = RoostPool.active;
+    if (particle->next)
+        particle->next->prev = particle;
     RoostPool.active = particle;
 }
 
@@ -113,23 +119,25 @@ void RoostUpdate()
 {
     float h = (float)TickSeconds;
     // The particles move in array order, which memory reads ahead of; the
-    // list, scattered by the pool's reuse, is walked only to unlink.
-    int landed = 0;
+    // list, scattered by the pool's reuse, is never walked.
+    RoostParticle* landed[RoostPoolSize];
+    int n = 0;
     for (RoostParticle& particle : RoostPool.particles)
-        if (particle.live && !RoostParticleMove(&particle, h)) {
-            particle.live = 2;
-            landed++;
-        }
-    RoostParticle** link = &RoostPool.active;
-    while (landed > 0) {
-        RoostParticle* particle = *link;
-        if (particle->live != 2) {
-            link = &particle->next;
-            continue;
-        }
+        if (particle.live && !RoostParticleMove(&particle, h))
+            landed[n++] = &particle;
+    // Freed newest first, as a walk down the active list would meet them,
+    // so the free list hands out the same particles in the same order.
+    std::sort(landed, landed + n,
+              [](const RoostParticle* a, const RoostParticle* b) { return a->sequence > b->sequence; });
+    for (int k = 0; k < n; k++) {
+        RoostParticle* particle = landed[k];
         particle->live = 0;
-        landed--;
-        *link = particle->next;
+        if (particle->prev)
+            particle->prev->next = particle->next;
+        else
+            RoostPool.active = particle->next;
+        if (particle->next)
+            particle->next->prev = particle->prev;
         particle->next = RoostPool.free;
         RoostPool.free = particle;
     }

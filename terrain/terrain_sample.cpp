@@ -1,7 +1,9 @@
 // Height, normal and ground-aligned frames from the height field.
 #include "terrain/terrain.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -28,30 +30,56 @@ float TerrainCellCoordinate(float world, float inverseSpacing, int samples)
     return c;
 }
 
-TerrainTriangle TerrainTriangleAt(const Terrain* terrain, float x, float z)
+// 1 / spacing as the division gives it, kept for the last spacing seen: the
+// same bits without a division on every call.
+float TerrainInverseSpacing(float spacing)
 {
-    float inverse = 1.0f / terrain->spacing;
+    thread_local float held = 1.0f, inverse = 1.0f;
+    if (spacing != held) {
+        inverse = 1.0f / spacing;
+        held = spacing;
+    }
+    return inverse;
+}
+
+// floor for a coordinate already held to -1 .. samples (an int, exact in
+// float).
+int TerrainFloor(float c)
+{
+    int i = (int)c;
+    return i - ((float)i > c ? 1 : 0);
+}
+
+// a when pick, else b, by masks: a compiler's if-conversion is not sure.
+float TerrainSelect(bool pick, float a, float b)
+{
+    uint32_t mask = 0u - (uint32_t)pick;
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+}
+
+// Selects rather than branches: which diagonal and which half are as good
+// as random from one point to the next.
+inline __attribute__((always_inline)) TerrainTriangle TerrainTriangleAt(const Terrain* terrain, float x, float z)
+{
+    float inverse = TerrainInverseSpacing(terrain->spacing);
     float uc = TerrainCellCoordinate(x, inverse, terrain->samplesPerSide);
     float vc = TerrainCellCoordinate(z, inverse, terrain->samplesPerSide);
-    int i = (int)std::floor(uc);
-    int j = (int)std::floor(vc);
-    TerrainTriangle t{i, j, i + 1, j + 1, uc - (float)i, vc - (float)j};
+    int i = TerrainFloor(uc);
+    int j = TerrainFloor(vc);
+    float u = uc - (float)i, v = vc - (float)j;
     // Checkerboard diagonals: same parity runs (i, j) to (i + 1, j + 1).
-    if (((i ^ j) & 1) == 0) {
-        t.u = 1.0f - t.u;
-        t.bx = i + 1;
-        t.xn = i;
-    }
-    if (t.u + t.v > 1.0f) {
-        t.u = 1.0f - t.u;
-        t.v = 1.0f - t.v;
-        int swap = t.bx;
-        t.bx = t.xn;
-        t.xn = swap;
-        swap = t.bz;
-        t.bz = t.zn;
-        t.zn = swap;
-    }
+    bool mirror = ((i ^ j) & 1) == 0;
+    u = TerrainSelect(mirror, 1.0f - u, u);
+    int bx = i + (int)mirror, xn = i + 1 - (int)mirror;
+    bool far = u + v > 1.0f;
+    TerrainTriangle t;
+    t.u = TerrainSelect(far, 1.0f - u, u);
+    t.v = TerrainSelect(far, 1.0f - v, v);
+    int swap = (bx ^ xn) & -(int)far;
+    t.bx = bx ^ swap;
+    t.xn = xn ^ swap;
+    t.bz = j + (int)far;
+    t.zn = j + 1 - (int)far;
     return t;
 }
 
