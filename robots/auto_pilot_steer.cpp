@@ -10,7 +10,9 @@
 #include "bike/wheel_contact.h"
 #include "terrain/terrain.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -104,6 +106,21 @@ const Bike* Traffic(const Bike* bike, const float axes[3][3])
     return nearest;
 }
 
+// atan(mu) for the last mu seen, keyed on its bits (atan keeps the sign of
+// zero): a track has few tiles and a robot's six ground points mostly share
+// one.
+float GripAngle(float mu)
+{
+    static uint32_t heldBits = 0;
+    static float held = 0.0f;
+    uint32_t bits = std::bit_cast<uint32_t>(mu);
+    if (bits != heldBits) {
+        held = std::atan(mu);
+        heldBits = bits;
+    }
+    return held;
+}
+
 // How far the target lean may stray from the lean that keeps the bike
 // square to the ground here.
 float GroundLimit(const Bike* bike, float x, float z, float lean, float target)
@@ -114,8 +131,7 @@ float GroundLimit(const Bike* bike, float x, float z, float lean, float target)
     dVector3 local;
     dBodyVectorFromWorld(bike->bodies[FrameBody], n[0], n[1], n[2], local);
     float bank = (float)std::atan2(local[0], local[1]);
-    float mu = terrain->frictionValues[TileAt(terrain, x, z)][0];
-    float grip = std::atan(mu);
+    float grip = GripAngle(terrain->frictionValues[TileAt(terrain, x, z)][0]);
     grip = grip < 1.1780972f ? grip : 1.1780972f;
     float low = lean - bank - grip, high = lean - bank + grip;
     return target < low ? low : target > high ? high : target;

@@ -6,6 +6,7 @@
 #include "robots/line_memory.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 void AutoPilotVelocityAxes(const Bike* bike, float axes[3][3])
@@ -66,15 +67,53 @@ void AutoPilotTrafficBox(const Bike* bike, float out[4][3])
     }
 }
 
+namespace {
+
+// Four lanes of the vector unit; each lane rounds as the plain float
+// arithmetic does.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t LaneBits __attribute__((vector_size(16)));
+
+// A box's corners in the x/z plane the crossing tests work in, and the
+// same corners one on (corner c + 1 in lane c).
+struct BoxPlane {
+    Lanes x, z, nextX, nextZ;
+};
+
+BoxPlane BoxPlaneOf(const float box[4][3])
+{
+    BoxPlane plane;
+    for (int c = 0; c < 4; c++) {
+        plane.x[c] = box[c][0];
+        plane.z[c] = box[c][2];
+        plane.nextX[c] = box[(c + 1) % 4][0];
+        plane.nextZ[c] = box[(c + 1) % 4][2];
+    }
+    return plane;
+}
+
+} // namespace
+
+// All sixteen edge pairs tested both ways, four at a time and without a
+// branch (which pairs pass the first test is as good as random): each term
+// is SegmentsCross's own arithmetic, and any pair passing both is the same
+// answer as stopping at the first.
 int AutoPilotBoxesMeet(const float a[4][3], const float b[4][3])
 {
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++) {
-            const float *a0 = a[i], *a1 = a[(i + 1) % 4], *b0 = b[j], *b1 = b[(j + 1) % 4];
-            if (SegmentsCross(a0, a1, b0, b1) && SegmentsCross(b0, b1, a0, a1))
-                return 1;
-        }
-    return 0;
+    BoxPlane p = BoxPlaneOf(a), q = BoxPlaneOf(b);
+    Lanes qex = q.nextX - q.x, qez = q.nextZ - q.z;
+    LaneBits meet = {0, 0, 0, 0};
+    for (int i = 0; i < 4; i++) {
+        // Edge i of a from (ax, az) to (bx, bz), against edge j of b in lane j.
+        float ax = p.x[i], az = p.z[i], bx = p.nextX[i], bz = p.nextZ[i];
+        float ex = bx - ax, ez = bz - az;
+        Lanes sideC = ex * (q.z - az) - ez * (q.x - ax);
+        Lanes sideD = ex * (q.nextZ - bz) - ez * (q.nextX - bx);
+        Lanes sideA = qex * (az - q.z) - qez * (ax - q.x);
+        Lanes sideB = qex * (bz - q.nextZ) - qez * (bx - q.nextX);
+        meet |= ((sideC >= 0) != (sideD >= 0)) & ((sideA >= 0) != (sideB >= 0));
+    }
+    return (meet[0] | meet[1] | meet[2] | meet[3]) != 0 ? 1 : 0;
 }
 
 float AutoPilotFollowSpeed(Bike* bike, float r, const float axes[3][3], float speed, float target,

@@ -3,6 +3,8 @@
 // grippy and icy ground, slow, and through its throttle filter.
 #include "tests/robots/auto_pilot_fixture.h"
 
+#include "robots/line_memory.h"
+
 #include <cmath>
 
 namespace {
@@ -93,6 +95,65 @@ TEST_F(Steer, TrafficBoxesAndWhereTheyMeet)
         shifted(c.dx, c.dz, other);
         EXPECT_EQ(AutoPilotBoxesMeet(box, other), c.meet) << c.dx << " " << c.dz;
     }
+}
+
+// The four-lane test against the plain one, edge pair by edge pair, where
+// rounding decides: shared corners and edges, edges on one line, a corner
+// on an edge, tiny and huge boxes, a box not a number.
+TEST(BoxesMeet, AgreesWithThePlainEdgeTests)
+{
+    auto plain = [](const float a[4][3], const float b[4][3]) {
+        for (int i = 0; i < 4; i++)
+            for (int j = 0; j < 4; j++)
+                if (SegmentsCross(a[i], a[(i + 1) % 4], b[j], b[(j + 1) % 4]) &&
+                    SegmentsCross(b[j], b[(j + 1) % 4], a[i], a[(i + 1) % 4]))
+                    return 1;
+        return 0;
+    };
+    auto box = [](float out[4][3], float x, float z, float angle, float w, float l) {
+        float c = std::cos(angle), s = std::sin(angle);
+        const float steps[4][2] = {{-w, -l}, {-w, l}, {w, l}, {w, -l}};
+        for (int k = 0; k < 4; k++) {
+            out[k][0] = x + steps[k][0] * c - steps[k][1] * s;
+            out[k][1] = 1.0f;
+            out[k][2] = z + steps[k][0] * s + steps[k][1] * c;
+        }
+    };
+    struct Case {
+        float x, z, angle, w, l;
+    } cases[] = {
+        {0, 0, 0, 2, 8},       {4, 0, 0, 2, 8},     {0, 16, 0, 2, 8},  {4, 16, 0, 2, 8},   {2, 3, 0, 2, 8},
+        {0, 0, 0.7f, 2, 8},    {0, 20, 0.7f, 2, 8}, {3, 5, 1.3f, 2, 8}, {1e-7f, 0, 0, 2, 8}, {0, 0, 0, 1e-6f, 1e-6f},
+        {1e5f, 1e5f, 0.1f, 2, 8}, {1e5f, 1e5f + 16, 0.1f, 2, 8}, {0, 0, 3.14159265f, 2, 8},
+        {NAN, 0, 0, 2, 8},
+    };
+    int meets = 0, pairs = 0;
+    for (const Case& a : cases)
+        for (const Case& b : cases) {
+            float pa[4][3], pb[4][3];
+            box(pa, a.x, a.z, a.angle, a.w, a.l);
+            box(pb, b.x, b.z, b.angle, b.w, b.l);
+            int expected = plain(pa, pb);
+            ASSERT_EQ(AutoPilotBoxesMeet(pa, pb), expected) << a.x << " " << a.z << " / " << b.x << " " << b.z;
+            meets += expected;
+            pairs++;
+        }
+    uint32_t seed = 3;
+    auto next = [&seed](float scale) {
+        seed = seed * 1664525u + 1013904223u;
+        return ((float)(seed >> 8) * 0x1p-24f - 0.5f) * scale;
+    };
+    for (int n = 0; n < 20000; n++) {
+        float pa[4][3], pb[4][3];
+        box(pa, next(30), next(30), next(7), 2, 4 + std::fabs(next(40)));
+        box(pb, next(30), next(30), next(7), 2, 4 + std::fabs(next(40)));
+        int expected = plain(pa, pb);
+        ASSERT_EQ(AutoPilotBoxesMeet(pa, pb), expected) << n;
+        meets += expected;
+        pairs++;
+    }
+    EXPECT_GT(meets, pairs / 10);
+    EXPECT_LT(meets, pairs - pairs / 10);
 }
 
 TEST_F(Steer, FollowSpeedBehindASlowerRider)
