@@ -27,6 +27,7 @@ struct RoostPoolState {
     RoostParticle* active;  // newest first
     RoostParticle* free;
     uint64_t spawned;  // particles spawned so far
+    uint64_t liveBits[(RoostPoolSize + 63) / 64];  // bit i: particles[i].live
 };
 extern RoostPoolState RoostPool;
 

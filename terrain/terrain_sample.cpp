@@ -1,5 +1,6 @@
 // Height, normal and ground-aligned frames from the height field.
 #include "terrain/terrain.h"
+#include "terrain/terrain_heights.h"
 
 #include <bit>
 #include <cmath>
@@ -104,6 +105,34 @@ double TerrainHeightAt(const Terrain* terrain, float x, float z)
     double h1 = TerrainSampleClamped(terrain, t.xn, t.bz);
     double h2 = TerrainSampleClamped(terrain, t.bx, t.zn);
     return h0 + (double)t.u * (h1 - h0) + (double)t.v * (h2 - h0);
+}
+
+void TerrainHeightsAt(const Terrain* terrain, int n, const float* x, const float* z, double* out)
+{
+    if (!TerrainHasHeights(terrain)) {
+        for (int k = 0; k < n; k++)
+            out[k] = 0.0;
+        return;
+    }
+    // Far enough ahead to cover a miss, near enough to stay in the cache.
+    constexpr int Ahead = 8;
+    int s = terrain->samplesPerSide;
+    float inverse = TerrainInverseSpacing(terrain->spacing);
+    auto prefetch = [&](int k) {
+        int i = (int)TerrainCellCoordinate(x[k], inverse, s), j = (int)TerrainCellCoordinate(z[k], inverse, s);
+        i = i < 0 ? 0 : i >= s ? s - 1 : i;
+        j = j < 0 ? 0 : j >= s - 1 ? s - 2 : j;
+        const float* row = terrain->heights + (size_t)j * (size_t)s + (size_t)i;
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + s);
+    };
+    for (int k = 0; k < n && k < Ahead; k++)
+        prefetch(k);
+    for (int k = 0; k < n; k++) {
+        if (k + Ahead < n)
+            prefetch(k + Ahead);
+        out[k] = TerrainHeightAt(terrain, x[k], z[k]);
+    }
 }
 
 void TerrainNormal(const Terrain* terrain, float x, float z, float out[3])
