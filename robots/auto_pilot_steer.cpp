@@ -72,8 +72,7 @@ int StraightCount(const Bike* bike, int i, const float frame[3], const float axe
 // The nearest rider in front whose traffic box meets the robot's.
 const Bike* Traffic(const Bike* bike, const float axes[3][3])
 {
-    float mine[4][3], frame[3];
-    AutoPilotTrafficBox(bike, mine);
+    float frame[3];
     AutoPilotFramePosition(bike, frame);
     // A box lies within 6 ft plus one second of travel of its frame.
     float mineReach = 6.0f + AutoPilotFrameSpeed(bike);
@@ -89,10 +88,9 @@ const Bike* Traffic(const Bike* bike, const float axes[3][3])
         float reach = mineReach + 6.0f + AutoPilotFrameSpeed(other);
         if (d[0] * d[0] + d[2] * d[2] > reach * reach)
             continue;
-        float theirs[4][3], axesOther[3][3];
-        AutoPilotTrafficBox(other, theirs);
-        if (!AutoPilotBoxesMeet(mine, theirs))
+        if (!AutoPilotTrafficBoxesMeet(bike, other))
             continue;
+        float axesOther[3][3];
         AutoPilotVelocityAxes(other, axesOther);
         // In front: further along our motion than we are along theirs.
         float theirAhead = -(d[0] * axes[2][0] + d[2] * axes[2][2]);

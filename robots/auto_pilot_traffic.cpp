@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 void AutoPilotVelocityAxes(const Bike* bike, float axes[3][3])
 {
@@ -36,35 +37,76 @@ namespace {
 
 // A box depends on the frame's position and velocity alone, and every
 // robot asks for the boxes of the riders near it: each slot keeps its
-// latest box with the values it came from.
+// latest box with the values it came from, and a stamp that names that box
+// alone.
 struct TrafficBoxMemo {
     dReal from[6];
     float box[4][3];
+    uint64_t stamp;
     bool held;
 };
 TrafficBoxMemo TrafficBoxes[RaceSlotCount];
+uint64_t TrafficBoxStamp;
+
+// Whether two boxes meet, by the stamps of both (the lower first); two
+// robots near each other each ask it of the same pair of boxes.
+struct TrafficMeetMemo {
+    uint64_t low, high;
+    int meet;
+};
+TrafficMeetMemo TrafficMeets[1024];
+
+void TrafficBoxCorners(const Bike* bike, float out[4][3])
+{
+    float axes[3][3], centre[3];
+    AutoPilotVelocityAxes(bike, axes);
+    AutoPilotFramePosition(bike, centre);
+    QuadCorners(out, centre, axes, -2.0f, -(4.0f + AutoPilotFrameSpeed(bike)), 2.0f, 4.0f);
+}
+
+// The slot's kept box, brought up to date; null for a bike without a slot.
+const TrafficBoxMemo* TrafficBoxHeld(const Bike* bike)
+{
+    if (bike->slot < 0 || bike->slot >= RaceSlotCount)
+        return nullptr;
+    TrafficBoxMemo* memo = &TrafficBoxes[bike->slot];
+    dReal from[6];
+    memcpy(from, dBodyGetPosition(bike->bodies[FrameBody]), 3 * sizeof(dReal));
+    memcpy(from + 3, dBodyGetLinearVel(bike->bodies[FrameBody]), 3 * sizeof(dReal));
+    if (memo->held && memcmp(memo->from, from, sizeof from) == 0)
+        return memo;
+    TrafficBoxCorners(bike, memo->box);
+    memcpy(memo->from, from, sizeof from);
+    memo->held = true;
+    memo->stamp = ++TrafficBoxStamp;
+    return memo;
+}
 
 } // namespace
 
 void AutoPilotTrafficBox(const Bike* bike, float out[4][3])
 {
-    dReal from[6];
-    memcpy(from, dBodyGetPosition(bike->bodies[FrameBody]), 3 * sizeof(dReal));
-    memcpy(from + 3, dBodyGetLinearVel(bike->bodies[FrameBody]), 3 * sizeof(dReal));
-    TrafficBoxMemo* memo = bike->slot >= 0 && bike->slot < RaceSlotCount ? &TrafficBoxes[bike->slot] : nullptr;
-    if (memo && memo->held && memcmp(memo->from, from, sizeof from) == 0) {
+    if (const TrafficBoxMemo* memo = TrafficBoxHeld(bike))
         memcpy(out, memo->box, sizeof memo->box);
-        return;
+    else
+        TrafficBoxCorners(bike, out);
+}
+
+int AutoPilotTrafficBoxesMeet(const Bike* a, const Bike* b)
+{
+    const TrafficBoxMemo *heldA = TrafficBoxHeld(a), *heldB = TrafficBoxHeld(b);
+    if (!heldA || !heldB) {
+        float boxA[4][3], boxB[4][3];
+        AutoPilotTrafficBox(a, boxA);
+        AutoPilotTrafficBox(b, boxB);
+        return AutoPilotBoxesMeet(boxA, boxB);
     }
-    float axes[3][3], centre[3];
-    AutoPilotVelocityAxes(bike, axes);
-    AutoPilotFramePosition(bike, centre);
-    QuadCorners(out, centre, axes, -2.0f, -(4.0f + AutoPilotFrameSpeed(bike)), 2.0f, 4.0f);
-    if (memo) {
-        memcpy(memo->from, from, sizeof from);
-        memcpy(memo->box, out, sizeof memo->box);
-        memo->held = true;
-    }
+    uint64_t low = heldA->stamp < heldB->stamp ? heldA->stamp : heldB->stamp;
+    uint64_t high = heldA->stamp < heldB->stamp ? heldB->stamp : heldA->stamp;
+    TrafficMeetMemo& memo = TrafficMeets[((low * 0x9e3779b97f4a7c15u) ^ high) % std::size(TrafficMeets)];
+    if (memo.low != low || memo.high != high)
+        memo = {low, high, AutoPilotBoxesMeet(heldA->box, heldB->box)};
+    return memo.meet;
 }
 
 namespace {

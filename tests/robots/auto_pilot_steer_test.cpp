@@ -156,6 +156,38 @@ TEST(BoxesMeet, AgreesWithThePlainEdgeTests)
     EXPECT_LT(meets, pairs - pairs / 10);
 }
 
+// The answer kept for a pair of riders' boxes follows either rider's move,
+// either way round, and agrees with the boxes tested afresh.
+TEST_F(Steer, TrafficBoxesMeetFollowsTheRiders)
+{
+    Bike* b = bike.get();
+    BikeHolder other(BikeCreate("kx250f(2009)", 1, "8", nullptr, nullptr, nullptr, nullptr));
+    b->slot = 0;
+    other->slot = 1;
+    struct Case {
+        Bike* moved;
+        float x, z, speed;
+    } cases[] = {
+        {other.get(), 103, 90, 6}, {other.get(), 110, 90, 6}, {b, 108, 100, 20},
+        {b, 108, 100, 0},          {other.get(), 103, 90, 6}, {other.get(), 103, 90, 6},
+    };
+    Pose(b, 100, 2, 100, 10);
+    for (const Case& c : cases) {
+        Pose(c.moved, c.x, 2, c.z, c.speed);
+        float mine[4][3], theirs[4][3];
+        AutoPilotTrafficBox(b, mine);
+        AutoPilotTrafficBox(other.get(), theirs);
+        int meet = AutoPilotBoxesMeet(mine, theirs);
+        EXPECT_EQ(AutoPilotTrafficBoxesMeet(b, other.get()), meet) << c.x << " " << c.speed;
+        EXPECT_EQ(AutoPilotTrafficBoxesMeet(other.get(), b), meet) << c.x << " " << c.speed;
+    }
+    Pose(b, 100, 2, 100, 10);
+    Pose(other.get(), 103, 2, 90, 6);
+    EXPECT_EQ(AutoPilotTrafficBoxesMeet(b, other.get()), 1);
+    Pose(other.get(), 110, 2, 90, 6);
+    EXPECT_EQ(AutoPilotTrafficBoxesMeet(other.get(), b), 0);
+}
+
 TEST_F(Steer, FollowSpeedBehindASlowerRider)
 {
     Bike* b = bike.get();
