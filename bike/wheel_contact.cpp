@@ -160,7 +160,7 @@ ContactVec RimUnitAxis(const float axis[3])
 // lies inside the ball of rim radius about the centre, and in the wheel's
 // plane, from which the ends stand off by s0 and s1. The rounding of
 // either side is far below ContactClearMargin, which beyond includes.
-bool RimPieceBeyond(ContactVec c, float R, ContactVec v, ContactVec e, float ee, float s0, float s1, float beyond)
+inline __attribute__((always_inline)) bool RimPieceBeyond(ContactVec c, float R, ContactVec v, ContactVec e, float ee, float s0, float s1, float beyond)
 {
     if ((s0 > beyond && s1 > beyond) || (s0 < -beyond && s1 < -beyond))
         return true;
@@ -168,7 +168,18 @@ bool RimPieceBeyond(ContactVec c, float R, ContactVec v, ContactVec e, float ee,
     if (reach < 0.0f)
         return true;  // even the centre lies beyond
     float t = ee > 0.0f ? Clamp01(ContactDot(c - v, e) / ee) : 0.0f;
-    return ContactLengthSquared(c - (v + e * t)) > reach * reach;
+    float pp = ContactLengthSquared(c - (v + e * t));
+    if (pp > reach * reach)
+        return true;
+    // A piece off the plane all along, at least h from it and at least
+    // sqrt(pp) from the centre, comes no nearer the rim (nor, outside the
+    // rim's cylinder, the disc) than a point at both least values does.
+    float h = s0 > 0.0f && s1 > 0.0f ? (s0 < s1 ? s0 : s1) : s0 < 0.0f && s1 < 0.0f ? -(s0 > s1 ? s0 : s1) : 0.0f;
+    float across = pp - h * h;
+    if (!(beyond > 0.0f) || !(across > R * R))
+        return false;
+    float out = std::sqrt(across) - R;
+    return h * h + out * out > beyond * beyond;
 }
 
 // The vertices' distances across the wheel's plane; unit: the axis at
