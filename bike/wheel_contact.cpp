@@ -160,7 +160,8 @@ ContactVec RimUnitAxis(const float axis[3])
 // lies inside the ball of rim radius about the centre, and in the wheel's
 // plane, from which the ends stand off by s0 and s1. The rounding of
 // either side is far below ContactClearMargin, which beyond includes.
-inline __attribute__((always_inline)) bool RimPieceBeyond(ContactVec c, float R, ContactVec v, ContactVec e, float ee, float s0, float s1, float beyond)
+inline __attribute__((always_inline)) bool RimPieceBeyond(ContactVec c, float R, ContactVec v, ContactVec e, float ee,
+                                                         float s0, float s1, float beyond)
 {
     if ((s0 > beyond && s1 > beyond) || (s0 < -beyond && s1 < -beyond))
         return true;
@@ -190,7 +191,8 @@ void RimSides(float side[3], const RimTriangle& t, ContactVec c, ContactVec unit
         side[k] = ContactDot(t.v[k] - c, unit);
 }
 
-// t: the vertices and face normal (not unit); side: as RimSides gives.
+// triangle: the vertices and face normal (not unit); side: as RimSides
+// gives.
 float RimEdgeSearch(ContactVec* point, ContactVec* normal, ContactVec c, ContactVec a, float rimRadius,
                     float tyreRadius, const RimTriangle& triangle, const float side[3], float limit);
 
@@ -204,7 +206,7 @@ struct RimCandidate {
     ContactVec normal;
     float depth;
     bool edges;
-    float above;  // the rim's height over the plane, -INFINITY where it dips to it
+    float above;  // the rim's height over the plane; -INFINITY where it reaches the plane
 };
 
 // k->t: the vertices and face normal.
