@@ -72,8 +72,8 @@ enum class RimFace { Contact, NoContact, Edges };
 // The face cases of the rim against one triangle. above: how far the
 // whole rim lies above the triangle's plane, where it does; otherwise left
 // as it is.
-RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, float* above, ContactVec c, ContactVec a,
-                       float R, float r, const RimTriangle& t)
+RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, float* above, const ContactVec& c,
+                       const ContactVec& a, float R, float r, const RimTriangle& t)
 {
     ContactVec u = ContactCross(t.n, a);
     if (ContactLengthSquared(u) == 0.0f)
@@ -193,7 +193,7 @@ void RimSides(float side[3], const RimTriangle& t, ContactVec c, ContactVec unit
 
 // triangle: the vertices and face normal (not unit); side: as RimSides
 // gives.
-float RimEdgeSearch(ContactVec* point, ContactVec* normal, ContactVec c, ContactVec a, float rimRadius,
+float RimEdgeSearch(ContactVec* point, ContactVec* normal, const ContactVec& c, const ContactVec& a, float rimRadius,
                     float tyreRadius, const RimTriangle& triangle, const float side[3], float limit);
 
 // One triangle between the face stage and the edge stage: the face
@@ -210,7 +210,7 @@ struct RimCandidate {
 };
 
 // k->t: the vertices and face normal.
-RimFace RimFaceStage(RimCandidate* k, ContactVec c, ContactVec a, float R, float r)
+RimFace RimFaceStage(RimCandidate* k, const ContactVec& c, const ContactVec& a, float R, float r)
 {
     RimTriangleEdges(&k->t);
     float depth = 0.0f;
@@ -223,7 +223,7 @@ RimFace RimFaceStage(RimCandidate* k, ContactVec c, ContactVec a, float R, float
 
 // limit: the distance beyond which the edges and corners need not be
 // searched, INFINITY for all. k->side: filled.
-void RimEdgeStage(RimCandidate* k, ContactVec c, ContactVec a, float R, float r, float limit)
+void RimEdgeStage(RimCandidate* k, const ContactVec& c, const ContactVec& a, float R, float r, float limit)
 {
     k->depth = r - RimEdgeSearch(&k->point, &k->normal, c, a, R, r, k->t, k->side, limit);
 }
@@ -336,7 +336,7 @@ float RimEdgeContactWithin(float point[3], float normal[3], const float centre[3
 
 namespace {
 
-float RimEdgeSearch(ContactVec* point, ContactVec* normal, ContactVec c, ContactVec a, float rimRadius,
+float RimEdgeSearch(ContactVec* point, ContactVec* normal, const ContactVec& c, const ContactVec& a, float rimRadius,
                     float tyreRadius, const RimTriangle& triangle, const float side[3], float limit)
 {
     ContactVec n = triangle.n;
