@@ -15,15 +15,19 @@ struct RoostParticle {
     float position[3];
     float velocity[3];
     int32_t billboard;  // into the track's billboards; -1 for none
-    int32_t live;       // 1 while on the active list (2 in RoostUpdate: to be freed)
+    int32_t live;       // 1 while on the active list
     const RoostType* type;
     RoostParticle* next;
+    RoostParticle* prev;  // the next newer on the active list; null at its head
+    uint64_t sequence;    // spawn number: the active list runs in falling sequence
 };
 
 struct RoostPoolState {
     RoostParticle particles[RoostPoolSize];
     RoostParticle* active;  // newest first
     RoostParticle* free;
+    uint64_t spawned;  // particles spawned so far
+    uint64_t liveBits[(RoostPoolSize + 63) / 64];  // bit i: particles[i].live
 };
 extern RoostPoolState RoostPool;
 

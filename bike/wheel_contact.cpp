@@ -9,7 +9,6 @@
 #include "terrain/terrain.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -22,15 +21,19 @@ struct RimTriangle {
     ContactVec e[3];  // outward edge normals
 };
 
-RimTriangle RimTriangleOf(const float triangle[9])
+// The vertices and face normal; the edge normals wait for the face stage,
+// which most triangles never reach.
+inline __attribute__((always_inline)) void RimTriangleAt(RimTriangle* t, const float triangle[9])
 {
-    RimTriangle t;
     for (int i = 0; i < 3; i++)
-        t.v[i] = ContactVecAt(triangle + 3 * i);
-    t.n = ContactCross(t.v[1] - t.v[0], t.v[2] - t.v[0]);
+        t->v[i] = ContactVecAt(triangle + 3 * i);
+    t->n = ContactCross(t->v[1] - t->v[0], t->v[2] - t->v[0]);
+}
+
+void RimTriangleEdges(RimTriangle* t)
+{
     for (int i = 0; i < 3; i++)
-        t.e[i] = ContactCross(t.v[(i + 1) % 3] - t.v[i], t.n);
-    return t;
+        t->e[i] = ContactCross(t->v[(i + 1) % 3] - t->v[i], t->n);
 }
 
 bool OutsideAnyEdge(const RimTriangle& t, ContactVec p)
@@ -41,7 +44,9 @@ bool OutsideAnyEdge(const RimTriangle& t, ContactVec p)
     return false;
 }
 
-ContactVec RimClosest(ContactVec c, ContactVec a, float radius, ContactVec target)
+// Inlined so that the round trip through arrays costs nothing.
+inline __attribute__((always_inline)) ContactVec RimClosest(ContactVec c, ContactVec a, float radius,
+                                                            ContactVec target)
 {
     float centre[3], axis[3], p[3], out[3];
     ContactVecStore(c, centre);
@@ -64,9 +69,11 @@ ContactVec LinePlane(ContactVec l, ContactVec d, ContactVec q, ContactVec n)
 
 enum class RimFace { Contact, NoContact, Edges };
 
-// The face cases of the rim against one triangle.
-RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, ContactVec c, ContactVec a, float R,
-                       float r, const RimTriangle& t)
+// The face cases of the rim against one triangle. above: how far the
+// whole rim lies above the triangle's plane, where it does; otherwise left
+// as it is.
+RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, float* above, const ContactVec& c,
+                       const ContactVec& a, float R, float r, const RimTriangle& t)
 {
     ContactVec u = ContactCross(t.n, a);
     if (ContactLengthSquared(u) == 0.0f)
@@ -80,8 +87,10 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, Cont
     ContactVec faceNormal = t.n / std::sqrt(nn);
     if (ContactDot(lowest - t.v[0], t.n) > 0.0f) {
         // The whole rim above the plane.
-        if (OutsideAnyEdge(t, lowest))
+        if (OutsideAnyEdge(t, lowest)) {
+            *above = ContactDot(lowest - t.v[0], t.n) / std::sqrt(nn);
             return RimFace::Edges;
+        }
         ContactVec p = lowest - t.n * (ContactDot(lowest - t.v[0], t.n) / nn);
         *normal = faceNormal;
         *point = RimClosest(c, a, R, p) - faceNormal * r;
@@ -151,7 +160,8 @@ ContactVec RimUnitAxis(const float axis[3])
 // lies inside the ball of rim radius about the centre, and in the wheel's
 // plane, from which the ends stand off by s0 and s1. The rounding of
 // either side is far below ContactClearMargin, which beyond includes.
-bool RimPieceBeyond(ContactVec c, float R, ContactVec v, ContactVec e, float ee, float s0, float s1, float beyond)
+inline __attribute__((always_inline)) bool RimPieceBeyond(ContactVec c, float R, ContactVec v, ContactVec e, float ee,
+                                                         float s0, float s1, float beyond)
 {
     if ((s0 > beyond && s1 > beyond) || (s0 < -beyond && s1 < -beyond))
         return true;
@@ -159,61 +169,80 @@ bool RimPieceBeyond(ContactVec c, float R, ContactVec v, ContactVec e, float ee,
     if (reach < 0.0f)
         return true;  // even the centre lies beyond
     float t = ee > 0.0f ? Clamp01(ContactDot(c - v, e) / ee) : 0.0f;
-    return ContactLengthSquared(c - (v + e * t)) > reach * reach;
+    float pp = ContactLengthSquared(c - (v + e * t));
+    if (pp > reach * reach)
+        return true;
+    // A piece off the plane all along, at least h from it and at least
+    // sqrt(pp) from the centre, comes no nearer the rim (nor, outside the
+    // rim's cylinder, the disc) than a point at both least values does.
+    float h = s0 > 0.0f && s1 > 0.0f ? (s0 < s1 ? s0 : s1) : s0 < 0.0f && s1 < 0.0f ? -(s0 > s1 ? s0 : s1) : 0.0f;
+    float across = pp - h * h;
+    if (!(beyond > 0.0f) || !(across > R * R))
+        return false;
+    float out = std::sqrt(across) - R;
+    return h * h + out * out > beyond * beyond;
 }
 
-float RimEdgeSearch(float point[3], float normal[3], const float centre[3], const float axis[3], ContactVec unit,
-                    float rimRadius, float tyreRadius, const float triangle[9], const float faceNormal[3],
-                    float limit);
+// The vertices' distances across the wheel's plane; unit: the axis at
+// unit length.
+void RimSides(float side[3], const RimTriangle& t, ContactVec c, ContactVec unit)
+{
+    for (int k = 0; k < 3; k++)
+        side[k] = ContactDot(t.v[k] - c, unit);
+}
+
+// triangle: the vertices and face normal (not unit); side: as RimSides
+// gives.
+float RimEdgeSearch(ContactVec* point, ContactVec* normal, const ContactVec& c, const ContactVec& a, float rimRadius,
+                    float tyreRadius, const RimTriangle& triangle, const float side[3], float limit);
 
 // One triangle between the face stage and the edge stage: the face
 // either decides (depth, point and normal, or none at depth 0) or leaves
 // it to the edges and corners.
 struct RimCandidate {
-    float triangle[9];
-    float point[3];
-    float normal[3];
+    RimTriangle t;
+    float side[3];
+    ContactVec point;
+    ContactVec normal;
     float depth;
     bool edges;
-    float faceNormal[3];  // not unit, as the edge search takes it
+    float above;  // the rim's height over the plane; -INFINITY where it reaches the plane
 };
 
-RimFace RimFaceStage(RimCandidate* k, const float centre[3], const float axis[3], float R, float r)
+// k->t: the vertices and face normal.
+RimFace RimFaceStage(RimCandidate* k, const ContactVec& c, const ContactVec& a, float R, float r)
 {
-    RimTriangle t = RimTriangleOf(k->triangle);
-    ContactVecStore(t.n, k->faceNormal);
-    ContactVec p{}, n{};
+    RimTriangleEdges(&k->t);
     float depth = 0.0f;
-    RimFace face = RimFaceContact(&p, &n, &depth, ContactVecAt(centre), ContactVecAt(axis), R, r, t);
+    k->above = -INFINITY;
+    RimFace face = RimFaceContact(&k->point, &k->normal, &depth, &k->above, c, a, R, r, k->t);
     k->edges = face == RimFace::Edges;
     k->depth = face == RimFace::Contact ? depth : 0.0f;
-    if (face == RimFace::Contact) {
-        ContactVecStore(p, k->point);
-        ContactVecStore(n, k->normal);
-    }
     return face;
 }
 
 // limit: the distance beyond which the edges and corners need not be
-// searched, INFINITY for all. unit: the axis at unit length.
-void RimEdgeStage(RimCandidate* k, const float centre[3], const float axis[3], ContactVec unit, float R, float r,
-                  float limit)
+// searched, INFINITY for all. k->side: filled.
+void RimEdgeStage(RimCandidate* k, const ContactVec& c, const ContactVec& a, float R, float r, float limit)
 {
-    k->depth = r - RimEdgeSearch(k->point, k->normal, centre, axis, unit, R, r, k->triangle, k->faceNormal, limit);
+    k->depth = r - RimEdgeSearch(&k->point, &k->normal, c, a, R, r, k->t, k->side, limit);
 }
 
 float RimTriangleContactFor(float point[3], float normal[3], const float centre[3], const float axis[3], float R,
                             float r, const float triangle[9], bool edges)
 {
     RimCandidate k;
-    memcpy(k.triangle, triangle, sizeof k.triangle);
-    RimFace face = RimFaceStage(&k, centre, axis, R, r);
+    RimTriangleAt(&k.t, triangle);
+    ContactVec c = ContactVecAt(centre), a = ContactVecAt(axis);
+    RimFace face = RimFaceStage(&k, c, a, R, r);
     if (face == RimFace::NoContact || (face == RimFace::Edges && !edges))
         return 0.0f;
-    if (face == RimFace::Edges)
-        RimEdgeStage(&k, centre, axis, RimUnitAxis(axis), R, r, INFINITY);
-    memcpy(point, k.point, sizeof k.point);
-    memcpy(normal, k.normal, sizeof k.normal);
+    if (face == RimFace::Edges) {
+        RimSides(k.side, k.t, c, RimUnitAxis(axis));
+        RimEdgeStage(&k, c, a, R, r, INFINITY);
+    }
+    ContactVecStore(k.point, point);
+    ContactVecStore(k.normal, normal);
     return k.depth;
 }
 
@@ -244,14 +273,19 @@ RimQuartic RimQuarticOf(ContactVec e, ContactVec q, ContactVec a, float R)
 float RimNewton(const RimQuartic& g, float t)
 {
     const float flat = 1.0f / 1073741824.0f;  // 2^-30
+    float value = g.Value(t);  // carried over from the step that moved t
     for (int accepted = 0; accepted < 4; accepted++) {
         float slope = g.Slope(t);
         if (!(std::fabs(slope) >= flat))
             break;
-        float next = t - g.Value(t) / slope;
-        if (!std::isfinite(next) || !(std::fabs(g.Value(next)) <= std::fabs(g.Value(t))))
+        float next = t - value / slope;
+        if (!std::isfinite(next))
+            break;
+        float nextValue = g.Value(next);
+        if (!(std::fabs(nextValue) <= std::fabs(value)))
             break;
         t = next;
+        value = nextValue;
     }
     return t;
 }
@@ -287,26 +321,29 @@ float RimEdgeContactWithin(float point[3], float normal[3], const float centre[3
                            float rimRadius, float tyreRadius, const float triangle[9], const float faceNormal[3],
                            float limit)
 {
-    return RimEdgeSearch(point, normal, centre, axis, RimUnitAxis(axis), rimRadius, tyreRadius, triangle, faceNormal,
-                         limit);
+    RimTriangle t;
+    for (int i = 0; i < 3; i++)
+        t.v[i] = ContactVecAt(triangle + 3 * i);
+    t.n = ContactVecAt(faceNormal);
+    ContactVec c = ContactVecAt(centre), p, n;
+    float side[3];
+    RimSides(side, t, c, RimUnitAxis(axis));
+    float distance = RimEdgeSearch(&p, &n, c, ContactVecAt(axis), rimRadius, tyreRadius, t, side, limit);
+    ContactVecStore(p, point);
+    ContactVecStore(n, normal);
+    return distance;
 }
 
 namespace {
 
-float RimEdgeSearch(float point[3], float normal[3], const float centre[3], const float axis[3], ContactVec unit,
-                    float rimRadius, float tyreRadius, const float triangle[9], const float faceNormal[3],
-                    float limit)
+float RimEdgeSearch(ContactVec* point, ContactVec* normal, const ContactVec& c, const ContactVec& a, float rimRadius,
+                    float tyreRadius, const RimTriangle& triangle, const float side[3], float limit)
 {
-    ContactVec c = ContactVecAt(centre), a = ContactVecAt(axis), n = ContactVecAt(faceNormal);
+    ContactVec n = triangle.n;
+    const ContactVec* v = triangle.v;
     float R = rimRadius;
-    ContactVec v[3];
-    for (int i = 0; i < 3; i++)
-        v[i] = ContactVecAt(triangle + 3 * i);
     // Edges and corners that cannot come within limit are not searched.
     float beyond = limit + ContactClearMargin;
-    float side[3];
-    for (int k = 0; k < 3; k++)
-        side[k] = ContactDot(v[k] - c, unit);
     float best = INFINITY;
     int winner = -1;  // 0..2 edges, 3..5 corners
     ContactVec bestPoint{};
@@ -349,21 +386,21 @@ float RimEdgeSearch(float point[3], float normal[3], const float centre[3], cons
     }
     if (winner < 0) {
         // Nothing measurable (a non-finite rim): no contact.
-        ContactVecStore(c, point);
-        ContactVecStore({0.0f, 1.0f, 0.0f}, normal);
+        *point = c;
+        *normal = {0.0f, 1.0f, 0.0f};
         return INFINITY;
     }
     if (winner >= 3) {
         ContactVec corner = v[winner - 3];
-        ContactVecStore(corner, point);
-        ContactVecStore(ContactDot(corner - c, a) > 0.0f ? -a : a, normal);
+        *point = corner;
+        *normal = ContactDot(corner - c, a) > 0.0f ? -a : a;
         return best;
     }
     ContactVec x = bestPoint;
     ContactVec q = RimClosest(c, a, R, x);
     if (best > RimEdgeTouch) {
-        ContactVecStore(x, point);
-        ContactVecStore(q - x, normal);
+        *point = x;
+        *normal = q - x;
         return best;
     }
     ContactVec across = ContactCross(q - c, a);
@@ -373,8 +410,8 @@ float RimEdgeSearch(float point[3], float normal[3], const float centre[3], cons
     if (ContactLengthSquared(edgeNormal) < RimEdgeTouch)
         edgeNormal = n;
     edgeNormal = ContactDirection(edgeNormal, {0.0f, 1.0f, 0.0f});
-    ContactVecStore(edgeNormal, normal);
-    ContactVecStore(q - edgeNormal * tyreRadius, point);
+    *normal = edgeNormal;
+    *point = q - edgeNormal * tyreRadius;
     return best;
 }
 
@@ -400,36 +437,53 @@ WheelFrame WheelFrameOf(const BikeWheel* wheel)
     return f;
 }
 
+// The smaller and larger of a triangle's coordinates. Unlike fmin and
+// fmax these pass a NaN on, but a triangle with a NaN anywhere has a NaN
+// face normal, which fails RimClearOfTriangle's last test whatever the
+// box says; and the sign of a zero changes no gap the box test measures.
+float RimLow(float a, float b, float c)
+{
+    float low = b < a ? b : a;
+    return c < low ? c : low;
+}
+float RimHigh(float a, float b, float c)
+{
+    float high = b > a ? b : a;
+    return c > high ? c : high;
+}
+
+// The centre's distance along one coordinate to the range of a, b, c.
+float RimBoxGap(float at, float a, float b, float c)
+{
+    float low = RimLow(a, b, c), high = RimHigh(a, b, c);
+    return at < low ? low - at : at > high ? at - high : 0.0f;
+}
+
 // A triangle that lies farther than clear from every point of the rim, with
 // the centre over the triangle's own plane (so the rim is not sunk under
 // it), gives a depth below tyre radius - clear in every edge, corner and
 // face case: it cannot beat a contact of that depth. Either all of it lies
 // beyond clear on one side of the wheel's plane, or all of it beyond
-// rim radius + clear from the centre. axis is unit.
-bool RimClearOfTriangle(ContactVec c, ContactVec axis, float rimRadius, float clear, const float triangle[9])
+// rim radius + clear from the centre. t: vertices and face normal; side:
+// as RimSides gives.
+bool RimClearOfTriangle(ContactVec c, float rimRadius, float clear, const RimTriangle& t, const float side[3])
 {
     if (!(clear > 0.0f))
         return false;  // a contact already deeper than the tyre: any face may still beat it
-    ContactVec v0 = ContactVecAt(triangle), v1 = ContactVecAt(triangle + 3), v2 = ContactVecAt(triangle + 6);
-    float s0 = ContactDot(v0 - c, axis), s1 = ContactDot(v1 - c, axis), s2 = ContactDot(v2 - c, axis);
+    float s0 = side[0], s1 = side[1], s2 = side[2];
     bool aside = (s0 > clear && s1 > clear && s2 > clear) || (s0 < -clear && s1 < -clear && s2 < -clear);
     if (!aside) {
         // The distance from the centre to the triangle's box is at most its
         // distance to the triangle.
-        float gap[3];
-        for (int k = 0; k < 3; k++) {
-            float low = std::fmin(std::fmin(triangle[k], triangle[3 + k]), triangle[6 + k]);
-            float high = std::fmax(std::fmax(triangle[k], triangle[3 + k]), triangle[6 + k]);
-            float at = k == 0 ? c.x : k == 1 ? c.y : c.z;
-            gap[k] = at < low ? low - at : at > high ? at - high : 0.0f;
-        }
+        const ContactVec* v = t.v;
+        float gap[3] = {RimBoxGap(c.x, v[0].x, v[1].x, v[2].x), RimBoxGap(c.y, v[0].y, v[1].y, v[2].y),
+                        RimBoxGap(c.z, v[0].z, v[1].z, v[2].z)};
         float reach = rimRadius + clear;
         if (!(gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2] > reach * reach))
             return false;
     }
     // Checked last, as it costs the most.
-    ContactVec n = ContactCross(v1 - v0, v2 - v0);
-    return ContactDot(c - v0, n) > ContactClearMargin * ContactLength(n);
+    return ContactDot(c - t.v[0], t.n) > ContactClearMargin * ContactLength(t.n);
 }
 
 // Triangles whose face stage waits for the batch's edge stage.
@@ -451,27 +505,30 @@ int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float poin
         !std::isfinite(f.centre[1]))
         return 0;
     float reach = wheel->rimRadius + wheel->tyreRadius;
-    ContactVec c = ContactVecAt(f.centre), axis = ContactVecAt(f.axis);
-    axis = axis / ContactLength(axis);
+    ContactVec c = ContactVecAt(f.centre), a = ContactVecAt(f.axis);
+    ContactVec axis = a / ContactLength(a);
     float R = wheel->rimRadius, r = wheel->tyreRadius;
     // The deepest contact wins, the first of equals. The faces of a batch
     // of triangles go first: the depth they reach lets most edge and corner
     // searches, which seldom win, be passed over.
     float best = 0.0f;
+    ContactVec bestPoint{}, bestNormal{};
     RimCandidate batch[RimBatchSize];
     int held = 0;
     float faceBest = 0.0f;
     auto settle = [&] {
         for (int i = 0; i < held; i++) {
             RimCandidate& k = batch[i];
-            if (k.edges) {
-                float beat = best > faceBest ? best : faceBest;
-                RimEdgeStage(&k, f.centre, f.axis, axis, R, r, r - beat);
-            }
+            // Every edge and corner of a triangle the whole rim stands
+            // above lies at least that far from it: past the limit, the
+            // edge stage could only give a depth that cannot count.
+            float beat = best > faceBest ? best : faceBest;
+            if (k.edges && !(k.above > r - beat + ContactClearMargin))
+                RimEdgeStage(&k, c, a, R, r, r - beat);
             if (k.depth > best) {
                 best = k.depth;
-                ContactCopy(point, k.point);
-                ContactCopy(normal, k.normal);
+                bestPoint = k.point;
+                bestNormal = k.normal;
             }
         }
         held = 0;
@@ -483,13 +540,16 @@ int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float poin
             if (f.centre[1] - reach - ContactClearMargin > TerrainTrianglesTop(triangles))
                 continue;
             for (const float* triangle : triangles) {
+                // The next free place holds the triangle while it is tested.
+                RimCandidate& k = batch[held];
+                RimTriangleAt(&k.t, triangle);
+                RimSides(k.side, k.t, c, axis);
                 // Only a contact deeper than the best so far counts.
                 float beat = best > faceBest ? best : faceBest;
-                if (RimClearOfTriangle(c, axis, R, r - beat + ContactClearMargin, triangle))
+                if (RimClearOfTriangle(c, R, r - beat + ContactClearMargin, k.t, k.side))
                     continue;
-                RimCandidate& k = batch[held++];
-                memcpy(k.triangle, triangle, sizeof k.triangle);
-                RimFaceStage(&k, f.centre, f.axis, R, r);
+                held++;
+                RimFaceStage(&k, c, a, R, r);
                 if (!k.edges && k.depth > faceBest)
                     faceBest = k.depth;
                 if (held == RimBatchSize)
@@ -499,6 +559,8 @@ int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float poin
     settle();
     if (!(best > 0.0f))
         return 0;
+    ContactVecStore(bestPoint, point);
+    ContactVecStore(bestNormal, normal);
     ContactNormalCorrect(normal);
     *depth = best;
     return 1;

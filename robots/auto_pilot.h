@@ -52,8 +52,11 @@ void QuadCorners(float out[4][3], const float centre[3], const float axes[3][3],
 // 4 ft behind the frame to one second of travel (and 4 ft) ahead. Corners
 // left front, left back, right back, right front.
 void AutoPilotTrafficBox(const Bike* bike, float out[4][3]);
-// 1 when an edge of one box crosses an edge of the other.
+// 1 when an edge of one box crosses an edge of the other; the same either
+// way round.
 int AutoPilotBoxesMeet(const float a[4][3], const float b[4][3]);
+// AutoPilotBoxesMeet of two riders' traffic boxes.
+int AutoPilotTrafficBoxesMeet(const Bike* a, const Bike* b);
 // The target speed behind the rider other: slowed to its speed across the
 // robot's turn when the robot would run into it, held below it when close.
 float AutoPilotFollowSpeed(Bike* bike, float r, const float axes[3][3], float speed, float targetSpeed,

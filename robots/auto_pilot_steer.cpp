@@ -10,7 +10,9 @@
 #include "bike/wheel_contact.h"
 #include "terrain/terrain.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -70,8 +72,7 @@ int StraightCount(const Bike* bike, int i, const float frame[3], const float axe
 // The nearest rider in front whose traffic box meets the robot's.
 const Bike* Traffic(const Bike* bike, const float axes[3][3])
 {
-    float mine[4][3], frame[3];
-    AutoPilotTrafficBox(bike, mine);
+    float frame[3];
     AutoPilotFramePosition(bike, frame);
     // A box lies within 6 ft plus one second of travel of its frame.
     float mineReach = 6.0f + AutoPilotFrameSpeed(bike);
@@ -87,10 +88,9 @@ const Bike* Traffic(const Bike* bike, const float axes[3][3])
         float reach = mineReach + 6.0f + AutoPilotFrameSpeed(other);
         if (d[0] * d[0] + d[2] * d[2] > reach * reach)
             continue;
-        float theirs[4][3], axesOther[3][3];
-        AutoPilotTrafficBox(other, theirs);
-        if (!AutoPilotBoxesMeet(mine, theirs))
+        if (!AutoPilotTrafficBoxesMeet(bike, other))
             continue;
+        float axesOther[3][3];
         AutoPilotVelocityAxes(other, axesOther);
         // In front: further along our motion than we are along theirs.
         float theirAhead = -(d[0] * axes[2][0] + d[2] * axes[2][2]);
@@ -104,6 +104,21 @@ const Bike* Traffic(const Bike* bike, const float axes[3][3])
     return nearest;
 }
 
+// atan(mu) for the last mu seen, keyed on its bits (atan keeps the sign of
+// zero): a track has few tiles and a robot's six ground points mostly share
+// one.
+float GripAngle(float mu)
+{
+    static uint32_t heldBits = 0;
+    static float held = 0.0f;
+    uint32_t bits = std::bit_cast<uint32_t>(mu);
+    if (bits != heldBits) {
+        held = std::atan(mu);
+        heldBits = bits;
+    }
+    return held;
+}
+
 // How far the target lean may stray from the lean that keeps the bike
 // square to the ground here.
 float GroundLimit(const Bike* bike, float x, float z, float lean, float target)
@@ -114,8 +129,7 @@ float GroundLimit(const Bike* bike, float x, float z, float lean, float target)
     dVector3 local;
     dBodyVectorFromWorld(bike->bodies[FrameBody], n[0], n[1], n[2], local);
     float bank = (float)std::atan2(local[0], local[1]);
-    float mu = terrain->frictionValues[TileAt(terrain, x, z)][0];
-    float grip = std::atan(mu);
+    float grip = GripAngle(terrain->frictionValues[TileAt(terrain, x, z)][0]);
     grip = grip < 1.1780972f ? grip : 1.1780972f;
     float low = lean - bank - grip, high = lean - bank + grip;
     return target < low ? low : target > high ? high : target;

@@ -6,7 +6,9 @@
 #include "robots/line_memory.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 void AutoPilotVelocityAxes(const Bike* bike, float axes[3][3])
 {
@@ -35,46 +37,125 @@ namespace {
 
 // A box depends on the frame's position and velocity alone, and every
 // robot asks for the boxes of the riders near it: each slot keeps its
-// latest box with the values it came from.
+// latest box with the values it came from, and a stamp that names that box
+// alone.
 struct TrafficBoxMemo {
     dReal from[6];
     float box[4][3];
+    uint64_t stamp;
     bool held;
 };
 TrafficBoxMemo TrafficBoxes[RaceSlotCount];
+uint64_t TrafficBoxStamp;
+
+// Whether two boxes meet, by the stamps of both (the lower first); two
+// robots near each other each ask it of the same pair of boxes.
+struct TrafficMeetMemo {
+    uint64_t low, high;
+    int meet;
+};
+TrafficMeetMemo TrafficMeets[1024];
+
+void TrafficBoxCorners(const Bike* bike, float out[4][3])
+{
+    float axes[3][3], centre[3];
+    AutoPilotVelocityAxes(bike, axes);
+    AutoPilotFramePosition(bike, centre);
+    QuadCorners(out, centre, axes, -2.0f, -(4.0f + AutoPilotFrameSpeed(bike)), 2.0f, 4.0f);
+}
+
+// The slot's kept box, brought up to date; null for a bike without a slot.
+const TrafficBoxMemo* TrafficBoxHeld(const Bike* bike)
+{
+    if (bike->slot < 0 || bike->slot >= RaceSlotCount)
+        return nullptr;
+    TrafficBoxMemo* memo = &TrafficBoxes[bike->slot];
+    dReal from[6];
+    memcpy(from, dBodyGetPosition(bike->bodies[FrameBody]), 3 * sizeof(dReal));
+    memcpy(from + 3, dBodyGetLinearVel(bike->bodies[FrameBody]), 3 * sizeof(dReal));
+    if (memo->held && memcmp(memo->from, from, sizeof from) == 0)
+        return memo;
+    TrafficBoxCorners(bike, memo->box);
+    memcpy(memo->from, from, sizeof from);
+    memo->held = true;
+    memo->stamp = ++TrafficBoxStamp;
+    return memo;
+}
 
 } // namespace
 
 void AutoPilotTrafficBox(const Bike* bike, float out[4][3])
 {
-    dReal from[6];
-    memcpy(from, dBodyGetPosition(bike->bodies[FrameBody]), 3 * sizeof(dReal));
-    memcpy(from + 3, dBodyGetLinearVel(bike->bodies[FrameBody]), 3 * sizeof(dReal));
-    TrafficBoxMemo* memo = bike->slot >= 0 && bike->slot < RaceSlotCount ? &TrafficBoxes[bike->slot] : nullptr;
-    if (memo && memo->held && memcmp(memo->from, from, sizeof from) == 0) {
+    if (const TrafficBoxMemo* memo = TrafficBoxHeld(bike))
         memcpy(out, memo->box, sizeof memo->box);
-        return;
-    }
-    float axes[3][3], centre[3];
-    AutoPilotVelocityAxes(bike, axes);
-    AutoPilotFramePosition(bike, centre);
-    QuadCorners(out, centre, axes, -2.0f, -(4.0f + AutoPilotFrameSpeed(bike)), 2.0f, 4.0f);
-    if (memo) {
-        memcpy(memo->from, from, sizeof from);
-        memcpy(memo->box, out, sizeof memo->box);
-        memo->held = true;
-    }
+    else
+        TrafficBoxCorners(bike, out);
 }
 
+int AutoPilotTrafficBoxesMeet(const Bike* a, const Bike* b)
+{
+    const TrafficBoxMemo *heldA = TrafficBoxHeld(a), *heldB = TrafficBoxHeld(b);
+    if (!heldA || !heldB) {
+        float boxA[4][3], boxB[4][3];
+        AutoPilotTrafficBox(a, boxA);
+        AutoPilotTrafficBox(b, boxB);
+        return AutoPilotBoxesMeet(boxA, boxB);
+    }
+    uint64_t low = heldA->stamp < heldB->stamp ? heldA->stamp : heldB->stamp;
+    uint64_t high = heldA->stamp < heldB->stamp ? heldB->stamp : heldA->stamp;
+    TrafficMeetMemo& memo = TrafficMeets[((low * 0x9e3779b97f4a7c15u) ^ high) % std::size(TrafficMeets)];
+    if (memo.low != low || memo.high != high)
+        memo = {low, high, AutoPilotBoxesMeet(heldA->box, heldB->box)};
+    return memo.meet;
+}
+
+namespace {
+
+// Four lanes of the vector unit; each lane rounds as the plain float
+// arithmetic does.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t LaneBits __attribute__((vector_size(16)));
+
+// A box's corners in the x/z plane the crossing tests work in, and the
+// same corners one on (corner c + 1 in lane c).
+struct BoxPlane {
+    Lanes x, z, nextX, nextZ;
+};
+
+BoxPlane BoxPlaneOf(const float box[4][3])
+{
+    BoxPlane plane;
+    for (int c = 0; c < 4; c++) {
+        plane.x[c] = box[c][0];
+        plane.z[c] = box[c][2];
+        plane.nextX[c] = box[(c + 1) % 4][0];
+        plane.nextZ[c] = box[(c + 1) % 4][2];
+    }
+    return plane;
+}
+
+} // namespace
+
+// All sixteen edge pairs tested both ways, four at a time and without a
+// branch (which pairs pass the first test is as good as random): each term
+// is SegmentsCross's own arithmetic, and any pair passing both is the same
+// answer as stopping at the first.
 int AutoPilotBoxesMeet(const float a[4][3], const float b[4][3])
 {
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++) {
-            const float *a0 = a[i], *a1 = a[(i + 1) % 4], *b0 = b[j], *b1 = b[(j + 1) % 4];
-            if (SegmentsCross(a0, a1, b0, b1) && SegmentsCross(b0, b1, a0, a1))
-                return 1;
-        }
-    return 0;
+    BoxPlane p = BoxPlaneOf(a), q = BoxPlaneOf(b);
+    Lanes qex = q.nextX - q.x, qez = q.nextZ - q.z;
+    LaneBits meet = {0, 0, 0, 0};
+    for (int i = 0; i < 4; i++) {
+        // Edge i of a from (ax, az) to (bx, bz), against edge j of b in lane j.
+        float ax = p.x[i], az = p.z[i], bx = p.nextX[i], bz = p.nextZ[i];
+        float ex = bx - ax, ez = bz - az;
+        Lanes sideC = ex * (q.z - az) - ez * (q.x - ax);
+        Lanes sideD = ex * (q.nextZ - bz) - ez * (q.nextX - bx);
+        Lanes sideA = qex * (az - q.z) - qez * (ax - q.x);
+        Lanes sideB = qex * (bz - q.nextZ) - qez * (bx - q.nextX);
+        meet |= ((sideC >= 0) != (sideD >= 0)) & ((sideA >= 0) != (sideB >= 0));
+    }
+    return (meet[0] | meet[1] | meet[2] | meet[3]) != 0 ? 1 : 0;
 }
 
 float AutoPilotFollowSpeed(Bike* bike, float r, const float axes[3][3], float speed, float target,

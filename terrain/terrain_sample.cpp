@@ -1,7 +1,10 @@
 // Height, normal and ground-aligned frames from the height field.
 #include "terrain/terrain.h"
+#include "terrain/terrain_heights.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -28,30 +31,56 @@ float TerrainCellCoordinate(float world, float inverseSpacing, int samples)
     return c;
 }
 
-TerrainTriangle TerrainTriangleAt(const Terrain* terrain, float x, float z)
+// 1 / spacing as the division gives it, kept for the last spacing seen: the
+// same bits without a division on every call.
+float TerrainInverseSpacing(float spacing)
 {
-    float inverse = 1.0f / terrain->spacing;
+    thread_local float held = 1.0f, inverse = 1.0f;
+    if (spacing != held) {
+        inverse = 1.0f / spacing;
+        held = spacing;
+    }
+    return inverse;
+}
+
+// floor for a coordinate already held to -1 .. samples (an int, exact in
+// float).
+int TerrainFloor(float c)
+{
+    int i = (int)c;
+    return i - ((float)i > c ? 1 : 0);
+}
+
+// a when pick, else b, by masks: a compiler's if-conversion is not sure.
+float TerrainSelect(bool pick, float a, float b)
+{
+    uint32_t mask = 0u - (uint32_t)pick;
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+}
+
+// Selects rather than branches: which diagonal and which half are as good
+// as random from one point to the next.
+inline __attribute__((always_inline)) TerrainTriangle TerrainTriangleAt(const Terrain* terrain, float x, float z)
+{
+    float inverse = TerrainInverseSpacing(terrain->spacing);
     float uc = TerrainCellCoordinate(x, inverse, terrain->samplesPerSide);
     float vc = TerrainCellCoordinate(z, inverse, terrain->samplesPerSide);
-    int i = (int)std::floor(uc);
-    int j = (int)std::floor(vc);
-    TerrainTriangle t{i, j, i + 1, j + 1, uc - (float)i, vc - (float)j};
+    int i = TerrainFloor(uc);
+    int j = TerrainFloor(vc);
+    float u = uc - (float)i, v = vc - (float)j;
     // Checkerboard diagonals: same parity runs (i, j) to (i + 1, j + 1).
-    if (((i ^ j) & 1) == 0) {
-        t.u = 1.0f - t.u;
-        t.bx = i + 1;
-        t.xn = i;
-    }
-    if (t.u + t.v > 1.0f) {
-        t.u = 1.0f - t.u;
-        t.v = 1.0f - t.v;
-        int swap = t.bx;
-        t.bx = t.xn;
-        t.xn = swap;
-        swap = t.bz;
-        t.bz = t.zn;
-        t.zn = swap;
-    }
+    bool mirror = ((i ^ j) & 1) == 0;
+    u = TerrainSelect(mirror, 1.0f - u, u);
+    int bx = i + (int)mirror, xn = i + 1 - (int)mirror;
+    bool far = u + v > 1.0f;
+    TerrainTriangle t;
+    t.u = TerrainSelect(far, 1.0f - u, u);
+    t.v = TerrainSelect(far, 1.0f - v, v);
+    int swap = (bx ^ xn) & -(int)far;
+    t.bx = bx ^ swap;
+    t.xn = xn ^ swap;
+    t.bz = j + (int)far;
+    t.zn = j + 1 - (int)far;
     return t;
 }
 
@@ -76,6 +105,34 @@ double TerrainHeightAt(const Terrain* terrain, float x, float z)
     double h1 = TerrainSampleClamped(terrain, t.xn, t.bz);
     double h2 = TerrainSampleClamped(terrain, t.bx, t.zn);
     return h0 + (double)t.u * (h1 - h0) + (double)t.v * (h2 - h0);
+}
+
+void TerrainHeightsAt(const Terrain* terrain, int n, const float* x, const float* z, double* out)
+{
+    if (!TerrainHasHeights(terrain)) {
+        for (int k = 0; k < n; k++)
+            out[k] = 0.0;
+        return;
+    }
+    // Far enough ahead to cover a miss, near enough to stay in the cache.
+    constexpr int Ahead = 8;
+    int s = terrain->samplesPerSide;
+    float inverse = TerrainInverseSpacing(terrain->spacing);
+    auto prefetch = [&](int k) {
+        int i = (int)TerrainCellCoordinate(x[k], inverse, s), j = (int)TerrainCellCoordinate(z[k], inverse, s);
+        i = i < 0 ? 0 : i >= s ? s - 1 : i;
+        j = j < 0 ? 0 : j >= s - 1 ? s - 2 : j;
+        const float* row = terrain->heights + (size_t)j * (size_t)s + (size_t)i;
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + s);
+    };
+    for (int k = 0; k < n && k < Ahead; k++)
+        prefetch(k);
+    for (int k = 0; k < n; k++) {
+        if (k + Ahead < n)
+            prefetch(k + Ahead);
+        out[k] = TerrainHeightAt(terrain, x[k], z[k]);
+    }
 }
 
 void TerrainNormal(const Terrain* terrain, float x, float z, float out[3])

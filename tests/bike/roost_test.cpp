@@ -271,6 +271,50 @@ TEST_F(RoostTest, PoolExhaustsAndResets)
     }
 }
 
+// Landed particles go back to the free list in the order a walk down the
+// newest-first active list meets them, so the same particle and billboard
+// are reused next; checked against that walk while spawns and landings mix.
+TEST_F(RoostTest, FreedInActiveListOrder)
+{
+    RoostType* type = Roost(0, 1, 1.0f);
+    std::vector<RoostParticle*> active, free;
+    for (RoostParticle* q = RoostPool.free; q; q = q->next)
+        free.push_back(q);
+    int landings = 0;
+    uint32_t seed = 7;
+    auto next = [&seed](float scale) {
+        seed = seed * 1664525u + 1013904223u;
+        return (float)(seed >> 8) * 0x1p-24f * scale;
+    };
+    for (int tick = 0; tick < 80; tick++) {
+        for (int k = (int)next(9.0f); k > 0; k--) {
+            float p[3] = {next(40.0f), 0.05f + next(3.0f), next(40.0f)}, v[3] = {0, -next(12.0f), 0};
+            RoostSpawn(p, v, type);
+            active.insert(active.begin(), free.front());
+            free.erase(free.begin());
+        }
+        RoostUpdate();
+        std::vector<RoostParticle*> kept;
+        for (RoostParticle* q : active)
+            if (q->live)
+                kept.push_back(q);
+            else {
+                free.insert(free.begin(), q);
+                landings++;
+            }
+        active = kept;
+        ASSERT_EQ(Active(), active) << tick;
+        std::vector<RoostParticle*> list;
+        for (RoostParticle* q = RoostPool.free; q; q = q->next)
+            list.push_back(q);
+        ASSERT_EQ(list, free) << tick;
+        for (size_t i = 0; i < active.size(); i++)
+            ASSERT_EQ(active[i]->prev, i == 0 ? nullptr : active[i - 1]) << tick;
+    }
+    EXPECT_GT(landings, 150);
+    EXPECT_GT(active.size(), 5u);
+}
+
 // The draws in their fixed order: any change moves every peer's dirt.
 TEST_F(RoostTest, GoldenParticlesForOneSeed)
 {

@@ -408,6 +408,36 @@ template <typename Depth> int EveryTriangle(const Terrain* terrain, const float 
     return 1;
 }
 
+
+// A wheel turned at random, searched by WheelFieldContact (found, p, n, d)
+// and over every triangle (every, q, m, e).
+struct WheelSearches {
+    float centre[3];
+    int found, every;
+    float p[3], n[3], d, q[3], m[3], e;
+};
+WheelSearches WheelSearchedBothWays(const Terrain* terrain, BikeWheel* wheel, std::mt19937& random)
+{
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    dMatrix3 r;
+    dRFromAxisAndAngle(r, unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5, 6.3 * unit(random));
+    dBodySetRotation(wheel->body, r);
+    const dReal* at = dBodyGetPosition(wheel->body);
+    dVector3 tip;
+    dBodyGetRelPointPos(wheel->body, wheel->spinAxis[0], wheel->spinAxis[1], wheel->spinAxis[2], tip);
+    WheelSearches w{{(float)at[0], (float)at[1], (float)at[2]}, 0, 0, {}, {}, 0, {}, {}, 0};
+    const float axis[3] = {(float)(tip[0] - at[0]), (float)(tip[1] - at[1]), (float)(tip[2] - at[2])};
+    w.found = WheelFieldContact(terrain, wheel, w.p, w.n, &w.d);
+    w.every = EveryTriangle(
+        terrain, w.centre, wheel->rimRadius + wheel->tyreRadius,
+        [&](float* point, float* normal, const float* triangle) {
+            return RimTriangleContactWithEdges(point, normal, w.centre, axis, wheel->rimRadius, wheel->tyreRadius,
+                                               triangle);
+        },
+        w.q, w.m, &w.e);
+    return w;
+}
+
 } // namespace
 
 // The searches pass over cells and triangles that cannot touch: what they
@@ -423,23 +453,10 @@ TEST_F(ContactTest, PassedOverTrianglesChangeNoContact)
         float x = 24.0f + 16.0f * unit(random), z = 24.0f + 16.0f * unit(random);
         float y = (float)TerrainHeightAt(terrain, x, z) + 3.5f * unit(random) - 1.5f;
         BikeWheel wheel = Wheel(x, y, z);
-        dMatrix3 r;
-        dRFromAxisAndAngle(r, unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5, 6.3 * unit(random));
-        dBodySetRotation(wheel.body, r);
-        const dReal* at = dBodyGetPosition(wheel.body);
-        dVector3 tip;
-        dBodyGetRelPointPos(wheel.body, wheel.spinAxis[0], wheel.spinAxis[1], wheel.spinAxis[2], tip);
-        const float centre[3] = {(float)at[0], (float)at[1], (float)at[2]};
-        const float axis[3] = {(float)(tip[0] - at[0]), (float)(tip[1] - at[1]), (float)(tip[2] - at[2])};
-        float p[3] = {}, n[3] = {}, d = 0, q[3] = {}, m[3] = {}, e = 0;
-        int found = WheelFieldContact(terrain, &wheel, p, n, &d);
-        int every = EveryTriangle(
-            terrain, centre, wheel.rimRadius + wheel.tyreRadius,
-            [&](float* point, float* normal, const float* triangle) {
-                return RimTriangleContactWithEdges(point, normal, centre, axis, wheel.rimRadius, wheel.tyreRadius,
-                                                   triangle);
-            },
-            q, m, &e);
+        WheelSearches w = WheelSearchedBothWays(terrain, &wheel, random);
+        const float* centre = w.centre;
+        float *p = w.p, *n = w.n, *q = w.q, *m = w.m, d = w.d, e = w.e;
+        int found = w.found, every = w.every;
         ASSERT_EQ(found, every) << x << "," << y << "," << z;
         if (found) {
             wheels++;
@@ -469,4 +486,35 @@ TEST_F(ContactTest, PassedOverTrianglesChangeNoContact)
     EXPECT_LT(wheels, 500);
     EXPECT_GT(spheres, 100);
     EXPECT_LT(spheres, 500);
+}
+
+// A field with holes of no height (NaN) around the wheel: the passing over
+// of triangles by their box and plane still finds what every triangle does.
+// The wheels stay low enough that no cell is passed over by its top (which
+// does not see the holes).
+TEST_F(ContactTest, NaNHeightsPassOverNoOtherTriangle)
+{
+    Shape([](float x, float z) { return 0.1f * std::sin(x * 1.3f) * std::cos(z * 0.9f); });
+    int s = terrain->samplesPerSide;
+    for (int k : {15 * s + 15, 15 * s + 16, 17 * s + 14})
+        terrain->heights[k] = NAN;
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int found = 0;
+    for (int k = 0; k < 300; k++) {
+        float x = 26.0f + 10.0f * unit(random), z = 26.0f + 10.0f * unit(random);
+        float y = 1.4f * unit(random) - 0.4f;
+        BikeWheel wheel = Wheel(x, y, z);
+        WheelSearches w = WheelSearchedBothWays(terrain, &wheel, random);
+        ASSERT_EQ(w.found, w.every) << x << "," << y << "," << z;
+        if (w.found) {
+            found++;
+            // Bit for bit: a hole can leave NaN in the point of both.
+            EXPECT_EQ(memcmp(&w.d, &w.e, sizeof w.d), 0) << x << "," << y << "," << z;
+            EXPECT_EQ(memcmp(w.p, w.q, sizeof w.p), 0) << x << "," << y << "," << z;
+            EXPECT_EQ(memcmp(w.n, w.m, sizeof w.n), 0) << x << "," << y << "," << z;
+        }
+        dBodyDestroy(wheel.body);
+    }
+    EXPECT_GT(found, 50);
 }

@@ -3,6 +3,8 @@
 // grippy and icy ground, slow, and through its throttle filter.
 #include "tests/robots/auto_pilot_fixture.h"
 
+#include "robots/line_memory.h"
+
 #include <cmath>
 
 namespace {
@@ -93,6 +95,97 @@ TEST_F(Steer, TrafficBoxesAndWhereTheyMeet)
         shifted(c.dx, c.dz, other);
         EXPECT_EQ(AutoPilotBoxesMeet(box, other), c.meet) << c.dx << " " << c.dz;
     }
+}
+
+// The four-lane test against the plain one, edge pair by edge pair, where
+// rounding decides: shared corners and edges, edges on one line, a corner
+// on an edge, tiny and huge boxes, a box not a number.
+TEST(BoxesMeet, AgreesWithThePlainEdgeTests)
+{
+    auto plain = [](const float a[4][3], const float b[4][3]) {
+        for (int i = 0; i < 4; i++)
+            for (int j = 0; j < 4; j++)
+                if (SegmentsCross(a[i], a[(i + 1) % 4], b[j], b[(j + 1) % 4]) &&
+                    SegmentsCross(b[j], b[(j + 1) % 4], a[i], a[(i + 1) % 4]))
+                    return 1;
+        return 0;
+    };
+    auto box = [](float out[4][3], float x, float z, float angle, float w, float l) {
+        float c = std::cos(angle), s = std::sin(angle);
+        const float steps[4][2] = {{-w, -l}, {-w, l}, {w, l}, {w, -l}};
+        for (int k = 0; k < 4; k++) {
+            out[k][0] = x + steps[k][0] * c - steps[k][1] * s;
+            out[k][1] = 1.0f;
+            out[k][2] = z + steps[k][0] * s + steps[k][1] * c;
+        }
+    };
+    struct Case {
+        float x, z, angle, w, l;
+    } cases[] = {
+        {0, 0, 0, 2, 8},       {4, 0, 0, 2, 8},     {0, 16, 0, 2, 8},  {4, 16, 0, 2, 8},   {2, 3, 0, 2, 8},
+        {0, 0, 0.7f, 2, 8},    {0, 20, 0.7f, 2, 8}, {3, 5, 1.3f, 2, 8}, {1e-7f, 0, 0, 2, 8}, {0, 0, 0, 1e-6f, 1e-6f},
+        {1e5f, 1e5f, 0.1f, 2, 8}, {1e5f, 1e5f + 16, 0.1f, 2, 8}, {0, 0, 3.14159265f, 2, 8},
+        {NAN, 0, 0, 2, 8},
+    };
+    int meets = 0, pairs = 0;
+    for (const Case& a : cases)
+        for (const Case& b : cases) {
+            float pa[4][3], pb[4][3];
+            box(pa, a.x, a.z, a.angle, a.w, a.l);
+            box(pb, b.x, b.z, b.angle, b.w, b.l);
+            int expected = plain(pa, pb);
+            ASSERT_EQ(AutoPilotBoxesMeet(pa, pb), expected) << a.x << " " << a.z << " / " << b.x << " " << b.z;
+            meets += expected;
+            pairs++;
+        }
+    uint32_t seed = 3;
+    auto next = [&seed](float scale) {
+        seed = seed * 1664525u + 1013904223u;
+        return ((float)(seed >> 8) * 0x1p-24f - 0.5f) * scale;
+    };
+    for (int n = 0; n < 20000; n++) {
+        float pa[4][3], pb[4][3];
+        box(pa, next(30), next(30), next(7), 2, 4 + std::fabs(next(40)));
+        box(pb, next(30), next(30), next(7), 2, 4 + std::fabs(next(40)));
+        int expected = plain(pa, pb);
+        ASSERT_EQ(AutoPilotBoxesMeet(pa, pb), expected) << n;
+        meets += expected;
+        pairs++;
+    }
+    EXPECT_GT(meets, pairs / 10);
+    EXPECT_LT(meets, pairs - pairs / 10);
+}
+
+// The answer kept for a pair of riders' boxes follows either rider's move,
+// either way round, and agrees with the boxes tested afresh.
+TEST_F(Steer, TrafficBoxesMeetFollowsTheRiders)
+{
+    Bike* b = bike.get();
+    BikeHolder other(BikeCreate("kx250f(2009)", 1, "8", nullptr, nullptr, nullptr, nullptr));
+    b->slot = 0;
+    other->slot = 1;
+    struct Case {
+        Bike* moved;
+        float x, z, speed;
+    } cases[] = {
+        {other.get(), 103, 90, 6}, {other.get(), 110, 90, 6}, {b, 108, 100, 20},
+        {b, 108, 100, 0},          {other.get(), 103, 90, 6}, {other.get(), 103, 90, 6},
+    };
+    Pose(b, 100, 2, 100, 10);
+    for (const Case& c : cases) {
+        Pose(c.moved, c.x, 2, c.z, c.speed);
+        float mine[4][3], theirs[4][3];
+        AutoPilotTrafficBox(b, mine);
+        AutoPilotTrafficBox(other.get(), theirs);
+        int meet = AutoPilotBoxesMeet(mine, theirs);
+        EXPECT_EQ(AutoPilotTrafficBoxesMeet(b, other.get()), meet) << c.x << " " << c.speed;
+        EXPECT_EQ(AutoPilotTrafficBoxesMeet(other.get(), b), meet) << c.x << " " << c.speed;
+    }
+    Pose(b, 100, 2, 100, 10);
+    Pose(other.get(), 103, 2, 90, 6);
+    EXPECT_EQ(AutoPilotTrafficBoxesMeet(b, other.get()), 1);
+    Pose(other.get(), 110, 2, 90, 6);
+    EXPECT_EQ(AutoPilotTrafficBoxesMeet(other.get(), b), 0);
 }
 
 TEST_F(Steer, FollowSpeedBehindASlowerRider)

@@ -1,9 +1,14 @@
 #include "terrain/terrain.h"
+#include "terrain/terrain_heights.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -164,6 +169,67 @@ TEST(TerrainHeight, OutsideTheFieldExtendsTheBorder)
     // Past the far column the border column 4 holds; rows still blend.
     EXPECT_DOUBLE_EQ(TerrainHeightAt(t, 3e38f, 2.5f), 16.0 + 7.5);
     EXPECT_DOUBLE_EQ(TerrainHeightAt(t, 2.0f, nan), 4.0);
+}
+
+// The height as the plain floor, division and branches give it.
+double PlainHeightAt(const Terrain* t, float x, float z)
+{
+    int s = t->samplesPerSide;
+    float inverse = 1.0f / t->spacing;
+    auto cell = [&](float w) {
+        float c = w * inverse;
+        return !(c >= -1.0f) ? -1.0f : c > (float)s ? (float)s : c;
+    };
+    float uc = cell(x), vc = cell(z);
+    int i = (int)std::floor(uc), j = (int)std::floor(vc);
+    int bx = i, bz = j, xn = i + 1, zn = j + 1;
+    float u = uc - (float)i, v = vc - (float)j;
+    if (((i ^ j) & 1) == 0) {
+        u = 1.0f - u;
+        bx = i + 1;
+        xn = i;
+    }
+    if (u + v > 1.0f) {
+        u = 1.0f - u;
+        v = 1.0f - v;
+        std::swap(bx, xn);
+        std::swap(bz, zn);
+    }
+    auto at = [&](int c, int r) {
+        c = c < 0 ? 0 : c > s - 1 ? s - 1 : c;
+        r = r < 0 ? 0 : r > s - 1 ? s - 1 : r;
+        return (double)SampleAt(t, c, r);
+    };
+    double h0 = at(bx, bz), h1 = at(xn, bz), h2 = at(bx, zn);
+    return h0 + (double)u * (h1 - h0) + (double)v * (h2 - h0);
+}
+
+// Bit for bit the plain form, one point and a batch, on both sides of zero,
+// on sample lines and diagonals, outside the field, and with the spacing
+// changing between fields (1 / 3.7 rounds).
+TEST(TerrainHeight, SameBitsAsThePlainForm)
+{
+    const float nan = std::nanf("");
+    std::vector<float> x, z;
+    for (float a : {-9.0f, -3.7f, -1.0f, -0.5f, -1e-9f, -0.0f, 0.0f, 1e-9f, 0.3f, 1.0f, 1.5f, 2.0f, 3.7f, 5.55f, 7.4f,
+                    14.8f, 1e30f, nan})
+        for (float b : {-1.25f, -0.0f, 0.0f, 0.7f, 1.0f, 2.5f, 3.7f, 6.1f, 7.4f, 8.0f, 29.6f})
+            for (int swap = 0; swap < 2; swap++) {
+                x.push_back(swap ? b : a);
+                z.push_back(swap ? a : b);
+            }
+    for (float spacing : {1.0f, 3.7f, 0.75f, 3.7f}) {
+        SCOPED_TRACE(spacing);
+        const Terrain* t = FieldOf(2, spacing, [](int i, int j) { return (float)((i * 7 + j * 13) % 11) * 0.37f; });
+        std::vector<double> batch(x.size());
+        TerrainHeightsAt(t, (int)x.size(), x.data(), z.data(), batch.data());
+        for (size_t k = 0; k < x.size(); k++) {
+            double plain = PlainHeightAt(t, x[k], z[k]);
+            ASSERT_EQ(std::bit_cast<uint64_t>(TerrainHeightAt(t, x[k], z[k])), std::bit_cast<uint64_t>(plain))
+                << x[k] << " " << z[k];
+            ASSERT_EQ(std::bit_cast<uint64_t>(batch[k]), std::bit_cast<uint64_t>(plain)) << x[k] << " " << z[k];
+        }
+    }
 }
 
 TEST(TerrainNormalTest, LevelGroundGivesSpacingSquaredUp)
