@@ -227,13 +227,6 @@ ContactVec BikeFramePlaced(BikePlaces* places) { return ContactVecAt(PartPlace(*
 
 ContactVec BikeFramePlace(const Bike* bike) { return ContactVecAt(dBodyGetPosition(bike->bodies[FrameBody])); }
 
-int BikeMayReachSet(ContactVec frame, float reach, const ShapeSet* set, const float position[3])
-{
-    ContactVec apart = ContactVecAt(position) - frame;
-    float limit = reach + set->boundingRadius + ContactClearMargin;
-    return !(ContactLengthSquared(apart) >= limit * limit);
-}
-
 namespace {
 
 // A bike that rammed another with its front end; the rammed bike, when

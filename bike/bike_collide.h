@@ -5,7 +5,9 @@
 #pragma once
 
 #include "bike/body_place.h"
+#include "bike/contact_joint.h"
 #include "bike/contact_vector.h"
+#include "media/shapes.h"
 
 #include <ode/ode.h>
 
@@ -74,7 +76,12 @@ float BikeReachPlaced(BikePlaces* places);
 // 0 when no part of a bike, reaching as far as reach from its frame at
 // frame, can come within reach of the placed set: a cheap test before
 // BikeCollideObject, with room for the rounding of the reaches.
-int BikeMayReachSet(ContactVec frame, float reach, const ShapeSet* set, const float position[3]);
+inline int BikeMayReachSet(ContactVec frame, float reach, const ShapeSet* set, const float position[3])
+{
+    ContactVec apart = ContactVecAt(position) - frame;
+    float limit = reach + set->boundingRadius + ContactClearMargin;
+    return !(ContactLengthSquared(apart) >= limit * limit);
+}
 // The frame's position, and the test BikeCollideBikeReaching begins with:
 // 0 when two bikes so placed, reaching so far, cannot touch.
 ContactVec BikeFramePlace(const Bike* bike);

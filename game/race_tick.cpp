@@ -130,14 +130,17 @@ void ContactsOffline()
         std::copy(sorted, sorted + n, speeds);
     else
         HeapSort(speeds, n, (int)sizeof speeds[0], CompareSpeed);
+    // Frames and reaches in that order, side by side for the pair loop.
+    float sortedReach[RaceSlotCount];
+    ContactVec sortedFrame[RaceSlotCount];
     for (int a = 0; a < n; ++a) {
-        int i = speeds[a].index;
-        for (int b = a + 1; b < n; ++b) {
-            int j = speeds[b].index;
-            if (BikeFramesReach(frame[i], frame[j], reach[i], reach[j]))
-                BikeCollideBikePlaced(&places[i], &places[j], 0);
-        }
+        sortedReach[a] = reach[speeds[a].index];
+        sortedFrame[a] = frame[speeds[a].index];
     }
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b)
+            if (BikeFramesReach(sortedFrame[a], sortedFrame[b], sortedReach[a], sortedReach[b]))
+                BikeCollideBikePlaced(&places[speeds[a].index], &places[speeds[b].index], 0);
 }
 
 // Step 3 online: only the own bike is tested, against the remote riders
