@@ -2,6 +2,8 @@
 #include "common/heap_sort.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -11,11 +13,21 @@ struct HeapSortArray {
     int (*compare)(const void*, const void*);
 
     unsigned char* At(int i) const { return base + (size_t)i * size; }
+    // Eight bytes at a time, then the tail byte by byte: the same bytes
+    // land where a byte by byte swap puts them.
     void Swap(int i, int j) const
     {
         unsigned char* a = At(i);
         unsigned char* b = At(j);
-        for (size_t k = 0; k < size; ++k) {
+        size_t k = 0;
+        for (; k + 8 <= size; k += 8) {
+            uint64_t x, y;
+            memcpy(&x, a + k, 8);
+            memcpy(&y, b + k, 8);
+            memcpy(a + k, &y, 8);
+            memcpy(b + k, &x, 8);
+        }
+        for (; k < size; ++k) {
             unsigned char t = a[k];
             a[k] = b[k];
             b[k] = t;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,6 +108,30 @@ TEST(HeapSort, SortsRandomArrays)
             t.key = (int)(random() % 50);
         HeapSort(v.data(), n, sizeof(Tagged), CompareTagged);
         EXPECT_TRUE(std::is_sorted(v.begin(), v.end(), [](const Tagged& a, const Tagged& b) { return a.key < b.key; }));
+    }
+}
+
+TEST(HeapSort, WideElementsMoveWhole)
+{
+    // Many words and a tail: each element's bytes stay together.
+    struct Wide {
+        int key;
+        unsigned char body[95];
+    };
+    std::mt19937 random(3);
+    std::vector<Wide> v(40);
+    for (Wide& w : v) {
+        w.key = (int)(random() % 9);
+        std::fill(std::begin(w.body), std::end(w.body), (unsigned char)(w.key * 7 + 1));
+    }
+    HeapSort(v.data(), (int)v.size(), sizeof(Wide),
+             [](const void* a, const void* b) { return ((const Wide*)a)->key - ((const Wide*)b)->key; });
+    for (size_t k = 0; k < v.size(); k++) {
+        if (k > 0) {
+            EXPECT_LE(v[k - 1].key, v[k].key);
+        }
+        for (unsigned char c : v[k].body)
+            ASSERT_EQ(c, (unsigned char)(v[k].key * 7 + 1)) << k;
     }
 }
 
