@@ -145,15 +145,22 @@ float TerrainTrianglesTop(const float triangles[2][9])
     return top;
 }
 
+// The clamped walk's samples, each once and in the same order: a sample
+// seen again cannot raise the top (not even a zero's sign), so the rows
+// and columns past the field's edge add nothing.
 float TerrainRangeTop(const Terrain* terrain, const TerrainCellRange& range)
 {
     float top = -INFINITY;
-    for (int j = range.z0; j <= range.z1; j++)
-        for (int i = range.x0; i <= range.x1; i++) {
-            float vertex[3];
-            TerrainGridVertex(terrain, i, j, vertex);
-            top = vertex[1] > top ? vertex[1] : top;
-        }
+    if (range.z0 > range.z1 || range.x0 > range.x1)
+        return top;
+    int last = terrain->samplesPerSide - 1;
+    auto clamp = [last](int v) { return v < 0 ? 0 : v > last ? last : v; };
+    int x0 = clamp(range.x0), x1 = clamp(range.x1), z0 = clamp(range.z0), z1 = clamp(range.z1);
+    for (int j = z0; j <= z1; j++) {
+        const float* row = terrain->heights + (size_t)j * (size_t)terrain->samplesPerSide;
+        for (int i = x0; i <= x1; i++)
+            top = row[i] > top ? row[i] : top;
+    }
     return top;
 }
 

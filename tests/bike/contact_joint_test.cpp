@@ -2,6 +2,8 @@
 #include "bike/sphere_contact.h"
 #include "tests/bike/contact_fixture.h"
 
+#include <bit>
+#include <cstdint>
 #include <random>
 
 TEST(ContactJoint, SoftnessOfTheThreeStiffnessPairs)
@@ -141,6 +143,32 @@ TEST_F(ContactTest, CellRangeCoversTheReachAndRefusesWildCentres)
     EXPECT_EQ(TerrainCellRangeAround(terrain, NAN, 4.0f, 1.0f, &r), 0);
     EXPECT_EQ(TerrainCellRangeAround(terrain, 4.0f, INFINITY, 1.0f, &r), 0);
     EXPECT_EQ(TerrainCellRangeAround(terrain, 1e30f, 4.0f, 1.0f, &r), 0);
+}
+
+TEST_F(ContactTest, RangeTopIsTheClampedWalksTopAcrossTheFieldsEdges)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> height(-6.0f, 6.0f);
+    Shape([&](float x, float z) { return x < 8.0f && z < 8.0f ? 0.0f : height(random); });
+    // Signed zeros at the corner: the walk keeps the first it meets.
+    int s = terrain->samplesPerSide;
+    terrain->heights[0] = -0.0f;
+    auto plain = [&](const TerrainCellRange& r) {
+        float top = -INFINITY;
+        for (int j = r.z0; j <= r.z1; j++)
+            for (int i = r.x0; i <= r.x1; i++) {
+                float h = terrain->heights[(j < 0 ? 0 : j >= s ? s - 1 : j) * s + (i < 0 ? 0 : i >= s ? s - 1 : i)];
+                top = h > top ? h : top;
+            }
+        return top;
+    };
+    const TerrainCellRange ranges[] = {{-3, 1, -2, 2},   {-3, 2, -3, 2},   {30, 36, 5, 9},  {34, 38, 34, 37},
+                                       {-5, -2, 10, 14}, {10, 12, -6, -1}, {3, 7, 28, 40}, {0, 32, 0, 32},
+                                       {-40, 50, -9, 45}};
+    for (const TerrainCellRange& r : ranges) {
+        float fast = TerrainRangeTop(terrain, r), slow = plain(r);
+        EXPECT_EQ(std::bit_cast<uint32_t>(fast), std::bit_cast<uint32_t>(slow)) << r.x0 << "," << r.z0;
+    }
 }
 
 TEST_F(ContactTest, SphereOnFlatGroundTouchesOnlyWithDepth)
