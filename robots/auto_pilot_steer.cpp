@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -69,6 +70,31 @@ int StraightCount(const Bike* bike, int i, const float frame[3], const float axe
     return straight;
 }
 
+// The riders in slot order, kept with a copy of the slot table they came
+// from: every robot walks them each tick, the table seldom changes, and
+// comparing it whole is cheaper than stepping over every empty slot.
+struct TrafficRiderList {
+    RaceSlot table[RaceSlotCount];
+    const Bike* bikes[RaceSlotCount];
+    int count;
+    bool held;
+};
+TrafficRiderList TrafficRiders;
+
+const TrafficRiderList& TrafficRidersHeld()
+{
+    TrafficRiderList& list = TrafficRiders;
+    if (list.held && memcmp(list.table, RaceSlots, sizeof RaceSlots) == 0)
+        return list;
+    memcpy(list.table, RaceSlots, sizeof RaceSlots);
+    list.count = 0;
+    for (const RaceSlot& slot : RaceSlots)
+        if (slot.bike)
+            list.bikes[list.count++] = slot.bike;
+    list.held = true;
+    return list;
+}
+
 // The nearest rider in front whose traffic box meets the robot's.
 const Bike* Traffic(const Bike* bike, const float axes[3][3])
 {
@@ -78,9 +104,10 @@ const Bike* Traffic(const Bike* bike, const float axes[3][3])
     float mineReach = 6.0f + AutoPilotFrameSpeed(bike);
     const Bike* nearest = nullptr;
     float nearestSquared = 1e6f;
-    for (const RaceSlot& slot : RaceSlots) {
-        const Bike* other = slot.bike;
-        if (!other || other == bike)
+    const TrafficRiderList& riders = TrafficRidersHeld();
+    for (int k = 0; k < riders.count; k++) {
+        const Bike* other = riders.bikes[k];
+        if (other == bike)
             continue;
         float there[3];
         AutoPilotFramePosition(other, there);
