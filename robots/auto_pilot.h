@@ -57,6 +57,9 @@ void AutoPilotTrafficBox(const Bike* bike, float out[4][3]);
 int AutoPilotBoxesMeet(const float a[4][3], const float b[4][3]);
 // AutoPilotBoxesMeet of two riders' traffic boxes.
 int AutoPilotTrafficBoxesMeet(const Bike* a, const Bike* b);
+// The nearest rider in front whose traffic box meets the robot's, or null.
+// axes: the robot's velocity axes.
+const Bike* AutoPilotTraffic(const Bike* bike, const float axes[3][3]);
 // The target speed behind the rider other: slowed to its speed across the
 // robot's turn when the robot would run into it, held below it when close.
 float AutoPilotFollowSpeed(Bike* bike, float r, const float axes[3][3], float speed, float targetSpeed,

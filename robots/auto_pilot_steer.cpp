@@ -13,7 +13,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numbers>
 
 namespace {
@@ -68,67 +67,6 @@ int StraightCount(const Bike* bike, int i, const float frame[3], const float axe
         straight++;
     }
     return straight;
-}
-
-// The riders in slot order, kept with a copy of the slot table they came
-// from: every robot walks them each tick, the table seldom changes, and
-// comparing it whole is cheaper than stepping over every empty slot.
-struct TrafficRiderList {
-    RaceSlot table[RaceSlotCount];
-    const Bike* bikes[RaceSlotCount];
-    int count;
-    bool held;
-};
-TrafficRiderList TrafficRiders;
-
-const TrafficRiderList& TrafficRidersHeld()
-{
-    TrafficRiderList& list = TrafficRiders;
-    if (list.held && memcmp(list.table, RaceSlots, sizeof RaceSlots) == 0)
-        return list;
-    memcpy(list.table, RaceSlots, sizeof RaceSlots);
-    list.count = 0;
-    for (const RaceSlot& slot : RaceSlots)
-        if (slot.bike)
-            list.bikes[list.count++] = slot.bike;
-    list.held = true;
-    return list;
-}
-
-// The nearest rider in front whose traffic box meets the robot's.
-const Bike* Traffic(const Bike* bike, const float axes[3][3])
-{
-    float frame[3];
-    AutoPilotFramePosition(bike, frame);
-    // A box lies within 6 ft plus one second of travel of its frame.
-    float mineReach = 6.0f + AutoPilotFrameSpeed(bike);
-    const Bike* nearest = nullptr;
-    float nearestSquared = 1e6f;
-    const TrafficRiderList& riders = TrafficRidersHeld();
-    for (int k = 0; k < riders.count; k++) {
-        const Bike* other = riders.bikes[k];
-        if (other == bike)
-            continue;
-        float there[3];
-        AutoPilotFramePosition(other, there);
-        float d[3] = {there[0] - frame[0], 0.0f, there[2] - frame[2]};
-        float reach = mineReach + 6.0f + AutoPilotFrameSpeed(other);
-        if (d[0] * d[0] + d[2] * d[2] > reach * reach)
-            continue;
-        if (!AutoPilotTrafficBoxesMeet(bike, other))
-            continue;
-        float axesOther[3][3];
-        AutoPilotVelocityAxes(other, axesOther);
-        // In front: further along our motion than we are along theirs.
-        float theirAhead = -(d[0] * axes[2][0] + d[2] * axes[2][2]);
-        float ourAhead = d[0] * axesOther[2][0] + d[2] * axesOther[2][2];
-        float squared = d[0] * d[0] + d[2] * d[2];
-        if (theirAhead > ourAhead && squared < nearestSquared) {
-            nearest = other;
-            nearestSquared = squared;
-        }
-    }
-    return nearest;
 }
 
 // atan(mu) for the last mu seen, keyed on its bits (atan keeps the sign of
@@ -266,7 +204,7 @@ void AutoPilotSteer(Bike* bike)
         tJump = (float)(jump - i) * 0.25f + (distance > 0.0f ? distance / (speed > 1e-3f ? speed : 1e-3f) : 0.0f);
     }
 
-    if (const Bike* other = Traffic(bike, axes))
+    if (const Bike* other = AutoPilotTraffic(bike, axes))
         target = AutoPilotFollowSpeed(bike, radius, axes, speed, target, other);
 
     float gain = 4.0f, rateLimit = Pi / gl;

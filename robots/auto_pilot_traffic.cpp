@@ -42,6 +42,7 @@ namespace {
 struct TrafficBoxMemo {
     dReal from[6];
     float box[4][3];
+    float axes[3][3];  // the velocity axes the box came from
     uint64_t stamp;
     bool held;
 };
@@ -56,9 +57,9 @@ struct TrafficMeetMemo {
 };
 TrafficMeetMemo TrafficMeets[1024];
 
-void TrafficBoxCorners(const Bike* bike, float out[4][3])
+void TrafficBoxCorners(const Bike* bike, float out[4][3], float axes[3][3])
 {
-    float axes[3][3], centre[3];
+    float centre[3];
     AutoPilotVelocityAxes(bike, axes);
     AutoPilotFramePosition(bike, centre);
     QuadCorners(out, centre, axes, -2.0f, -(4.0f + AutoPilotFrameSpeed(bike)), 2.0f, 4.0f);
@@ -75,7 +76,7 @@ const TrafficBoxMemo* TrafficBoxHeld(const Bike* bike)
     memcpy(from + 3, dBodyGetLinearVel(bike->bodies[FrameBody]), 3 * sizeof(dReal));
     if (memo->held && memcmp(memo->from, from, sizeof from) == 0)
         return memo;
-    TrafficBoxCorners(bike, memo->box);
+    TrafficBoxCorners(bike, memo->box, memo->axes);
     memcpy(memo->from, from, sizeof from);
     memo->held = true;
     memo->stamp = ++TrafficBoxStamp;
@@ -86,11 +87,27 @@ const TrafficBoxMemo* TrafficBoxHeld(const Bike* bike)
 
 void AutoPilotTrafficBox(const Bike* bike, float out[4][3])
 {
+    float axes[3][3];
     if (const TrafficBoxMemo* memo = TrafficBoxHeld(bike))
         memcpy(out, memo->box, sizeof memo->box);
     else
-        TrafficBoxCorners(bike, out);
+        TrafficBoxCorners(bike, out, axes);
 }
+
+namespace {
+
+// Whether two kept boxes meet, by the stamps of both (the lower first).
+int TrafficHeldMeet(const TrafficBoxMemo* heldA, const TrafficBoxMemo* heldB)
+{
+    uint64_t low = heldA->stamp < heldB->stamp ? heldA->stamp : heldB->stamp;
+    uint64_t high = heldA->stamp < heldB->stamp ? heldB->stamp : heldA->stamp;
+    TrafficMeetMemo& memo = TrafficMeets[((low * 0x9e3779b97f4a7c15u) ^ high) % std::size(TrafficMeets)];
+    if (memo.low != low || memo.high != high)
+        memo = {low, high, AutoPilotBoxesMeet(heldA->box, heldB->box)};
+    return memo.meet;
+}
+
+} // namespace
 
 int AutoPilotTrafficBoxesMeet(const Bike* a, const Bike* b)
 {
@@ -101,12 +118,86 @@ int AutoPilotTrafficBoxesMeet(const Bike* a, const Bike* b)
         AutoPilotTrafficBox(b, boxB);
         return AutoPilotBoxesMeet(boxA, boxB);
     }
-    uint64_t low = heldA->stamp < heldB->stamp ? heldA->stamp : heldB->stamp;
-    uint64_t high = heldA->stamp < heldB->stamp ? heldB->stamp : heldA->stamp;
-    TrafficMeetMemo& memo = TrafficMeets[((low * 0x9e3779b97f4a7c15u) ^ high) % std::size(TrafficMeets)];
-    if (memo.low != low || memo.high != high)
-        memo = {low, high, AutoPilotBoxesMeet(heldA->box, heldB->box)};
-    return memo.meet;
+    return TrafficHeldMeet(heldA, heldB);
+}
+
+namespace {
+
+// The riders in slot order, kept with a copy of the slot table they came
+// from: every robot walks them each tick, the table seldom changes, and
+// comparing it whole is cheaper than stepping over every empty slot.
+struct TrafficRiderList {
+    RaceSlot table[RaceSlotCount];
+    const Bike* bikes[RaceSlotCount];
+    int count;
+    bool held;
+};
+TrafficRiderList TrafficRiders;
+
+const TrafficRiderList& TrafficRidersHeld()
+{
+    TrafficRiderList& list = TrafficRiders;
+    if (list.held && memcmp(list.table, RaceSlots, sizeof RaceSlots) == 0)
+        return list;
+    memcpy(list.table, RaceSlots, sizeof RaceSlots);
+    list.count = 0;
+    for (const RaceSlot& slot : RaceSlots)
+        if (slot.bike)
+            list.bikes[list.count++] = slot.bike;
+    list.held = true;
+    return list;
+}
+
+} // namespace
+
+const Bike* AutoPilotTraffic(const Bike* bike, const float axes[3][3])
+{
+    float frame[3];
+    AutoPilotFramePosition(bike, frame);
+    // A box lies within 6 ft plus one second of travel of its frame.
+    float mineReach = 6.0f + AutoPilotFrameSpeed(bike);
+    const Bike* nearest = nullptr;
+    float nearestSquared = 1e6f;
+    // The robot's own box, brought up to date at the first rider in reach:
+    // nothing here moves a body, so for the others it is the held one.
+    const TrafficBoxMemo* mine = nullptr;
+    bool mineAsked = false;
+    const TrafficRiderList& riders = TrafficRidersHeld();
+    for (int k = 0; k < riders.count; k++) {
+        const Bike* other = riders.bikes[k];
+        if (other == bike)
+            continue;
+        float there[3];
+        AutoPilotFramePosition(other, there);
+        float d[3] = {there[0] - frame[0], 0.0f, there[2] - frame[2]};
+        float reach = mineReach + 6.0f + AutoPilotFrameSpeed(other);
+        if (d[0] * d[0] + d[2] * d[2] > reach * reach)
+            continue;
+        if (!mineAsked) {
+            mine = TrafficBoxHeld(bike);
+            mineAsked = true;
+        }
+        const TrafficBoxMemo* theirs = TrafficBoxHeld(other);
+        float axesOther[3][3];
+        if (mine && theirs) {
+            if (!TrafficHeldMeet(mine, theirs))
+                continue;
+            memcpy(axesOther, theirs->axes, sizeof axesOther);
+        } else {
+            if (!AutoPilotTrafficBoxesMeet(bike, other))
+                continue;
+            AutoPilotVelocityAxes(other, axesOther);
+        }
+        // In front: further along our motion than we are along theirs.
+        float theirAhead = -(d[0] * axes[2][0] + d[2] * axes[2][2]);
+        float ourAhead = d[0] * axesOther[2][0] + d[2] * axesOther[2][2];
+        float squared = d[0] * d[0] + d[2] * d[2];
+        if (theirAhead > ourAhead && squared < nearestSquared) {
+            nearest = other;
+            nearestSquared = squared;
+        }
+    }
+    return nearest;
 }
 
 namespace {
