@@ -90,6 +90,8 @@ void WheelRoost(BikeWheel* wheel, int local, int countLimit, float spreadLimit)
 {
     const Terrain* terrain = ActiveTerrain;
     dBodyID body = wheel->body;
+    ContactVec spin = ContactVecAt(dBodyGetAngularVel(body));
+    const dReal* m = dBodyGetRotation(body);
     if (!local) {
         if (!WheelTerrainProbe(terrain, wheel, wheel->contactPoint, wheel->contactNormal, &wheel->contactDepth)) {
             wheel->contactDepth = 0.0f;
@@ -112,10 +114,6 @@ void WheelRoost(BikeWheel* wheel, int local, int countLimit, float spreadLimit)
     float slipSquared = ContactLengthSquared(pointVelocity);
     ContactVec centre = ContactVecAt(dBodyGetPosition(body));
     ContactVec velocity = ContactVecAt(dBodyGetLinearVel(body));
-    // The rotation and the spin are read only where they are used: a wheel
-    // off the ground or off roosting tiles needs neither, and a body's
-    // reads here mostly miss the cache.
-    const dReal* m = dBodyGetRotation(body);
     ContactVec axle = {(float)m[0], (float)m[4], (float)m[8]};
 
     for (int t = 0; t < TerrainRoostTypes && types[t].type != 0; t++) {
@@ -130,10 +128,8 @@ void WheelRoost(BikeWheel* wheel, int local, int countLimit, float spreadLimit)
         if (type->type != 1 || !(type->slipThreshold * type->slipThreshold <= slipSquared))
             continue;
         float spread = std::numbers::pi_v<float> / 64.0f;
-        if (ContactDot(velocity, pointVelocity) < 0.0f) {
-            ContactVec spin = ContactVecAt(dBodyGetAngularVel(body));
+        if (ContactDot(velocity, pointVelocity) < 0.0f)
             spread = std::min(SpreadAngle(type, ContactLengthSquared(spin)), spreadLimit);
-        }
         for (int i = 0; i < emitted; i++) {
             float theta = U24() * spread;
             ContactVec from = centre + Turn(contact - centre, axle, -theta);
