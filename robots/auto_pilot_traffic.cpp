@@ -87,11 +87,12 @@ const TrafficBoxMemo* TrafficBoxHeld(const Bike* bike)
 
 void AutoPilotTrafficBox(const Bike* bike, float out[4][3])
 {
-    float axes[3][3];
-    if (const TrafficBoxMemo* memo = TrafficBoxHeld(bike))
+    if (const TrafficBoxMemo* memo = TrafficBoxHeld(bike)) {
         memcpy(out, memo->box, sizeof memo->box);
-    else
+    } else {
+        float axes[3][3];
         TrafficBoxCorners(bike, out, axes);
+    }
 }
 
 namespace {
