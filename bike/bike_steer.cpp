@@ -155,17 +155,20 @@ void BikeNormalSteer(Bike* bike)
     float lock = BikeLockAngle(bike, wheelSpeed);
 
     // Steering further into a slide beyond the lock angle loses its force,
-    // and past 1.125 lock + 0.015 pushes back at a quarter.
-    const dReal* centre = dBodyGetPosition(bike->bodies[FrontWheelBody]);
-    float wheelHeight = (float)(centre[1] - TerrainHeightAt(ActiveTerrain, (float)centre[0], (float)centre[2])) -
-                        info.frontRimRadius - info.frontTyreRadius;
-    if (wheelSpeed > 1.0f && wheelHeight < 0.5f) {
-        float l = lock + (Pi / 4.0f - lock) * std::clamp(2.0f * wheelHeight, 0.0f, 1.0f);
-        float n = 1.125f * l + 0.015f;
-        if (slip > l)
-            low *= 1.25f * std::clamp((slip - n) / (l - n), 0.0f, 1.0f) - 0.25f;
-        else if (slip < -l)
-            high *= 1.25f * std::clamp((slip + n) / (n - l), 0.0f, 1.0f) - 0.25f;
+    // and past 1.125 lock + 0.015 pushes back at a quarter: for a turning
+    // wheel near the ground, its height looked up only when it turns.
+    if (wheelSpeed > 1.0f) {
+        const dReal* centre = dBodyGetPosition(bike->bodies[FrontWheelBody]);
+        float wheelHeight = (float)(centre[1] - TerrainHeightAt(ActiveTerrain, (float)centre[0], (float)centre[2])) -
+                            info.frontRimRadius - info.frontTyreRadius;
+        if (wheelHeight < 0.5f) {
+            float l = lock + (Pi / 4.0f - lock) * std::clamp(2.0f * wheelHeight, 0.0f, 1.0f);
+            float n = 1.125f * l + 0.015f;
+            if (slip > l)
+                low *= 1.25f * std::clamp((slip - n) / (l - n), 0.0f, 1.0f) - 0.25f;
+            else if (slip < -l)
+                high *= 1.25f * std::clamp((slip + n) / (n - l), 0.0f, 1.0f) - 0.25f;
+        }
     }
 
     float assist;
