@@ -238,7 +238,10 @@ float BikeForkForce(const Bike* bike, float x, float v)
     float volume = travel + bike->forkAirGap;
     float damping = v * (v >= 0.0f ? bike->forkReboundDamping : bike->forkCompressionDamping);
     float c = std::clamp(-x, 0.0f, travel);
-    float air = 82.4616928100586f * (std::pow(volume / (volume - c), 1.4f) - 1.0f);
+    // A fully extended fork gives a ratio of exactly 1, and pow(1, y) is 1:
+    // no air force then, without the libm call.
+    float ratio = volume / (volume - c);
+    float air = ratio == 1.0f ? 0.0f : 82.4616928100586f * (std::pow(ratio, 1.4f) - 1.0f);
     float force = air + (bike->forkPreload - x) * bike->forkSpring - damping;
     // Fades out over the last 1/32 of travel before full extension.
     return force * std::clamp(x / (-travel / 32.0f), 0.0f, 1.0f);
