@@ -123,7 +123,7 @@ float BikeLockAngle(const Bike* bike, float wheelSpeed)
     return bike->restrictedLockAngle + (Pi / 4.0f - bike->restrictedLockAngle) * t;
 }
 
-void BikeArcadeSteer(Bike* bike)
+float BikeArcadeSteer(Bike* bike)
 {
     dBodyID frame = bike->bodies[FrameBody];
     float f = std::clamp((bike->rollDamping - 40.0f) * 0.025f, 0.0f, 1.0f);
@@ -141,9 +141,10 @@ void BikeArcadeSteer(Bike* bike)
     dVector3 v;
     dBodyGetRelPointVel(frame, 0, 0, 20, v);
     dBodyAddForceAtRelPos(frame, -0.25 * v[0], -0.25 * v[1], -0.25 * v[2], 0, 0, 20);
+    return lean;
 }
 
-void BikeNormalSteer(Bike* bike)
+float BikeNormalSteer(Bike* bike)
 {
     const BikeInfo& info = bike->parameters;
     dBodyID frame = bike->bodies[FrameBody];
@@ -224,4 +225,5 @@ void BikeNormalSteer(Bike* bike)
         assist = -std::clamp((c - 192.0f) / 64.0f, 0.0f, 1.0f) * assist;
     }
     BikeApplySteerTorque(bike, Limit((input + assist) * 1.5f, low, high));
+    return lean;
 }

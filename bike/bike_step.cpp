@@ -409,16 +409,17 @@ void BikeStep(Bike* bike, int active)
     dJointID pivot = bike->joints[SwingarmPivotJoint];
     HingeMotor(pivot, BikeShockForce(bike, (float)dJointGetHingeAngle(pivot), (float)dJointGetHingeAngleRate(pivot)));
 
+    float lean = 0.0f;
+    const float* steerLean = nullptr;
     if (bike->crashTimer <= 0) {
-        if (bike->optionBits & BikeOptionArcadePhysics)
-            BikeArcadeSteer(bike);
-        else
-            BikeNormalSteer(bike);
+        lean = (bike->optionBits & BikeOptionArcadePhysics) ? BikeArcadeSteer(bike) : BikeNormalSteer(bike);
+        steerLean = &lean;
     }
     BikeDrivetrainStep(bike);
     BikeSteeringDamper(bike->bodies[FrontWheelBody], frame, bike->steeringDamping);
     BikeJointForceBalance(bike);
-    BikeDabStep(bike);
+    // Only forces went on since the steering: its lean still holds.
+    BikeDabStep(bike, steerLean);
     bike->sitDab = sitDab;
     bike->frontBrake = frontBrake;
     bike->rearBrake = rearBrake;
