@@ -42,12 +42,11 @@ float TotalReduction(const Bike* bike, int gear)
     return info.gearRatios[gear] * info.primaryReduction * bike->finalDrive;
 }
 
-// std::remainder by 2 pi. Within pi of 0 the quotient rounds to 0 (a tie
-// to even at pi itself), so the remainder is x to the bit: the libm call
-// only outside.
-float TurnRemainder(float x) { return std::fabs(x) <= Pi ? x : std::remainder(x, 2.0f * Pi); }
-
 } // namespace
+
+// Within pi of 0 the quotient rounds to 0 (a tie to even at pi itself), so
+// the remainder is x itself.
+float BikeTurnRemainder(float x) { return std::fabs(x) <= Pi ? x : std::remainder(x, 2.0f * Pi); }
 
 float BikeEngineRpm(const Bike* bike) { return (float)(RadiansPerSecondToRpm * bike->engineSpeed); }
 
@@ -114,7 +113,7 @@ void BikeDrivetrainStep(Bike* bike)
     float engineTorque = BikeEngineTorque(bike);
     // Clutch wind-up between the engine and the rear wheel.
     float w = (float)dJointGetHingeAngle(rearAxle);
-    float e = TurnRemainder(bike->engineAngle - w);
+    float e = BikeTurnRemainder(bike->engineAngle - w);
     float rpm = (float)(9.549296 * bike->engineSpeed);
     float k = BikeClutchEngagement(rpm, bike->autoClutchRpm, bike->clutch);
     float g = TotalReduction(bike, GearInUse(bike));
@@ -141,7 +140,7 @@ void BikeDrivetrainStep(Bike* bike)
     float h = (float)TickSeconds;
     if (coupled) {
         bike->engineSpeed += h * (engineTorque - transmitted / g) / bike->engineInertia;
-        bike->engineAngle = TurnRemainder(bike->engineAngle + h * bike->engineSpeed / g);
+        bike->engineAngle = BikeTurnRemainder(bike->engineAngle + h * bike->engineSpeed / g);
     } else {
         bike->engineSpeed += h * engineTorque / bike->engineInertia;
     }
