@@ -62,7 +62,7 @@ bool BikeTurnAround(Bike* bike)
 
 } // namespace
 
-void BikeDabStep(Bike* bike)
+void BikeDabStep(Bike* bike, const float* leanKnown)
 {
     float h = (float)TickSeconds;
     if (bike->crashTimer > 0) {
@@ -86,7 +86,7 @@ void BikeDabStep(Bike* bike)
         d = std::max(d, 75.0f);
     if (s2 > d * d)
         return;
-    float lean = BikeLean(bike);
+    float lean = leanKnown ? *leanKnown : BikeLean(bike);
     if (s2 > 225.0f && !(Touches(bike->frontWheel) && Touches(bike->rearWheel) && std::fabs(lean) >= 0.5890486f))
         return;
     bike->footDown = std::min(bike->footDown + 8.0f * h, 1.0f);

@@ -44,6 +44,10 @@ float TotalReduction(const Bike* bike, int gear)
 
 } // namespace
 
+// Within pi of 0 the quotient rounds to 0 (a tie to even at pi itself), so
+// the remainder is x itself.
+float BikeTurnRemainder(float x) { return std::fabs(x) <= Pi ? x : std::remainder(x, 2.0f * Pi); }
+
 float BikeEngineRpm(const Bike* bike) { return (float)(RadiansPerSecondToRpm * bike->engineSpeed); }
 
 float BikeEngineTorque(const Bike* bike)
@@ -98,13 +102,18 @@ void BikeDrivetrainStep(Bike* bike)
     const BikeInfo& info = bike->parameters;
     dJointID rearAxle = bike->joints[RearAxleJoint];
     float rearRate = (float)dJointGetHingeAngleRate(rearAxle);
-    bike->gear = BikeAutoShiftGear(bike, (float)dJointGetHingeAngle(bike->joints[SwingarmPivotJoint]), rearRate,
-                                   RaceClock.tick);
+    // The swingarm angle only where the auto shift looks at it: elsewhere
+    // it keeps the gear whatever the angle.
+    int tick = RaceClock.tick;
+    float swingarm = 0.0f;
+    if ((bike->optionBits & BikeOptionAutoShift) && BikeTickMod(tick, 32) == 0)
+        swingarm = (float)dJointGetHingeAngle(bike->joints[SwingarmPivotJoint]);
+    bike->gear = BikeAutoShiftGear(bike, swingarm, rearRate, tick);
 
     float engineTorque = BikeEngineTorque(bike);
     // Clutch wind-up between the engine and the rear wheel.
     float w = (float)dJointGetHingeAngle(rearAxle);
-    float e = std::remainder(bike->engineAngle - w, 2.0f * Pi);
+    float e = BikeTurnRemainder(bike->engineAngle - w);
     float rpm = (float)(9.549296 * bike->engineSpeed);
     float k = BikeClutchEngagement(rpm, bike->autoClutchRpm, bike->clutch);
     float g = TotalReduction(bike, GearInUse(bike));
@@ -131,7 +140,7 @@ void BikeDrivetrainStep(Bike* bike)
     float h = (float)TickSeconds;
     if (coupled) {
         bike->engineSpeed += h * (engineTorque - transmitted / g) / bike->engineInertia;
-        bike->engineAngle = std::remainder(bike->engineAngle + h * bike->engineSpeed / g, 2.0f * Pi);
+        bike->engineAngle = BikeTurnRemainder(bike->engineAngle + h * bike->engineSpeed / g);
     } else {
         bike->engineSpeed += h * engineTorque / bike->engineInertia;
     }

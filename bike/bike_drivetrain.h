@@ -16,5 +16,7 @@ float BikeClutchEngagement(float rpm, float autoClutchRpm, float clutchInput);
 // The gear automatic shifting picks at this tick for the swingarm angle
 // and the rear axle's rate; the current gear when it may not shift.
 int BikeAutoShiftGear(const Bike* bike, float swingarmAngle, float rearAxleRate, int tick);
+// std::remainder(x, 2 pi) to the bit, without the libm call within pi.
+float BikeTurnRemainder(float x);
 // One tick of shifting, engine, clutch and brakes.
 void BikeDrivetrainStep(Bike* bike);

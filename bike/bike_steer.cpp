@@ -123,7 +123,7 @@ float BikeLockAngle(const Bike* bike, float wheelSpeed)
     return bike->restrictedLockAngle + (Pi / 4.0f - bike->restrictedLockAngle) * t;
 }
 
-void BikeArcadeSteer(Bike* bike)
+float BikeArcadeSteer(Bike* bike)
 {
     dBodyID frame = bike->bodies[FrameBody];
     float f = std::clamp((bike->rollDamping - 40.0f) * 0.025f, 0.0f, 1.0f);
@@ -141,9 +141,10 @@ void BikeArcadeSteer(Bike* bike)
     dVector3 v;
     dBodyGetRelPointVel(frame, 0, 0, 20, v);
     dBodyAddForceAtRelPos(frame, -0.25 * v[0], -0.25 * v[1], -0.25 * v[2], 0, 0, 20);
+    return lean;
 }
 
-void BikeNormalSteer(Bike* bike)
+float BikeNormalSteer(Bike* bike)
 {
     const BikeInfo& info = bike->parameters;
     dBodyID frame = bike->bodies[FrameBody];
@@ -155,17 +156,20 @@ void BikeNormalSteer(Bike* bike)
     float lock = BikeLockAngle(bike, wheelSpeed);
 
     // Steering further into a slide beyond the lock angle loses its force,
-    // and past 1.125 lock + 0.015 pushes back at a quarter.
-    const dReal* centre = dBodyGetPosition(bike->bodies[FrontWheelBody]);
-    float wheelHeight = (float)(centre[1] - TerrainHeightAt(ActiveTerrain, (float)centre[0], (float)centre[2])) -
-                        info.frontRimRadius - info.frontTyreRadius;
-    if (wheelSpeed > 1.0f && wheelHeight < 0.5f) {
-        float l = lock + (Pi / 4.0f - lock) * std::clamp(2.0f * wheelHeight, 0.0f, 1.0f);
-        float n = 1.125f * l + 0.015f;
-        if (slip > l)
-            low *= 1.25f * std::clamp((slip - n) / (l - n), 0.0f, 1.0f) - 0.25f;
-        else if (slip < -l)
-            high *= 1.25f * std::clamp((slip + n) / (n - l), 0.0f, 1.0f) - 0.25f;
+    // and past 1.125 lock + 0.015 pushes back at a quarter: for a turning
+    // wheel near the ground, its height looked up only when it turns.
+    if (wheelSpeed > 1.0f) {
+        const dReal* centre = dBodyGetPosition(bike->bodies[FrontWheelBody]);
+        float wheelHeight = (float)(centre[1] - TerrainHeightAt(ActiveTerrain, (float)centre[0], (float)centre[2])) -
+                            info.frontRimRadius - info.frontTyreRadius;
+        if (wheelHeight < 0.5f) {
+            float l = lock + (Pi / 4.0f - lock) * std::clamp(2.0f * wheelHeight, 0.0f, 1.0f);
+            float n = 1.125f * l + 0.015f;
+            if (slip > l)
+                low *= 1.25f * std::clamp((slip - n) / (l - n), 0.0f, 1.0f) - 0.25f;
+            else if (slip < -l)
+                high *= 1.25f * std::clamp((slip + n) / (n - l), 0.0f, 1.0f) - 0.25f;
+        }
     }
 
     float assist;
@@ -221,4 +225,5 @@ void BikeNormalSteer(Bike* bike)
         assist = -std::clamp((c - 192.0f) / 64.0f, 0.0f, 1.0f) * assist;
     }
     BikeApplySteerTorque(bike, Limit((input + assist) * 1.5f, low, high));
+    return lean;
 }

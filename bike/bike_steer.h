@@ -22,14 +22,16 @@ float BikeSteerRate(const Bike* bike, float target);
 void BikeSteeringDamper(dBodyID a, dBodyID b, float strength);
 // The largest steering angle at a front wheel speed (ft/s).
 float BikeLockAngle(const Bike* bike, float wheelSpeed);
-// The steering of one tick with Arcade Physics on and the rider on.
-void BikeArcadeSteer(Bike* bike);
+// The steering of one tick with Arcade Physics on and the rider on;
+// returns the frame's lean it steered by.
+float BikeArcadeSteer(Bike* bike);
 // The steering of one tick: input torque, the assists, the slip and
-// collision limits.
-void BikeNormalSteer(Bike* bike);
+// collision limits; returns the frame's lean it steered by.
+float BikeNormalSteer(Bike* bike);
 // The foot-down balance of one tick, with the turn-around of a bike
-// stopped in a race.
-void BikeDabStep(Bike* bike);
+// stopped in a race. lean: the frame's lean this tick where the caller
+// has it with the pose unmoved since, else null and looked up.
+void BikeDabStep(Bike* bike, const float* lean = nullptr);
 // An angular motor in the contact group on the body alone, one axis in
 // the world, for the next world step.
 void BodySpinMotor(dBodyID body, const float axis[3], float velocity, float maxForce);

@@ -238,7 +238,10 @@ float BikeForkForce(const Bike* bike, float x, float v)
     float volume = travel + bike->forkAirGap;
     float damping = v * (v >= 0.0f ? bike->forkReboundDamping : bike->forkCompressionDamping);
     float c = std::clamp(-x, 0.0f, travel);
-    float air = 82.4616928100586f * (std::pow(volume / (volume - c), 1.4f) - 1.0f);
+    // A fully extended fork gives a ratio of exactly 1, and pow(1, y) is 1:
+    // no air force then, without the libm call.
+    float ratio = volume / (volume - c);
+    float air = ratio == 1.0f ? 0.0f : 82.4616928100586f * (std::pow(ratio, 1.4f) - 1.0f);
     float force = air + (bike->forkPreload - x) * bike->forkSpring - damping;
     // Fades out over the last 1/32 of travel before full extension.
     return force * std::clamp(x / (-travel / 32.0f), 0.0f, 1.0f);
@@ -406,16 +409,17 @@ void BikeStep(Bike* bike, int active)
     dJointID pivot = bike->joints[SwingarmPivotJoint];
     HingeMotor(pivot, BikeShockForce(bike, (float)dJointGetHingeAngle(pivot), (float)dJointGetHingeAngleRate(pivot)));
 
+    float lean = 0.0f;
+    const float* steerLean = nullptr;
     if (bike->crashTimer <= 0) {
-        if (bike->optionBits & BikeOptionArcadePhysics)
-            BikeArcadeSteer(bike);
-        else
-            BikeNormalSteer(bike);
+        lean = (bike->optionBits & BikeOptionArcadePhysics) ? BikeArcadeSteer(bike) : BikeNormalSteer(bike);
+        steerLean = &lean;
     }
     BikeDrivetrainStep(bike);
     BikeSteeringDamper(bike->bodies[FrontWheelBody], frame, bike->steeringDamping);
     BikeJointForceBalance(bike);
-    BikeDabStep(bike);
+    // Only forces went on since the steering: its lean still holds.
+    BikeDabStep(bike, steerLean);
     bike->sitDab = sitDab;
     bike->frontBrake = frontBrake;
     bike->rearBrake = rearBrake;

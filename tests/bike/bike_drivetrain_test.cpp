@@ -3,6 +3,12 @@
 #include "bike/bike_drivetrain.h"
 #include "tests/bike/riding_fixture.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+
 namespace {
 
 using Drivetrain = RidingTest;
@@ -10,6 +16,18 @@ using Drivetrain = RidingTest;
 constexpr double RpmPerRadian = 9.549296585513721;
 
 void RpmSet(Bike* bike, double rpm) { bike->engineSpeed = (float)(rpm / RpmPerRadian); }
+
+TEST(DrivetrainRemainder, LibmsToTheBitAtTheEdges)
+{
+    const float pi = std::numbers::pi_v<float>, inf = std::numeric_limits<float>::infinity();
+    const float cases[] = {0.0f, -0.0f, 1e-40f, 1.0f, pi, -pi, std::nextafter(pi, inf), std::nextafter(-pi, -inf),
+                           std::nextafter(pi, 0.0f), 2 * pi, -2 * pi, 3 * pi, -3 * pi, 5 * pi, 7.0f, -9.5f, 1e6f,
+                           inf, -inf, std::numeric_limits<float>::quiet_NaN()};
+    for (float x : cases) {
+        float plain = std::remainder(x, 2.0f * pi), fast = BikeTurnRemainder(x);
+        EXPECT_EQ(std::bit_cast<uint32_t>(fast), std::bit_cast<uint32_t>(plain)) << x;
+    }
+}
 
 TEST(DrivetrainClutch, EngagementTable)
 {
