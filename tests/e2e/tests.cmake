@@ -5,11 +5,14 @@ add_executable(trelmo_fixture_game ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fixture_main.
 target_link_libraries(trelmo_fixture_game PRIVATE trelmo_app
  )
 
+# Each on an X server of its own (support/display), like the whole-game
+# tests: on the shared one a game now and then found no display for a
+# moment under load.
 trelmo_test(e2e_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/e2e/startup_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/settings_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/series_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/player_files_test.cpp
-  DEPS trelmo_app trelmo_test_support)
+  DEPS trelmo_app trelmo_test_support trelmo_test_own_display)
 add_dependencies(e2e_tests trelmo trelmo_fixture_game trelmo_data)
 
 # The whole-game test: the real program on an X server of the test's own

@@ -33,8 +33,10 @@ public:
             if (freopen("/dev/null", "w", stderr) == nullptr || freopen("/dev/null", "w", stdout) == nullptr)
                 _exit(127);
             std::string fd = std::to_string(ends[1]);
+            // -noreset: else the server resets each time its last client
+            // leaves, and the game connecting in that moment finds none.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   (char*)nullptr);
+                   "-noreset", (char*)nullptr);
             _exit(127);
         }
         close(ends[1]);
