@@ -108,14 +108,18 @@ float BikePartsGroundTop(BikePlaces& places)
     return TerrainRangeTop(ActiveTerrain, range);
 }
 
+// The wheel whose body it is; null for the other bodies.
+const BikeWheel* BodyWheel(const Bike* bike, int body)
+{
+    return body == FrontWheelBody ? &bike->frontWheel : body == RearWheelBody ? &bike->rearWheel : nullptr;
+}
+
 // How far a part reaches from its body's centre: its set, or a wheel's
 // tyre where that reaches further.
 float PartBound(const Bike* bike, const BikePart& part)
 {
     float r = bike->*part.shape ? (bike->*part.shape)->boundingRadius : 0.0f;
-    const BikeWheel* wheel = part.body == FrontWheelBody  ? &bike->frontWheel
-                             : part.body == RearWheelBody ? &bike->rearWheel
-                                                          : nullptr;
+    const BikeWheel* wheel = BodyWheel(bike, part.body);
     if (wheel && wheel->rimRadius + wheel->tyreRadius > r)
         r = wheel->rimRadius + wheel->tyreRadius;
     return r;
@@ -357,9 +361,7 @@ int BikeCollideBikePlaced(BikePlaces* placesA, BikePlaces* placesB, int flag)
     float boundB[BikeBodyCount];
     for (const BikePart& part : BikeParts) {
         placeB[part.body] = ContactVecAt(PartPlace(*placesB, part.body).position);
-        const BikeWheel* wheel = part.body == FrontWheelBody  ? &b->frontWheel
-                                 : part.body == RearWheelBody ? &b->rearWheel
-                                                              : nullptr;
+        const BikeWheel* wheel = BodyWheel(b, part.body);
         ShapeSet* shape = b->*part.shape;
         boundB[part.body] = wheel ? wheel->rimRadius + wheel->tyreRadius : shape ? shape->boundingRadius : NAN;
     }
