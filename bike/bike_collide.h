@@ -25,6 +25,14 @@ struct BikePlaces {
     int placed;  // a bit per body: shape placed
 };
 inline BikePlaces BikePlacesOf(Bike* bike) { return {bike, {}, 0, 0}; }
+// The same start in place, the places left unset: each is read only once
+// its known bit is set (a loop over many bikes saves the fill and copy).
+inline void BikePlacesStart(BikePlaces* places, Bike* bike)
+{
+    places->bike = bike;
+    places->known = 0;
+    places->placed = 0;
+}
 
 // The bike's contacts with the ground; 1 when anything touches.
 int BikeTerrainContacts(Bike* bike);

@@ -105,7 +105,7 @@ void ContactsOffline()
     for (RaceSlot& slot : RaceSlots) {
         if (!slot.bike || slot.controller == SlotRemote)
             continue;
-        places[n] = BikePlacesOf(slot.bike);
+        BikePlacesStart(&places[n], slot.bike);
         reach[n] = ObjectGridCollideRiderPlaced(&places[n]);
         frame[n] = BikeFramePlaced(&places[n]);
         n++;
