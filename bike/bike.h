@@ -27,6 +27,18 @@ enum BikeBody : int {
     BikeBodyCount
 };
 
+// Where a shape set's spheres lie in its body's frame, as the ground test
+// reads them (the source's centres, the set's radii): the box of the
+// centres, the largest radius and the largest |centre| + |radius|. set is
+// null where none holds (no source, no spheres, a NaN or a huge value).
+// Made with the set by SphereSetBoxOf.
+struct SphereSetBox {
+    const ShapeSet* set;
+    float low[3], high[3];
+    float radius;
+    float extent;  // rounded up
+};
+
 // Indices into Bike::joints and Bike::jointFeedback, in joint order.
 enum BikeJoint : int {
     FrontAxleJoint,      // hinge, fork lower - front wheel; the front brake is its motor
@@ -185,6 +197,7 @@ struct Bike {
     ModelPart* riderBodyModel;
     ModelPart* riderFirstPersonModel;
     ShapeSet* riderShape;
+    SphereSetBox shapeBoxes[BikeBodyCount];  // of each body's set, made with the sets
     unsigned helmetTexture;
     unsigned helmetNormalMap;
     unsigned helmetSpecularMap;

@@ -70,7 +70,7 @@ int BikePartTerrain(BikePlaces& places, const BikePart& part, float ceiling)
     const BodyPlace& at = PartPlace(places, part.body);
     bool placed;
     int touched = SphereSetTerrainJointsBelow(shape, places.bike->bodies[part.body], at.position, at.rotation,
-                                              ActiveTerrain, ceiling, &placed);
+                                              ActiveTerrain, ceiling, &placed, &places.bike->shapeBoxes[part.body]);
     if (placed)
         places.placed |= 1 << part.body;
     return touched;

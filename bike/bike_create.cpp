@@ -5,6 +5,7 @@
 
 #include "bike/bike_setup.h"
 #include "bike/physics_world.h"
+#include "bike/sphere_contact.h"
 #include "common/memory.h"
 #include "media/model.h"
 #include "media/shapes.h"
@@ -202,6 +203,11 @@ void GraphicsLoad(Bike* bike, const char* ridingGearTexture, const char* helmetT
     bike->riderShape = ShapeCopy(info.riderShape);
     bike->frontWheelShape = ShapeCopy(info.frontWheelShape);
     bike->rearWheelShape = ShapeCopy(info.rearWheelShape);
+    const ShapeSet* shapes[BikeBodyCount] = {bike->frameShape,     bike->frontWheelShape, bike->rearWheelShape,
+                                             bike->forkUpperShape, bike->forkLowerShape,  bike->swingarmShape,
+                                             bike->riderShape};
+    for (int body = 0; body < BikeBodyCount; body++)
+        bike->shapeBoxes[body] = SphereSetBoxOf(shapes[body]);
 
     bike->bikeTexture = TextureLoad(bikeTexture);
     bike->wheelsTexture = TextureLoad(wheelsTexture);

@@ -8,6 +8,7 @@
 #include "media/shapes.h"
 #include "terrain/terrain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -201,13 +202,66 @@ int SphereSetTerrainJoints(ShapeSet* set, dBodyID body, const float position[3],
     return touched;
 }
 
+SphereSetBox SphereSetBoxOf(const ShapeSet* set)
+{
+    SphereSetBox box{nullptr, {INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}, -INFINITY, 0.0f};
+    const ShapeSet* source = set ? set->source : nullptr;
+    if (!source || source->sphereCount != set->sphereCount || set->sphereCount == 0)
+        return box;
+    double extent = 0.0;
+    for (int i = 0; i < set->sphereCount; i++) {
+        const float* c = source->spheres[i].centre;
+        float radius = set->spheres[i].radius;
+        double length = std::sqrt((double)c[0] * c[0] + (double)c[1] * c[1] + (double)c[2] * c[2]);
+        if (!(length + std::fabs(radius) < 1e30))
+            return box;
+        for (int k = 0; k < 3; k++) {
+            box.low[k] = std::min(box.low[k], c[k]);
+            box.high[k] = std::max(box.high[k], c[k]);
+        }
+        box.radius = std::max(box.radius, radius);
+        extent = std::max(extent, length + std::fabs(radius));
+    }
+    box.extent = std::nextafter((float)extent, INFINITY);
+    box.set = set;
+    return box;
+}
+
+namespace {
+
+// Every sphere of the set passes the height test of
+// SphereSetTerrainJointsBelow. Along the rotation's row 1 no centre lies
+// lower than the box's lowest corner, so no bottom lies below that less
+// the largest radius (worked out in double, where products of floats
+// are exact). The float test rounds by less than 1e-6 of the magnitudes
+// involved for a row of length within 1e-6 of 1 (the float copy of the
+// library's rotation), far inside the slack. With NaN, infinities or a row
+// too long the answer is no, and the spheres are read.
+bool SphereSetClearAbove(const SphereSetBox& box, const float position[3], const float frame[9], float ceiling)
+{
+    const float* row = frame + 3;
+    double p = position[1];
+    double length = (double)row[0] * row[0] + (double)row[1] * row[1] + (double)row[2] * row[2];
+    if (!(length <= 1.000002) || !(std::fabs(p) < 1e30) || !(ceiling > -1e30f))
+        return false;
+    double lowest = p;
+    for (int k = 0; k < 3; k++)
+        lowest += std::min((double)row[k] * box.low[k], (double)row[k] * box.high[k]);
+    double slack = 1e-4 * (std::fabs(p) + (double)box.extent + 1.0);
+    return lowest - (double)box.radius - (double)ContactClearMargin - slack > (double)ceiling;
+}
+
+} // namespace
+
 int SphereSetTerrainJointsBelow(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
-                                const Terrain* terrain, float ceiling, bool* placed)
+                                const Terrain* terrain, float ceiling, bool* placed, const SphereSetBox* box)
 {
     // The heights of the centres as ShapeSetPlace makes them, alone: a set
     // clear of the ceiling is not placed.
     const ShapeSet* source = set->source;
     *placed = false;
+    if (box && box->set == set && SphereSetClearAbove(*box, position, frame, ceiling))
+        return 0;
     if (source && source->sphereCount == set->sphereCount) {
         int i = 0;
         for (; i < set->sphereCount; i++) {

@@ -10,6 +10,7 @@
 #include <ode/ode.h>
 
 struct BikeWheel;
+struct SphereSetBox;
 struct ShapeSet;
 struct ShapeSphere;
 struct Terrain;
@@ -70,7 +71,11 @@ int SphereSetTerrainJoints(ShapeSet* set, dBodyID body, const float position[3],
 // set (INFINITY when none is): a set clear of it touches nothing and is
 // left unplaced; placed tells whether it was placed.
 int SphereSetTerrainJointsBelow(ShapeSet* set, dBodyID body, const float position[3], const float frame[9],
-                                const Terrain* terrain, float ceiling, bool* placed);
+                                const Terrain* terrain, float ceiling, bool* placed,
+                                const SphereSetBox* box = nullptr);
+// The set's box (bike/bike.h), for a quick test above: a set whose box
+// lies far over the ceiling is passed over without reading its spheres.
+SphereSetBox SphereSetBoxOf(const ShapeSet* set);
 // 1 when the spheres overlap; the reaction as the mode says. The record,
 // when given, is filled once a body is involved.
 int SphereSphereContact(const ShapeSphere* a, dBodyID bodyA, const ShapeSphere* b, dBodyID bodyB, int mode,
