@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
-float BodyLeanAngle(dBodyID body)
+namespace {
+
+float LeanOf(dBodyID body, const dReal* p)
 {
-    const dReal* p = dBodyGetPosition(body);
     dVector3 a, b;
     dBodyGetRelPointPos(body, 0, 1, 0, a);
     dBodyGetRelPointPos(body, 0, 0, -1, b);
@@ -25,6 +27,31 @@ float BodyLeanAngle(dBodyID body)
         s = 1.0f;
     s = std::clamp(s, -1.0f, 1.0f);
     return (float)(std::acos((double)s) - std::numbers::pi / 2);
+}
+
+} // namespace
+
+float BodyLeanAngle(dBodyID body)
+{
+    const dReal* p = dBodyGetPosition(body);
+    const dReal* r = dBodyGetRotation(body);
+    // The lean depends on the body's position and rotation alone, and the
+    // auto pilot, the steering and the gate log ask for it for one pose in
+    // turn: the last answer is kept on the exact bits of that pose.
+    thread_local struct {
+        dReal position[3];
+        dReal rotation[12];
+        float lean;
+        bool known;
+    } kept;
+    if (kept.known && memcmp(kept.position, p, sizeof kept.position) == 0 &&
+        memcmp(kept.rotation, r, sizeof kept.rotation) == 0)
+        return kept.lean;
+    memcpy(kept.position, p, sizeof kept.position);
+    memcpy(kept.rotation, r, sizeof kept.rotation);
+    kept.lean = LeanOf(body, p);
+    kept.known = true;
+    return kept.lean;
 }
 
 void VelocityMatchForce(dBodyID body, float strength, const float target[3])
