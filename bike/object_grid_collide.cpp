@@ -22,24 +22,38 @@ DynArray ObjectGridScratch[2];
 
 const int32_t* ObjectGridIndices(const DynArray* list) { return (const int32_t*)list->data; }
 
-// Ascending merge of two ascending lists; equal heads are kept once.
-void ObjectGridMerge(const DynArray* a, const DynArray* b, DynArray* out)
+// Ascending merge of two ascending lists; equal heads are kept once, and
+// only the first room indices are written. Returns how many were.
+int ObjectGridMergeInto(const int32_t* x, int xCount, const int32_t* y, int yCount, int32_t* out, int room)
 {
-    out->count = 0;
-    const int32_t *x = ObjectGridIndices(a), *y = ObjectGridIndices(b);
-    int i = 0, j = 0;
-    while (i < a->count || j < b->count) {
+    int i = 0, j = 0, n = 0;
+    while ((i < xCount || j < yCount) && n < room) {
         int32_t next;
-        if (j >= b->count || (i < a->count && x[i] < y[j]))
+        if (j >= yCount || (i < xCount && x[i] < y[j]))
             next = x[i++];
-        else if (i >= a->count || y[j] < x[i])
+        else if (i >= xCount || y[j] < x[i])
             next = y[j++];
         else {
             next = x[i++];
             j++;
         }
-        DynArrayAppend(out, &next);
+        out[n++] = next;
     }
+    return n;
+}
+
+// The same into a list grown first to hold both (the scratch keeps its
+// room from tick to tick); what does not fit is dropped, as an append
+// that cannot grow drops it.
+void ObjectGridMerge(const DynArray* a, const DynArray* b, DynArray* out)
+{
+    int needed = a->count + b->count;
+    out->count = out->capacity;
+    while (out->capacity < needed && VoskArrayAppend(out, nullptr))
+        out->count = out->capacity;
+    int room = out->capacity < needed ? out->capacity : needed;
+    out->count = ObjectGridMergeInto(ObjectGridIndices(a), a->count, ObjectGridIndices(b), b->count,
+                                     (int32_t*)out->data, room);
 }
 
 } // namespace
