@@ -1,3 +1,4 @@
+#include "bike/bike.h"
 #include "bike/contact_joint.h"
 #include "bike/sphere_contact.h"
 #include "media/shapes.h"
@@ -194,6 +195,49 @@ TEST_F(ContactTest, SetsBelowACeilingMeetTheGroundAsWithout)
     }
     EXPECT_GT(touched, 0);
     EXPECT_GT(passed, 0);
+}
+
+// A set's box lets it be passed over only where the plain height test
+// would pass over it too: heights swept finely across the point where the
+// lowest bottom meets the ceiling, on frames upright, tilted, upside down,
+// too long and NaN.
+TEST_F(ContactTest, SetBoxPassesOverOnlyWhatThePlainTestWould)
+{
+    const std::initializer_list<ShapeSphere> balls = {Ball(1, 0, 0, 0.5f), Ball(-1, 1.5f, 0.5f, 0.3f),
+                                                      Ball(0, -0.8f, 0.2f, 0.1f)};
+    const float c = 0.8f, s = 0.6f, n = NAN;
+    const float frames[][9] = {{1, 0, 0, 0, 1, 0, 0, 0, 1},   {c, -s, 0, s, c, 0, 0, 0, 1},
+                               {1, 0, 0, 0, -1, 0, 0, 0, -1}, {1, 0, 0, 0.01f, 1, 0.1f, 0, 0, 1},
+                               {1, 0, 0, n, 1, 0, 0, 0, 1}};
+    const float ceiling = 3.0f;
+    int passed = 0;
+    for (const float* frame : frames) {
+        PlacedSet plain(balls), boxed(balls);
+        SphereSetBox box = SphereSetBoxOf(&boxed.instance);
+        ASSERT_EQ(box.set, &boxed.instance);
+        for (int step = -200; step <= 200; step++) {
+            // Around the height where the lowest bottom is at the ceiling,
+            // and once far above it.
+            float y = ceiling + 1.0f + (float)step * 1e-3f;
+            if (step == 200)
+                y = 100.0f;
+            const float position[3] = {10.0f, y, 10.0f};
+            bool placedPlain = true, placedBoxed = true;
+            int expected = SphereSetTerrainJointsBelow(&plain.instance, nullptr, position, frame, terrain, ceiling,
+                                                       &placedPlain);
+            EXPECT_EQ(SphereSetTerrainJointsBelow(&boxed.instance, nullptr, position, frame, terrain, ceiling,
+                                                  &placedBoxed, &box),
+                      expected)
+                << y;
+            EXPECT_EQ(placedBoxed, placedPlain) << y << " " << frame[3] << " " << frame[4];
+            passed += !placedPlain;
+        }
+    }
+    EXPECT_GT(passed, 0);
+    // No box for a set the height test cannot be bounded for.
+    PlacedSet nanRadius({Ball(0, 0, 0, 0.5f), Ball(0, 0, 1, NAN)}), huge({Ball(0, 0, 1e31f, 0.5f)}), empty({});
+    for (const ShapeSet* set : {&nanRadius.instance, &huge.instance, &empty.instance, nanRadius.source.get()})
+        EXPECT_EQ(SphereSetBoxOf(set).set, nullptr);
 }
 
 TEST_F(ContactTest, SetsCollideOnlyWithinTheirBounds)
