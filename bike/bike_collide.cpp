@@ -61,6 +61,18 @@ const BodyPlace& PartPlace(BikePlaces& places, int body)
     return places.place[body];
 }
 
+// The distance of the body from the frame, the one expression the ground
+// ceiling and the reach share.
+float PartApart(BikePlaces& places, int body)
+{
+    if (!(places.measured & (1 << body))) {
+        ContactVec frame = ContactVecAt(PartPlace(places, FrameBody).position);
+        places.apart[body] = ContactLength(ContactVecAt(PartPlace(places, body).position) - frame);
+        places.measured |= 1 << body;
+    }
+    return places.apart[body];
+}
+
 // A set clear of the ceiling is left to be placed when first needed.
 int BikePartTerrain(BikePlaces& places, const BikePart& part, float ceiling)
 {
@@ -99,7 +111,7 @@ float BikePartsGroundTop(BikePlaces& places)
         const ShapeSet* shape = places.bike->*BikePartOf(body).shape;
         if (!shape)
             continue;
-        float r = shape->boundingRadius + ContactLength(ContactVecAt(PartPlace(places, body).position) - frame);
+        float r = shape->boundingRadius + PartApart(places, body);
         reach = r > reach ? r : reach;
     }
     TerrainCellRange range;
@@ -125,12 +137,12 @@ float PartBound(const Bike* bike, const BikePart& part)
     return r;
 }
 
-float ReachFrom(const Bike* bike, const ContactVec position[BikeBodyCount])
+// The reach from each body's distance from the frame.
+float ReachOver(const Bike* bike, const float apart[BikeBodyCount])
 {
-    ContactVec frame = position[FrameBody];
     float reach = 0.0f;
     for (const BikePart& part : BikeParts) {
-        float r = PartBound(bike, part) + ContactLength(position[part.body] - frame);
+        float r = PartBound(bike, part) + apart[part.body];
         reach = r > reach ? r : reach;
     }
     return reach;
@@ -213,18 +225,19 @@ int ShapesCollide(BikePlaces& places, OtherSet& other, int mode, int frontTestOn
 // A cheap test that skips pairs of bikes that cannot touch.
 float BikeReach(const Bike* bike)
 {
-    ContactVec position[BikeBodyCount];
+    ContactVec frame = ContactVecAt(dBodyGetPosition(bike->bodies[FrameBody]));
+    float apart[BikeBodyCount];
     for (int body = 0; body < BikeBodyCount; body++)
-        position[body] = ContactVecAt(dBodyGetPosition(bike->bodies[body]));
-    return ReachFrom(bike, position);
+        apart[body] = ContactLength(ContactVecAt(dBodyGetPosition(bike->bodies[body])) - frame);
+    return ReachOver(bike, apart);
 }
 
 float BikeReachPlaced(BikePlaces* places)
 {
-    ContactVec position[BikeBodyCount];
+    float apart[BikeBodyCount];
     for (int body = 0; body < BikeBodyCount; body++)
-        position[body] = ContactVecAt(PartPlace(*places, body).position);
-    return ReachFrom(places->bike, position);
+        apart[body] = PartApart(*places, body);
+    return ReachOver(places->bike, apart);
 }
 
 ContactVec BikeFramePlaced(BikePlaces* places) { return ContactVecAt(PartPlace(*places, FrameBody).position); }

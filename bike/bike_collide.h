@@ -21,17 +21,20 @@ constexpr int BikePlacesBodies = 7;
 struct BikePlaces {
     Bike* bike;
     BodyPlace place[BikePlacesBodies];
+    float apart[BikePlacesBodies];  // each body's distance from the frame
     int known;   // a bit per body: place read
     int placed;  // a bit per body: shape placed
+    int measured;  // a bit per body: distance worked out
 };
-inline BikePlaces BikePlacesOf(Bike* bike) { return {bike, {}, 0, 0}; }
+inline BikePlaces BikePlacesOf(Bike* bike) { return {bike, {}, {}, 0, 0, 0}; }
 // The same start in place, the places left unset: each is read only once
-// its known bit is set (a loop over many bikes saves the fill and copy).
+// its bit is set (a loop over many bikes saves the fill and copy).
 inline void BikePlacesStart(BikePlaces* places, Bike* bike)
 {
     places->bike = bike;
     places->known = 0;
     places->placed = 0;
+    places->measured = 0;
 }
 
 // The bike's contacts with the ground; 1 when anything touches.
