@@ -379,11 +379,14 @@ int SphereSetsCollidePlaced(const ShapeSet* a, dBodyID bodyA, const float positi
     int nearCount = b->sphereCount;
     bool listed = b->sphereCount <= SphereNearListMax && a->source;
     if (listed) {
+        // Written every time, counted where near: the same list, without a
+        // branch that guesses wrong.
         ContactVec centreA = ContactVecAt(positionA);
         nearCount = 0;
-        for (int j = 0; j < b->sphereCount; j++)
-            if (SphereNearSet(b->spheres[j], a, centreA))
-                near[nearCount++] = j;
+        for (int j = 0; j < b->sphereCount; j++) {
+            near[nearCount] = j;
+            nearCount += SphereNearSet(b->spheres[j], a, centreA);
+        }
     }
     int touched = 0;
     ContactVec centreB = ContactVecAt(positionB);
