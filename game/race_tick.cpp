@@ -130,17 +130,27 @@ void ContactsOffline()
         std::copy(sorted, sorted + n, speeds);
     else
         HeapSort(speeds, n, (int)sizeof speeds[0], CompareSpeed);
-    // Frames and reaches in that order, side by side for the pair loop.
-    float sortedReach[RaceSlotCount];
-    ContactVec sortedFrame[RaceSlotCount];
+    // Frames and reaches in that order, a coordinate to an array: each
+    // bike's frame tests against all after it run as one loop of their own
+    // (the same expression for every pair), then its pairs that reach meet
+    // in order.
+    float sortedReach[RaceSlotCount], x[RaceSlotCount], y[RaceSlotCount], z[RaceSlotCount];
     for (int a = 0; a < n; ++a) {
         sortedReach[a] = reach[speeds[a].index];
-        sortedFrame[a] = frame[speeds[a].index];
+        ContactVec f = frame[speeds[a].index];
+        x[a] = f.x;
+        y[a] = f.y;
+        z[a] = f.z;
     }
-    for (int a = 0; a < n; ++a)
+    for (int a = 0; a < n; ++a) {
+        bool reaches[RaceSlotCount];
+        ContactVec f = {x[a], y[a], z[a]};
         for (int b = a + 1; b < n; ++b)
-            if (BikeFramesReach(sortedFrame[a], sortedFrame[b], sortedReach[a], sortedReach[b]))
+            reaches[b] = BikeFramesReach(f, {x[b], y[b], z[b]}, sortedReach[a], sortedReach[b]);
+        for (int b = a + 1; b < n; ++b)
+            if (reaches[b])
                 BikeCollideBikePlaced(&places[speeds[a].index], &places[speeds[b].index], 0);
+    }
 }
 
 // Step 3 online: only the own bike is tested, against the remote riders
