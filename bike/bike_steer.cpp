@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 namespace {
@@ -84,10 +83,9 @@ void BikeApplySteerTorque(Bike* bike, float torque)
     dBodyAddTorque(bike->bodies[FrameBody], -t.x, -t.y, -t.z);
 }
 
-namespace {
-
-float SlipAngle(const Bike* bike, const dReal* v)
+float BikeFrontSlipAngle(const Bike* bike)
 {
+    const dReal* v = dBodyGetLinearVel(bike->bodies[FrontWheelBody]);
     dVector3 local;
     dBodyVectorFromWorld(bike->bodies[ForkUpperBody], v[0], v[1], v[2], local);
     ContactVec u = SteeringAxis(bike);
@@ -96,37 +94,6 @@ float SlipAngle(const Bike* bike, const dReal* v)
     if (x * x + y * y > 1.0f)
         return -std::atan2(x, -y);
     return 0.0f;
-}
-
-} // namespace
-
-float BikeFrontSlipAngle(const Bike* bike)
-{
-    const dReal* v = dBodyGetLinearVel(bike->bodies[FrontWheelBody]);
-    const dReal* r = dBodyGetRotation(bike->bodies[ForkUpperBody]);
-    const BikeInfo& info = bike->parameters;
-    // The angle depends on the wheel's velocity, the fork's rotation and the
-    // steering axis alone, and the auto pilot and then the steering ask for
-    // it with nothing moved between: the last answer is kept on their bits.
-    thread_local struct {
-        dReal velocity[3];
-        dReal rotation[12];
-        float head[3], fork[3];
-        float slip;
-        bool known;
-    } kept;
-    if (kept.known && memcmp(kept.velocity, v, sizeof kept.velocity) == 0 &&
-        memcmp(kept.rotation, r, sizeof kept.rotation) == 0 &&
-        memcmp(kept.head, info.steeringHead, sizeof kept.head) == 0 &&
-        memcmp(kept.fork, info.forkLowerPosition, sizeof kept.fork) == 0)
-        return kept.slip;
-    memcpy(kept.velocity, v, sizeof kept.velocity);
-    memcpy(kept.rotation, r, sizeof kept.rotation);
-    memcpy(kept.head, info.steeringHead, sizeof kept.head);
-    memcpy(kept.fork, info.forkLowerPosition, sizeof kept.fork);
-    kept.slip = SlipAngle(bike, v);
-    kept.known = true;
-    return kept.slip;
 }
 
 float BikeSteerRate(const Bike* bike, float target)
