@@ -435,8 +435,20 @@ int SphereSetWheelCollidePlaced(const ShapeSet* set, dBodyID body, BikeWheel* wh
     ShapeSphere tyre{{0.0f, 0.0f, 0.0f}, wheel->tyreRadius, 1.0f, 25000.0f, 2500.0f};
     SphereContactRecord best{}, record;
     int touched = 0;
+    // The rim point lies within the rim's radius of the centre, to a few
+    // parts in 1e7 of the magnitudes; a sphere further off than the rim,
+    // the tyre and its own radius by 1e-5 of them is missed by the sphere
+    // test whatever the rim point, and is passed over.
+    ContactVec c = ContactVecAt(centre);
+    double extent = std::max({std::fabs((double)c.x), std::fabs((double)c.y), std::fabs((double)c.z)});
+    double wheelReach = (std::fabs((double)wheel->rimRadius) + std::fabs((double)wheel->tyreRadius)) * (1.0 + 1e-5) +
+                        1e-5 * (extent + 1.0);
     for (int i = 0; i < set->sphereCount; i++) {
         const ShapeSphere& s = set->spheres[i];
+        double apart = ContactLengthSquared(ContactVecAt(s.centre) - c);
+        double reach = wheelReach + std::fabs((double)s.radius) * (1.0 + 1e-5);
+        if (apart * (1.0 - 1e-5) > reach * reach)
+            continue;
         RimClosestPoint(tyre.centre, centre, axis, wheel->rimRadius, s.centre);
         record.depth = 0.0f;
         int hit = SphereSphereContact(&tyre, wheel->body, &s, body, mode, &record);

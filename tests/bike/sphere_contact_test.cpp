@@ -259,6 +259,47 @@ TEST_F(ContactTest, SetsCollideOnlyWithinTheirBounds)
     EXPECT_EQ(ContactJoints(bodyA), 0);
 }
 
+// Spheres passed over as far from the wheel are only those the tyre test
+// misses: spheres of several sizes swept in and out of touch round a tilted
+// wheel, in its plane, off it and on its axis, against the test run sphere
+// by sphere.
+TEST_F(ContactTest, TyreMissesOnlyWhatTheSphereTestWould)
+{
+    BikeWheel wheel = Wheel(10, 3, 10);
+    dMatrix3 turn;
+    dRFromAxisAndAngle(turn, 0.3, 1, 0.2, 0.7);
+    dBodySetRotation(wheel.body, turn);
+    wheel.contactDepth = 1.0f;  // keeps its own contact: only the answer counts
+    const dReal* w = dBodyGetPosition(wheel.body);
+    dVector3 tip;
+    dBodyGetRelPointPos(wheel.body, 1, 0, 0, tip);
+    const float centre[3] = {(float)w[0], (float)w[1], (float)w[2]};
+    const float axis[3] = {(float)(tip[0] - w[0]), (float)(tip[1] - w[1]), (float)(tip[2] - w[2])};
+    const float directions[][3] = {{0, 1, 0}, {0, 0.6f, -0.8f}, {0.6f, 0.8f, 0}, {1, 0, 0}, {-0.48f, 0.6f, 0.64f}};
+    const float gaps[] = {-0.05f, -1e-4f, 0.0f, 1e-5f, 1e-4f, 1e-3f, 0.05f, 2.0f};
+    int touching = 0, apart = 0;
+    for (const float* dir : directions) {
+        dVector3 d;
+        dBodyVectorToWorld(wheel.body, dir[0], dir[1], dir[2], d);
+        for (float radius : {0.05f, 0.5f})
+            for (float gap : gaps) {
+                float r = wheel.rimRadius + wheel.tyreRadius + radius + gap;
+                PlacedSet set({Ball(centre[0] + (float)d[0] * r, centre[1] + (float)d[1] * r, centre[2] + (float)d[2] * r,
+                                    radius)});
+                const ShapeSphere& s = set.instance.spheres[0];
+                ShapeSphere tyre{{0, 0, 0}, wheel.tyreRadius, 1.0f, 25000.0f, 2500.0f};
+                RimClosestPoint(tyre.centre, centre, axis, wheel.rimRadius, s.centre);
+                int expected = SphereSphereContact(&tyre, nullptr, &s, nullptr, SphereModeTest, nullptr);
+                EXPECT_EQ(SphereSetWheelCollidePlaced(&set.instance, nullptr, &wheel, SphereModeTest), expected)
+                    << dir[0] << "," << dir[1] << "," << dir[2] << " gap " << gap << " radius " << radius;
+                touching += expected;
+                apart += !expected;
+            }
+    }
+    EXPECT_GT(touching, 0);
+    EXPECT_GT(apart, 0);
+}
+
 TEST_F(ContactTest, TyreAgainstASetSphere)
 {
     BikeWheel wheel = Wheel(10, 3, 10);
