@@ -9,11 +9,9 @@ struct Bike;
 struct BikeWheel;
 struct RoostType;
 
-constexpr int RoostPoolSize = 2000;
+constexpr int RoostPoolSize = 2000;  // a multiple of 4: the flight moves four at a time
 
 struct RoostParticle {
-    float position[3];
-    float velocity[3];
     int32_t billboard;  // into the track's billboards; -1 for none
     int32_t live;       // 1 while on the active list
     const RoostType* type;
@@ -22,8 +20,20 @@ struct RoostParticle {
     uint64_t sequence;    // spawn number: the active list runs in falling sequence
 };
 
+// What a tick's flight reads and writes, particle i at [i] of each column,
+// so the move is plain element-wise arithmetic four particles at a time;
+// drag, grow and fade are the particle's type's, copied in at its spawn.
+struct RoostFlightColumns {
+    alignas(16) float position[3][RoostPoolSize];
+    alignas(16) float velocity[3][RoostPoolSize];
+    alignas(16) float drag[RoostPoolSize];
+    alignas(16) float grow[RoostPoolSize];
+    alignas(16) signed char fade[RoostPoolSize][4];
+};
+
 struct RoostPoolState {
     RoostParticle particles[RoostPoolSize];
+    RoostFlightColumns flight;
     RoostParticle* active;  // newest first
     RoostParticle* free;
     uint64_t spawned;  // particles spawned so far
@@ -36,6 +46,13 @@ extern RoostPoolState RoostPool;
 void RoostPoolReset();
 // Particle i draws with billboard first + i from now on.
 void RoostPoolTakeBillboards(int first);
+
+struct RoostFlight {
+    float position[3];
+    float velocity[3];
+};
+// A particle's place and speed, read out of the columns.
+RoostFlight RoostParticleFlight(const RoostParticle* particle);
 
 // One tick of a bike's two wheels, before the world step; local is 0 for
 // remote and replayed bikes, whose contacts are probed here.

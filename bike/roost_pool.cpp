@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
+#include <cstring>
 #include <iterator>
+
+static_assert(RoostPoolSize % 4 == 0);
 
 RoostPoolState RoostPool = [] {
     RoostPoolState pool{};
@@ -28,13 +30,9 @@ Billboard* ParticleBillboard(const RoostParticle* particle)
     return i >= 0 && i < Billboards.count ? BillboardAt(i) : nullptr;
 }
 
-void RoostLiveFlip(const RoostParticle* particle)
-{
-    size_t i = (size_t)(particle - RoostPool.particles);
-    RoostPool.liveBits[i / 64] ^= (uint64_t)1 << (i % 64);
-}
+size_t ParticleIndex(const RoostParticle* particle) { return (size_t)(particle - RoostPool.particles); }
 
-bool Finite(const float v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+void RoostLiveFlip(size_t i) { RoostPool.liveBits[i / 64] ^= (uint64_t)1 << (i % 64); }
 
 }  // namespace
 
@@ -61,6 +59,17 @@ void RoostPoolTakeBillboards(int first)
         RoostPool.particles[i].billboard = first + i;
 }
 
+RoostFlight RoostParticleFlight(const RoostParticle* particle)
+{
+    size_t i = ParticleIndex(particle);
+    RoostFlight flight;
+    for (int k = 0; k < 3; k++) {
+        flight.position[k] = RoostPool.flight.position[k][i];
+        flight.velocity[k] = RoostPool.flight.velocity[k][i];
+    }
+    return flight;
+}
+
 void RoostSpawn(const float position[3], const float velocity[3], const RoostType* type)
 {
     RoostParticle* particle = RoostPool.free;
@@ -69,11 +78,16 @@ void RoostSpawn(const float position[3], const float velocity[3], const RoostTyp
     RoostPool.free = particle->next;
     particle->type = type;
     particle->live = 1;
-    RoostLiveFlip(particle);
+    size_t i = ParticleIndex(particle);
+    RoostLiveFlip(i);
+    RoostFlightColumns& flight = RoostPool.flight;
     for (int k = 0; k < 3; k++) {
-        particle->position[k] = position[k];
-        particle->velocity[k] = velocity[k];
+        flight.position[k][i] = position[k];
+        flight.velocity[k][i] = velocity[k];
     }
+    flight.drag[i] = type->drag;
+    flight.grow[i] = type->grow;
+    std::copy(type->fade, type->fade + 4, flight.fade[i]);
     if (Billboard* billboard = ParticleBillboard(particle)) {
         billboard->x = position[0];
         billboard->y = position[1];
@@ -93,33 +107,86 @@ void RoostSpawn(const float position[3], const float velocity[3], const RoostTyp
 
 namespace {
 
-// One tick of a particle's flight; 0 once it has gone non-finite.
-bool RoostParticleMove(RoostParticle* particle, float h)
+// Four lanes of the vector unit; each lane rounds as plain float
+// arithmetic does.
+typedef float RoostLanes __attribute__((vector_size(16)));
+typedef int32_t RoostLaneBits __attribute__((vector_size(16)));
+
+RoostLanes RoostLanesAt(const float* column)
 {
-    const RoostType* type = particle->type;
-    float* p = particle->position;
-    float* v = particle->velocity;
-    for (int k = 0; k < 3; k++)
-        p[k] += v[k] * h;
-    float drag = h * type->drag;
-    for (int k = 0; k < 3; k++)
-        v[k] -= v[k] * drag;
-    v[1] -= 32.0f * h;
-    if (Billboard* billboard = ParticleBillboard(particle)) {
-        billboard->x = p[0];
-        billboard->y = p[1];
-        billboard->z = p[2];
-        billboard->size += h * type->grow;
-        for (int k = 0; k < 4; k++)
-            billboard->tint[k] = (unsigned char)std::clamp(billboard->tint[k] + type->fade[k], 0, 255);
-    }
-    return Finite(p) && Finite(v);
+    RoostLanes lanes;
+    std::memcpy(&lanes, column, sizeof lanes);
+    return lanes;
 }
 
-void RoostParticleHide(const RoostParticle* particle)
+void RoostLanesStore(float* column, RoostLanes lanes) { std::memcpy(column, &lanes, sizeof lanes); }
+
+// x - x is 0 for a finite x, NaN for an infinite or NaN one.
+RoostLaneBits RoostLanesFinite(RoostLanes lanes) { return lanes - lanes == 0.0f; }
+
+// All ones in the lanes of the four particles from first that are live.
+RoostLaneBits RoostLiveLanes(size_t first)
 {
-    if (Billboard* billboard = ParticleBillboard(particle))
-        billboard->texture = 0;
+    uint64_t bits = RoostPool.liveBits[first / 64] >> (first % 64);
+    RoostLaneBits lanes = {(int32_t)(bits & 1), (int32_t)(bits >> 1 & 1), (int32_t)(bits >> 2 & 1),
+                           (int32_t)(bits >> 3 & 1)};
+    return -lanes;
+}
+
+// How a tick's flight leaves a particle.
+enum RoostFate : int32_t { RoostFlying = 0, RoostFalling = 1, RoostLost = 2 };
+
+// One tick of flight for the live particles below count, four at a time; a
+// free particle holds still. Each lane is the one-particle arithmetic in
+// its order: p += v h, then v -= v (h drag), then v[1] -= 32 h.
+void RoostFlightMove(size_t count, float h, int32_t* fates)
+{
+    RoostFlightColumns& flight = RoostPool.flight;
+    RoostLanes step = {h, h, h, h};
+    float gravity = 32.0f * h;
+    for (size_t i = 0; i < count; i += 4) {
+        RoostLaneBits live = RoostLiveLanes(i);
+        RoostLanes drag = step * RoostLanesAt(&flight.drag[i]);
+        RoostLaneBits finite = live;
+        RoostLanes fall{};
+        for (int k = 0; k < 3; k++) {
+            RoostLanes p = RoostLanesAt(&flight.position[k][i]);
+            RoostLanes v = RoostLanesAt(&flight.velocity[k][i]);
+            RoostLanes movedP = p + v * step;
+            RoostLanes movedV = v - v * drag;
+            if (k == 1) {
+                movedV -= gravity;
+                fall = movedV;
+            }
+            finite &= RoostLanesFinite(movedP) & RoostLanesFinite(movedV);
+            RoostLanesStore(&flight.position[k][i], live ? movedP : p);
+            RoostLanesStore(&flight.velocity[k][i], live ? movedV : v);
+        }
+        RoostLaneBits fate = (finite & (fall < 0.0f) & (int32_t)RoostFalling) | (~finite & (int32_t)RoostLost);
+        std::memcpy(&fates[i], &fate, sizeof fate);
+    }
+}
+
+// Past the last live particle, a whole number of lane groups.
+size_t RoostLiveExtent()
+{
+    for (size_t word = std::size(RoostPool.liveBits); word > 0; word--)
+        if (uint64_t bits = RoostPool.liveBits[word - 1]) {
+            size_t end = 64 * (word - 1) + 64 - (size_t)std::countl_zero(bits);
+            return (end + 3) / 4 * 4;
+        }
+    return 0;
+}
+
+void RoostBillboardMove(Billboard* billboard, size_t i, float h)
+{
+    const RoostFlightColumns& flight = RoostPool.flight;
+    billboard->x = flight.position[0][i];
+    billboard->y = flight.position[1][i];
+    billboard->z = flight.position[2][i];
+    billboard->size += h * flight.grow[i];
+    for (int k = 0; k < 4; k++)
+        billboard->tint[k] = (unsigned char)std::clamp(billboard->tint[k] + flight.fade[i][k], 0, 255);
 }
 
 }  // namespace
@@ -127,44 +194,49 @@ void RoostParticleHide(const RoostParticle* particle)
 void RoostUpdate()
 {
     float h = (float)TickSeconds;
-    // The particles move in array order, which memory reads ahead of, found
-    // by their live bits; the list, scattered by the pool's reuse, is never
-    // walked. The falling ones
-    // then ask for their ground heights all at once, which lets memory
-    // fetch the scattered samples side by side. A particle gone non-finite
-    // never falls below the ground.
-    RoostParticle* landed[RoostPoolSize];
-    RoostParticle* falling[RoostPoolSize];
-    float fallingX[RoostPoolSize], fallingZ[RoostPoolSize];
+    size_t extent = RoostLiveExtent();
+    alignas(16) int32_t fates[RoostPoolSize];
+    RoostFlightMove(extent, h, fates);
+    // The billboards follow, in array order, which memory reads ahead of.
+    // The falling particles then ask for their ground heights all at once,
+    // which lets memory fetch the scattered samples side by side. A
+    // particle gone non-finite never falls below the ground.
+    const RoostFlightColumns& flight = RoostPool.flight;
+    int32_t landed[RoostPoolSize], falling[RoostPoolSize];
+    float fallingX[RoostPoolSize], fallingY[RoostPoolSize], fallingZ[RoostPoolSize];
     double ground[RoostPoolSize];
     int n = 0, f = 0;
     for (size_t word = 0; word < std::size(RoostPool.liveBits); word++)
         for (uint64_t bits = RoostPool.liveBits[word]; bits; bits &= bits - 1) {
-            RoostParticle* particle = &RoostPool.particles[64 * word + (size_t)std::countr_zero(bits)];
-            if (!RoostParticleMove(particle, h)) {
-                RoostParticleHide(particle);
-                landed[n++] = particle;
-            } else if (particle->velocity[1] < 0) {
-                falling[f] = particle;
-                fallingX[f] = particle->position[0];
-                fallingZ[f] = particle->position[2];
-                f++;
-            }
+            size_t i = 64 * word + (size_t)std::countr_zero(bits);
+            if (Billboard* billboard = ParticleBillboard(&RoostPool.particles[i]))
+                RoostBillboardMove(billboard, i, h);
+            // Written always and counted only when falling: which ones fall
+            // is as good as random from one particle to the next.
+            falling[f] = (int32_t)i;
+            fallingX[f] = flight.position[0][i];
+            fallingY[f] = flight.position[1][i];
+            fallingZ[f] = flight.position[2][i];
+            f += fates[i] == RoostFalling;
+            if (fates[i] == RoostLost)
+                landed[n++] = (int32_t)i;
         }
     TerrainHeightsAt(ActiveTerrain, f, fallingX, fallingZ, ground);
-    for (int k = 0; k < f; k++)
-        if (falling[k]->position[1] < ground[k]) {
-            RoostParticleHide(falling[k]);
-            landed[n++] = falling[k];
-        }
+    for (int k = 0; k < f; k++) {
+        landed[n] = falling[k];
+        n += fallingY[k] < ground[k];
+    }
     // Freed newest first, as a walk down the active list would meet them,
     // so the free list hands out the same particles in the same order.
+    const RoostParticle* particles = RoostPool.particles;
     std::sort(landed, landed + n,
-              [](const RoostParticle* a, const RoostParticle* b) { return a->sequence > b->sequence; });
+              [particles](int32_t a, int32_t b) { return particles[a].sequence > particles[b].sequence; });
     for (int k = 0; k < n; k++) {
-        RoostParticle* particle = landed[k];
+        RoostParticle* particle = &RoostPool.particles[landed[k]];
+        if (Billboard* billboard = ParticleBillboard(particle))
+            billboard->texture = 0;
         particle->live = 0;
-        RoostLiveFlip(particle);
+        RoostLiveFlip((size_t)landed[k]);
         if (particle->prev)
             particle->prev->next = particle->next;
         else

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -107,6 +108,79 @@ double TerrainHeightAt(const Terrain* terrain, float x, float z)
     return h0 + (double)t.u * (h1 - h0) + (double)t.v * (h2 - h0);
 }
 
+namespace {
+
+// Four lanes of the vector unit; each lane rounds as the plain arithmetic
+// does, so a lane's height is TerrainHeightAt's to the bit.
+typedef float TerrainLanes __attribute__((vector_size(16)));
+typedef int32_t TerrainLaneInts __attribute__((vector_size(16)));
+typedef double TerrainLaneDoubles __attribute__((vector_size(32)));
+
+TerrainLanes TerrainLanesAt(const float* a)
+{
+    TerrainLanes lanes;
+    std::memcpy(&lanes, a, sizeof lanes);
+    return lanes;
+}
+
+// TerrainCellCoordinate and TerrainFloor, four at a time.
+inline __attribute__((always_inline)) TerrainLanes TerrainCellLanes(TerrainLanes world, float inverse,
+                                                                    float samples)
+{
+    TerrainLanes c = world * inverse;
+    c = c >= -1.0f ? c : TerrainLanes{} - 1.0f;  // also NaN
+    return c > samples ? TerrainLanes{} + samples : c;
+}
+
+inline __attribute__((always_inline)) TerrainLaneInts TerrainFloorLanes(TerrainLanes c)
+{
+    TerrainLaneInts i = __builtin_convertvector(c, TerrainLaneInts);
+    return i + (__builtin_convertvector(i, TerrainLanes) > c);  // true is -1
+}
+
+inline __attribute__((always_inline)) TerrainLaneInts TerrainClampLanes(TerrainLaneInts i, int last)
+{
+    i = i < 0 ? TerrainLaneInts{} : i;
+    return i > last ? TerrainLaneInts{} + last : i;
+}
+
+// Four points' heights: TerrainTriangleAt and TerrainHeightAt lane by lane.
+void TerrainHeightsFour(const Terrain* terrain, float inverse, const float* x, const float* z, double* out)
+{
+    int s = terrain->samplesPerSide;
+    TerrainLanes uc = TerrainCellLanes(TerrainLanesAt(x), inverse, (float)s);
+    TerrainLanes vc = TerrainCellLanes(TerrainLanesAt(z), inverse, (float)s);
+    TerrainLaneInts i = TerrainFloorLanes(uc), j = TerrainFloorLanes(vc);
+    TerrainLanes u = uc - __builtin_convertvector(i, TerrainLanes), v = vc - __builtin_convertvector(j, TerrainLanes);
+    TerrainLaneInts mirror = ((i ^ j) & 1) == 0;
+    u = mirror ? 1.0f - u : u;
+    TerrainLaneInts bx = i - mirror, xn = i + 1 + mirror;
+    TerrainLaneInts far = u + v > 1.0f;
+    u = far ? 1.0f - u : u;
+    v = far ? 1.0f - v : v;
+    TerrainLaneInts swap = (bx ^ xn) & far;
+    bx ^= swap;
+    xn ^= swap;
+    TerrainLaneInts bz = j - far, zn = j + 1 + far;
+    int last = s - 1;
+    bx = TerrainClampLanes(bx, last);
+    xn = TerrainClampLanes(xn, last);
+    bz = TerrainClampLanes(bz, last) * s;
+    zn = TerrainClampLanes(zn, last) * s;
+    const float* heights = terrain->heights;
+    TerrainLaneDoubles h0, h1, h2;
+    for (int l = 0; l < 4; l++) {
+        h0[l] = heights[bz[l] + bx[l]];
+        h1[l] = heights[bz[l] + xn[l]];
+        h2[l] = heights[zn[l] + bx[l]];
+    }
+    TerrainLaneDoubles height = h0 + __builtin_convertvector(u, TerrainLaneDoubles) * (h1 - h0) +
+                                __builtin_convertvector(v, TerrainLaneDoubles) * (h2 - h0);
+    std::memcpy(out, &height, sizeof height);
+}
+
+} // namespace
+
 void TerrainHeightsAt(const Terrain* terrain, int n, const float* x, const float* z, double* out)
 {
     if (!TerrainHasHeights(terrain)) {
@@ -128,11 +202,14 @@ void TerrainHeightsAt(const Terrain* terrain, int n, const float* x, const float
     };
     for (int k = 0; k < n && k < Ahead; k++)
         prefetch(k);
-    for (int k = 0; k < n; k++) {
-        if (k + Ahead < n)
-            prefetch(k + Ahead);
-        out[k] = TerrainHeightAt(terrain, x[k], z[k]);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        for (int a = k + Ahead; a < k + Ahead + 4 && a < n; a++)
+            prefetch(a);
+        TerrainHeightsFour(terrain, inverse, x + k, z + k, out + k);
     }
+    for (; k < n; k++)
+        out[k] = TerrainHeightAt(terrain, x[k], z[k]);
 }
 
 void TerrainNormal(const Terrain* terrain, float x, float z, float out[3])

@@ -88,7 +88,8 @@ struct RoostTest : ContactTest {
             RoostPoolReset();
             WheelRoost(wheel, 1, 1, spreadLimit);
             for (RoostParticle* p : Active()) {
-                float dy = p->position[1] - (float)c[1], dz = p->position[2] - (float)c[2];
+                RoostFlight flight = RoostParticleFlight(p);
+                float dy = flight.position[1] - (float)c[1], dz = flight.position[2] - (float)c[2];
                 EXPECT_GE(dz, -1e-5f) << "thrown from the rim ahead of the contact";
                 widest = std::max(widest, std::atan2(dz, -dy));
             }
@@ -192,7 +193,7 @@ TEST_F(RoostTest, DegenerateTypesStayFinite)
     WheelRoost(&bike->rearWheel, 1, 10, 2 * (float)M_PI);
     ASSERT_EQ(Active().size(), 2u);
     for (RoostParticle* p : Active())
-        ExpectVec(p->velocity, 0, 0, 0);
+        ExpectVec(RoostParticleFlight(p).velocity, 0, 0, 0);
 }
 
 TEST_F(RoostTest, RemoteWheelIsProbed)
@@ -240,8 +241,8 @@ TEST_F(RoostTest, FlightLandingAndFade)
     EXPECT_EQ(BillboardAt(riser->billboard)->texture, 0u);
     EXPECT_EQ(Active().size(), 1u);
     EXPECT_NEAR(board->size, 0.5f + 200 * 0.01f, 1e-4f);
-    EXPECT_FLOAT_EQ(board->y, faller->position[1]);
-    EXPECT_LT(faller->position[1], 10000.0f - 30.0f);
+    EXPECT_FLOAT_EQ(board->y, RoostParticleFlight(faller).position[1]);
+    EXPECT_LT(RoostParticleFlight(faller).position[1], 10000.0f - 30.0f);
 
     // A particle that went non-finite would hold its place for ever.
     float nan[3] = {NAN, 0, 0};
@@ -336,8 +337,9 @@ TEST_F(RoostTest, GoldenParticlesForOneSeed)
     std::vector<RoostParticle*> active = Active();
     ASSERT_EQ(active.size(), std::size(golden));
     for (size_t i = 0; i < active.size(); i++) {
-        ExpectVec(active[i]->position, golden[i][0], golden[i][1], golden[i][2], 2e-6f);
-        ExpectVec(active[i]->velocity, golden[i][3], golden[i][4], golden[i][5], 2e-5f);
+        RoostFlight flight = RoostParticleFlight(active[i]);
+        ExpectVec(flight.position, golden[i][0], golden[i][1], golden[i][2], 2e-6f);
+        ExpectVec(flight.velocity, golden[i][3], golden[i][4], golden[i][5], 2e-5f);
         EXPECT_EQ(active[i]->type, i < 2 ? splash : roost);
     }
 }
