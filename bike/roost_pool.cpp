@@ -19,6 +19,7 @@ RoostPoolState RoostPool = [] {
         pool.particles[i].next = i + 1 < RoostPoolSize ? &pool.particles[i + 1] : nullptr;
     }
     pool.free = &pool.particles[0];
+    pool.firstBillboard = -1;
     return pool;
 }();
 
@@ -55,8 +56,9 @@ void RoostPoolReset()
 
 void RoostPoolTakeBillboards(int first)
 {
+    RoostPool.firstBillboard = first >= 0 ? first : -1;
     for (int i = 0; i < RoostPoolSize; i++)
-        RoostPool.particles[i].billboard = first + i;
+        RoostPool.particles[i].billboard = first >= 0 ? first + i : -1;
 }
 
 RoostFlight RoostParticleFlight(const RoostParticle* particle)
@@ -87,7 +89,13 @@ void RoostSpawn(const float position[3], const float velocity[3], const RoostTyp
     }
     flight.drag[i] = type->drag;
     flight.grow[i] = type->grow;
-    std::copy(type->fade, type->fade + 4, flight.fade[i]);
+    flight.size[i] = type->size;
+    for (int k = 0; k < 4; k++) {
+        flight.tint[i][k] = type->colour[k];
+        int fade = type->fade[k];
+        flight.fadeUp[i][k] = (unsigned char)(fade > 0 ? fade : 0);
+        flight.fadeDown[i][k] = (unsigned char)(fade < 0 ? -fade : 0);
+    }
     if (Billboard* billboard = ParticleBillboard(particle)) {
         billboard->x = position[0];
         billboard->y = position[1];
@@ -111,6 +119,8 @@ namespace {
 // arithmetic does.
 typedef float RoostLanes __attribute__((vector_size(16)));
 typedef int32_t RoostLaneBits __attribute__((vector_size(16)));
+// The same four particles' tints, a byte each.
+typedef unsigned char RoostTintLanes __attribute__((vector_size(16)));
 
 RoostLanes RoostLanesAt(const float* column)
 {
@@ -120,6 +130,24 @@ RoostLanes RoostLanesAt(const float* column)
 }
 
 void RoostLanesStore(float* column, RoostLanes lanes) { std::memcpy(column, &lanes, sizeof lanes); }
+
+RoostTintLanes RoostTintLanesAt(const unsigned char (*column)[4])
+{
+    RoostTintLanes lanes;
+    std::memcpy(&lanes, column, sizeof lanes);
+    return lanes;
+}
+
+// clamp(tint + fade, 0, 255), the fade split into up and down (one of
+// them 0): a sum that wraps comes out below the tint, a difference that
+// wraps above it.
+RoostTintLanes RoostTintFade(RoostTintLanes tint, RoostTintLanes up, RoostTintLanes down)
+{
+    RoostTintLanes raised = tint + up;
+    raised |= (RoostTintLanes)(raised < tint);
+    RoostTintLanes lowered = raised - down;
+    return lowered & ~(RoostTintLanes)(lowered > raised);
+}
 
 // x - x is 0 for a finite x, NaN for an infinite or NaN one.
 RoostLaneBits RoostLanesFinite(RoostLanes lanes) { return lanes - lanes == 0.0f; }
@@ -138,7 +166,8 @@ enum RoostFate : int32_t { RoostFlying = 0, RoostFalling = 1, RoostLost = 2 };
 
 // One tick of flight for the live particles below count, four at a time; a
 // free particle holds still. Each lane is the one-particle arithmetic in
-// its order: p += v h, then v -= v (h drag), then v[1] -= 32 h.
+// its order: p += v h, then v -= v (h drag), then v[1] -= 32 h; the size
+// grows by h grow.
 void RoostFlightMove(size_t count, float h, int32_t* fates)
 {
     RoostFlightColumns& flight = RoostPool.flight;
@@ -162,6 +191,14 @@ void RoostFlightMove(size_t count, float h, int32_t* fates)
             RoostLanesStore(&flight.position[k][i], live ? movedP : p);
             RoostLanesStore(&flight.velocity[k][i], live ? movedV : v);
         }
+        RoostLanes size = RoostLanesAt(&flight.size[i]);
+        RoostLanesStore(&flight.size[i], live ? size + step * RoostLanesAt(&flight.grow[i]) : size);
+        RoostTintLanes tint = RoostTintLanesAt(&flight.tint[i]);
+        RoostTintLanes faded =
+            RoostTintFade(tint, RoostTintLanesAt(&flight.fadeUp[i]), RoostTintLanesAt(&flight.fadeDown[i]));
+        RoostTintLanes liveBytes = (RoostTintLanes)live;
+        faded = (faded & liveBytes) | (tint & ~liveBytes);
+        std::memcpy(&flight.tint[i], &faded, sizeof faded);
         RoostLaneBits fate = (finite & (fall < 0.0f) & (int32_t)RoostFalling) | (~finite & (int32_t)RoostLost);
         std::memcpy(&fates[i], &fate, sizeof fate);
     }
@@ -178,15 +215,15 @@ size_t RoostLiveExtent()
     return 0;
 }
 
-void RoostBillboardMove(Billboard* billboard, size_t i, float h)
+// Writes only: the billboard shows what the columns hold.
+void RoostBillboardShow(Billboard* billboard, size_t i)
 {
     const RoostFlightColumns& flight = RoostPool.flight;
     billboard->x = flight.position[0][i];
     billboard->y = flight.position[1][i];
     billboard->z = flight.position[2][i];
-    billboard->size += h * flight.grow[i];
-    for (int k = 0; k < 4; k++)
-        billboard->tint[k] = (unsigned char)std::clamp(billboard->tint[k] + flight.fade[i][k], 0, 255);
+    billboard->size = flight.size[i];
+    std::memcpy(billboard->tint, flight.tint[i], sizeof billboard->tint);
 }
 
 }  // namespace
@@ -202,6 +239,9 @@ void RoostUpdate()
     // which lets memory fetch the scattered samples side by side. A
     // particle gone non-finite never falls below the ground.
     const RoostFlightColumns& flight = RoostPool.flight;
+    int first = RoostPool.firstBillboard;
+    Billboard* billboards = first >= 0 && first < Billboards.count ? BillboardAt(first) : nullptr;
+    size_t billboarded = billboards ? std::min((size_t)(Billboards.count - first), (size_t)RoostPoolSize) : 0;
     int32_t landed[RoostPoolSize], falling[RoostPoolSize];
     float fallingX[RoostPoolSize], fallingY[RoostPoolSize], fallingZ[RoostPoolSize];
     double ground[RoostPoolSize];
@@ -209,8 +249,8 @@ void RoostUpdate()
     for (size_t word = 0; word < std::size(RoostPool.liveBits); word++)
         for (uint64_t bits = RoostPool.liveBits[word]; bits; bits &= bits - 1) {
             size_t i = 64 * word + (size_t)std::countr_zero(bits);
-            if (Billboard* billboard = ParticleBillboard(&RoostPool.particles[i]))
-                RoostBillboardMove(billboard, i, h);
+            if (i < billboarded)
+                RoostBillboardShow(billboards + i, i);
             // Written always and counted only when falling: which ones fall
             // is as good as random from one particle to the next.
             falling[f] = (int32_t)i;
