@@ -155,10 +155,14 @@ RoostLaneBits RoostLanesFinite(RoostLanes lanes) { return lanes - lanes == 0.0f;
 // All ones in the lanes of the four particles from first that are live.
 RoostLaneBits RoostLiveLanes(size_t first)
 {
-    uint64_t bits = RoostPool.liveBits[first / 64] >> (first % 64);
-    RoostLaneBits lanes = {(int32_t)(bits & 1), (int32_t)(bits >> 1 & 1), (int32_t)(bits >> 2 & 1),
-                           (int32_t)(bits >> 3 & 1)};
-    return -lanes;
+    alignas(16) static constexpr int32_t Lanes[16][4] = {
+        {0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},   {0, 0, -1, 0},   {-1, 0, -1, 0},
+        {0, -1, -1, 0}, {-1, -1, -1, 0}, {0, 0, 0, -1},   {-1, 0, 0, -1},   {0, -1, 0, -1},  {-1, -1, 0, -1},
+        {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1},
+    };
+    RoostLaneBits lanes;
+    std::memcpy(&lanes, Lanes[RoostPool.liveBits[first / 64] >> (first % 64) & 15], sizeof lanes);
+    return lanes;
 }
 
 // How a tick's flight leaves a particle.
@@ -216,14 +220,13 @@ size_t RoostLiveExtent()
 }
 
 // Writes only: the billboard shows what the columns hold.
-void RoostBillboardShow(Billboard* billboard, size_t i)
+void RoostBillboardShow(Billboard* billboard, size_t i, float x, float y, float z)
 {
-    const RoostFlightColumns& flight = RoostPool.flight;
-    billboard->x = flight.position[0][i];
-    billboard->y = flight.position[1][i];
-    billboard->z = flight.position[2][i];
-    billboard->size = flight.size[i];
-    std::memcpy(billboard->tint, flight.tint[i], sizeof billboard->tint);
+    billboard->x = x;
+    billboard->y = y;
+    billboard->z = z;
+    billboard->size = RoostPool.flight.size[i];
+    std::memcpy(billboard->tint, RoostPool.flight.tint[i], sizeof billboard->tint);
 }
 
 }  // namespace
@@ -249,14 +252,15 @@ void RoostUpdate()
     for (size_t word = 0; word < std::size(RoostPool.liveBits); word++)
         for (uint64_t bits = RoostPool.liveBits[word]; bits; bits &= bits - 1) {
             size_t i = 64 * word + (size_t)std::countr_zero(bits);
+            float x = flight.position[0][i], y = flight.position[1][i], z = flight.position[2][i];
             if (i < billboarded)
-                RoostBillboardShow(billboards + i, i);
+                RoostBillboardShow(billboards + i, i, x, y, z);
             // Written always and counted only when falling: which ones fall
             // is as good as random from one particle to the next.
             falling[f] = (int32_t)i;
-            fallingX[f] = flight.position[0][i];
-            fallingY[f] = flight.position[1][i];
-            fallingZ[f] = flight.position[2][i];
+            fallingX[f] = x;
+            fallingY[f] = y;
+            fallingZ[f] = z;
             f += fates[i] == RoostFalling;
             if (fates[i] == RoostLost)
                 landed[n++] = (int32_t)i;
@@ -266,11 +270,22 @@ void RoostUpdate()
         landed[n] = falling[k];
         n += fallingY[k] < ground[k];
     }
+    // The landed and their list neighbours lie scattered over the pool:
+    // memory is asked for all of them before the sort and the unlinking
+    // wait on each in turn.
+    const RoostParticle* particles = RoostPool.particles;
+    for (int k = 0; k < n; k++) {
+        __builtin_prefetch(&particles[landed[k]]);
+        __builtin_prefetch(&particles[landed[k]].sequence);
+    }
     // Freed newest first, as a walk down the active list would meet them,
     // so the free list hands out the same particles in the same order.
-    const RoostParticle* particles = RoostPool.particles;
     std::sort(landed, landed + n,
               [particles](int32_t a, int32_t b) { return particles[a].sequence > particles[b].sequence; });
+    for (int k = 0; k < n; k++) {
+        __builtin_prefetch(particles[landed[k]].prev);
+        __builtin_prefetch(particles[landed[k]].next);
+    }
     for (int k = 0; k < n; k++) {
         RoostParticle* particle = &RoostPool.particles[landed[k]];
         if (Billboard* billboard = ParticleBillboard(particle))
