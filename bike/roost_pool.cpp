@@ -168,41 +168,43 @@ RoostLaneBits RoostLiveLanes(size_t first)
 // How a tick's flight leaves a particle.
 enum RoostFate : int32_t { RoostFlying = 0, RoostFalling = 1, RoostLost = 2 };
 
-// One tick of flight for the live particles below count, four at a time; a
-// free particle holds still. Each lane is the one-particle arithmetic in
-// its order: p += v h, then v -= v (h drag), then v[1] -= 32 h; the size
-// grows by h grow.
+// One tick of flight for the live particles below count, four at a time.
+// Each lane is the one-particle arithmetic in its order: p += v h, then
+// v -= v (h drag), then v[1] -= 32 h; the size grows by h grow. A free
+// particle's lanes take a step, gravity and fade of 0, which leave its
+// finite values as they are (the rest may turn NaN: free ones are never
+// read).
 void RoostFlightMove(size_t count, float h, int32_t* fates)
 {
     RoostFlightColumns& flight = RoostPool.flight;
-    RoostLanes step = {h, h, h, h};
-    float gravity = 32.0f * h;
+    float g = 32.0f * h;
+    RoostLanes everyStep = {h, h, h, h}, everyGravity = {g, g, g, g};
     for (size_t i = 0; i < count; i += 4) {
         RoostLaneBits live = RoostLiveLanes(i);
+        RoostLanes step = (RoostLanes)((RoostLaneBits)everyStep & live);
+        RoostLanes gravity = (RoostLanes)((RoostLaneBits)everyGravity & live);
         RoostLanes drag = step * RoostLanesAt(&flight.drag[i]);
         RoostLaneBits finite = live;
         RoostLanes fall{};
         for (int k = 0; k < 3; k++) {
             RoostLanes p = RoostLanesAt(&flight.position[k][i]);
             RoostLanes v = RoostLanesAt(&flight.velocity[k][i]);
-            RoostLanes movedP = p + v * step;
-            RoostLanes movedV = v - v * drag;
+            p += v * step;
+            v -= v * drag;
             if (k == 1) {
-                movedV -= gravity;
-                fall = movedV;
+                v -= gravity;
+                fall = v;
             }
-            finite &= RoostLanesFinite(movedP) & RoostLanesFinite(movedV);
-            RoostLanesStore(&flight.position[k][i], live ? movedP : p);
-            RoostLanesStore(&flight.velocity[k][i], live ? movedV : v);
+            finite &= RoostLanesFinite(p) & RoostLanesFinite(v);
+            RoostLanesStore(&flight.position[k][i], p);
+            RoostLanesStore(&flight.velocity[k][i], v);
         }
-        RoostLanes size = RoostLanesAt(&flight.size[i]);
-        RoostLanesStore(&flight.size[i], live ? size + step * RoostLanesAt(&flight.grow[i]) : size);
-        RoostTintLanes tint = RoostTintLanesAt(&flight.tint[i]);
-        RoostTintLanes faded =
-            RoostTintFade(tint, RoostTintLanesAt(&flight.fadeUp[i]), RoostTintLanesAt(&flight.fadeDown[i]));
+        RoostLanesStore(&flight.size[i], RoostLanesAt(&flight.size[i]) + step * RoostLanesAt(&flight.grow[i]));
         RoostTintLanes liveBytes = (RoostTintLanes)live;
-        faded = (faded & liveBytes) | (tint & ~liveBytes);
-        std::memcpy(&flight.tint[i], &faded, sizeof faded);
+        RoostTintLanes up = RoostTintLanesAt(&flight.fadeUp[i]) & liveBytes;
+        RoostTintLanes down = RoostTintLanesAt(&flight.fadeDown[i]) & liveBytes;
+        RoostTintLanes tint = RoostTintFade(RoostTintLanesAt(&flight.tint[i]), up, down);
+        std::memcpy(&flight.tint[i], &tint, sizeof tint);
         RoostLaneBits fate = (finite & (fall < 0.0f) & (int32_t)RoostFalling) | (~finite & (int32_t)RoostLost);
         std::memcpy(&fates[i], &fate, sizeof fate);
     }
