@@ -241,8 +241,8 @@ void RoostUpdate()
     RoostFlightMove(extent, h, fates);
     // The billboards follow, in array order, which memory reads ahead of.
     // The falling particles then ask for their ground heights all at once,
-    // which lets memory fetch the scattered samples side by side. A
-    // particle gone non-finite never falls below the ground.
+    // four at a time. A particle gone non-finite never falls below the
+    // ground.
     const RoostFlightColumns& flight = RoostPool.flight;
     int first = RoostPool.firstBillboard;
     Billboard* billboards = first >= 0 && first < Billboards.count ? BillboardAt(first) : nullptr;
@@ -269,25 +269,14 @@ void RoostUpdate()
         }
     TerrainHeightsAt(ActiveTerrain, f, fallingX, fallingZ, ground);
     for (int k = 0; k < f; k++) {
-        landed[n] = falling[k];
+        landed[n] = falling[k];  // likewise
         n += fallingY[k] < ground[k];
-    }
-    // The landed and their list neighbours lie scattered over the pool:
-    // memory is asked for all of them before the sort and the unlinking
-    // wait on each in turn.
-    const RoostParticle* particles = RoostPool.particles;
-    for (int k = 0; k < n; k++) {
-        __builtin_prefetch(&particles[landed[k]]);
-        __builtin_prefetch(&particles[landed[k]].sequence);
     }
     // Freed newest first, as a walk down the active list would meet them,
     // so the free list hands out the same particles in the same order.
+    const RoostParticle* particles = RoostPool.particles;
     std::sort(landed, landed + n,
               [particles](int32_t a, int32_t b) { return particles[a].sequence > particles[b].sequence; });
-    for (int k = 0; k < n; k++) {
-        __builtin_prefetch(particles[landed[k]].prev);
-        __builtin_prefetch(particles[landed[k]].next);
-    }
     for (int k = 0; k < n; k++) {
         RoostParticle* particle = &RoostPool.particles[landed[k]];
         if (Billboard* billboard = ParticleBillboard(particle))
