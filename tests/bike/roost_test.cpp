@@ -251,6 +251,38 @@ TEST_F(RoostTest, FlightLandingAndFade)
     EXPECT_EQ(Active().size(), 1u);
 }
 
+// Each channel steps by its fade every tick and holds at 0 and 255, from
+// either end and with the largest fades either way.
+TEST_F(RoostTest, FadeHoldsAtBothEnds)
+{
+    const int cases[][2] = {{0, -128}, {0, 127}, {1, -1}, {128, -128}, {128, 127}, {200, 100},
+                            {254, 1},  {255, 127}, {255, -128}, {7, 0}, {250, -3}, {3, 5}};
+    RoostType base = *Roost(0, 1, 1.0f);
+    std::vector<RoostType> types(std::size(cases) / 4, base);
+    float high[3] = {30, 10000, 30}, rest[3] = {0, 0, 0};
+    for (size_t t = 0; t < types.size(); t++) {
+        for (int k = 0; k < 4; k++) {
+            types[t].colour[k] = (unsigned char)cases[4 * t + k][0];
+            types[t].fade[k] = (signed char)cases[4 * t + k][1];
+        }
+        RoostSpawn(high, rest, &types[t]);
+    }
+    std::vector<RoostParticle*> active = Active();
+    ASSERT_EQ(active.size(), types.size());
+    for (int tick = 1; tick <= 3; tick++) {
+        RoostUpdate();
+        for (size_t t = 0; t < types.size(); t++) {
+            const Billboard* board = BillboardAt(active[types.size() - 1 - t]->billboard);
+            for (int k = 0; k < 4; k++) {
+                int expected = cases[4 * t + k][0];
+                for (int i = 0; i < tick; i++)
+                    expected = std::clamp(expected + cases[4 * t + k][1], 0, 255);
+                EXPECT_EQ(board->tint[k], expected) << tick << " " << cases[4 * t + k][0] << " " << cases[4 * t + k][1];
+            }
+        }
+    }
+}
+
 TEST_F(RoostTest, PoolExhaustsAndResets)
 {
     RoostType* type = Roost(0, 1, 1.0f);
