@@ -55,7 +55,7 @@ static_assert(BikePlacesBodies == BikeBodyCount);
 const BodyPlace& PartPlace(BikePlaces& places, int body)
 {
     if (!(places.known & (1 << body))) {
-        BodyPlacement(places.bike->bodies[body], places.place[body].position, places.place[body].rotation);
+        places.place[body] = BodyPlaceOf(places.bike->bodies[body]);
         places.known |= 1 << body;
     }
     return places.place[body];
