@@ -183,6 +183,49 @@ inline __attribute__((always_inline)) bool RimPieceBeyond(ContactVec c, float R,
     return h * h + out * out > beyond * beyond;
 }
 
+// Within this of the limit an edge is searched, however the bound below
+// stands: far above the rounding of the search and of the bound where
+// RimEdgeBoundReach keeps it.
+constexpr float RimEdgeBoundMargin = 1.0f / 256.0f;
+// Coordinates up to this size round the searched distance by less than
+// 2^-10 (a tenth of the margin); farther out the bound is not used.
+constexpr float RimEdgeBoundReach = 2048.0f;
+
+// True only when every point of the edge from w0 (its start less the
+// centre) along e stays more than beyond from the rim, for a rim of
+// radius R; s0 and s1: the ends' sides as RimSides gives. Where the side h
+// is within beyond, the point must lie outside the radius
+// R + sqrt(beyond^2 - h^2) in the wheel's plane; as sqrt(b^2 - h^2) <=
+// b - u with u = h^2 / 2b <= b / 2, the squared distance from the axis,
+// |x|^2 - h^2, beating (R + beyond)^2 - (2R + 1.5 beyond) u is enough.
+// That is |x|^2 + (R / beyond - 1/4) h^2 > (R + beyond)^2: a convex
+// quadratic along the edge, whose least value over the stretch within the
+// side's reach is at its clamped vertex.
+inline __attribute__((always_inline)) bool RimEdgeOutsideRim(ContactVec w0, ContactVec e, float ee, float s0,
+                                                            float s1, float R, float beyond)
+{
+    float k = R / beyond - 0.25f;
+    if (!(beyond > 0.0f) || !(k >= 0.0f))
+        return false;  // not convex, or nothing to bound
+    float ds = s1 - s0;
+    float ta = 0.0f, tb = 1.0f;
+    if (ds != 0.0f) {
+        float t0 = (-beyond - s0) / ds, t1 = (beyond - s0) / ds;
+        float low = t0 < t1 ? t0 : t1, high = t0 < t1 ? t1 : t0;
+        ta = low > 0.0f ? low : 0.0f;
+        tb = high < 1.0f ? high : 1.0f;
+    }
+    if (!(ta <= tb))
+        return false;
+    float den = ee + k * (ds * ds);
+    float t = den > 0.0f ? -(ContactDot(w0, e) + k * s0 * ds) / den : ta;
+    t = t < ta ? ta : t > tb ? tb : t;
+    ContactVec x = w0 + e * t;
+    float h = s0 + ds * t;
+    float outer = R + beyond;
+    return ContactDot(x, x) + k * (h * h) > outer * outer;
+}
+
 // The vertices' distances across the wheel's plane; unit: the axis at
 // unit length.
 void RimSides(float side[3], const RimTriangle& t, ContactVec c, ContactVec unit)
@@ -344,6 +387,8 @@ float RimEdgeSearch(ContactVec* point, ContactVec* normal, const ContactVec& c, 
     float R = rimRadius;
     // Edges and corners that cannot come within limit are not searched.
     float beyond = limit + ContactClearMargin;
+    bool nearby = std::fabs(c.x) < RimEdgeBoundReach && std::fabs(c.y) < RimEdgeBoundReach &&
+                  std::fabs(c.z) < RimEdgeBoundReach;
     float best = INFINITY;
     int winner = -1;  // 0..2 edges, 3..5 corners
     ContactVec bestPoint{};
@@ -351,6 +396,9 @@ float RimEdgeSearch(ContactVec* point, ContactVec* normal, const ContactVec& c, 
         ContactVec e = v[(i + 1) % 3] - v[i], q = c - v[i];
         float ee = ContactDot(e, e);
         if (RimPieceBeyond(c, R, v[i], e, ee, side[i], side[(i + 1) % 3], beyond))
+            continue;
+        // The bound costs a tenth of the search it spares.
+        if (nearby && RimEdgeOutsideRim(v[i] - c, e, ee, side[i], side[(i + 1) % 3], R, limit + RimEdgeBoundMargin))
             continue;
         RimQuartic g = RimQuarticOf(e, q, a, R);
         float middle = ContactDot(e, q) / ee;
