@@ -84,7 +84,8 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, floa
     ContactVec reach = w * (R / ContactLength(w));
     ContactVec lowest = c + reach, highest = c - reach;
     float nn = ContactLengthSquared(t.n);
-    ContactVec faceNormal = t.n / std::sqrt(nn);
+    // Only the contacts need the unit normal; most faces leave it to the edges.
+    auto unitNormal = [&] { return t.n / std::sqrt(nn); };
     if (ContactDot(lowest - t.v[0], t.n) > 0.0f) {
         // The whole rim above the plane.
         if (OutsideAnyEdge(t, lowest)) {
@@ -92,6 +93,7 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, floa
             return RimFace::Edges;
         }
         ContactVec p = lowest - t.n * (ContactDot(lowest - t.v[0], t.n) / nn);
+        ContactVec faceNormal = unitNormal();
         *normal = faceNormal;
         *point = RimClosest(c, a, R, p) - faceNormal * r;
         *depth = r - ContactLength(p - lowest);
@@ -101,6 +103,7 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, floa
         // The rim crosses the plane.
         ContactVec x = LinePlane(c, w, t.v[0], t.n);
         if (!OutsideAnyEdge(t, x)) {
+            ContactVec faceNormal = unitNormal();
             *normal = faceNormal;
             *point = RimClosest(c, a, R, lowest) - faceNormal * r;
             float plane[3], nv[3], d[3];
@@ -127,7 +130,7 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, floa
                 across = -across;
             // Through the very centre there is no direction across: the
             // face normal stands in.
-            *normal = ContactDirection(ContactCross(edge, across), faceNormal);
+            *normal = ContactDirection(ContactCross(edge, across), unitNormal());
             *point = RimClosest(c, a, R, y) - *normal * r;
             *depth = r - RimEdgeTouch;
             return RimFace::Contact;
@@ -160,18 +163,29 @@ ContactVec RimUnitAxis(const float axis[3])
 // lies inside the ball of rim radius about the centre, and in the wheel's
 // plane, from which the ends stand off by s0 and s1. The rounding of
 // either side is far below ContactClearMargin, which beyond includes.
-inline __attribute__((always_inline)) bool RimPieceBeyond(ContactVec c, float R, ContactVec v, ContactVec e, float ee,
-                                                         float s0, float s1, float beyond)
+// The first tests, which decide nearly every piece, go without branches
+// (their outcome follows no pattern); pp: the piece's least squared
+// distance from the centre, where far does not decide.
+struct RimPieceTest {
+    bool far;
+    float pp;
+};
+
+inline __attribute__((always_inline)) RimPieceTest RimPieceFar(ContactVec c, float R, ContactVec v, ContactVec e,
+                                                              float ee, float s0, float s1, float beyond)
 {
-    if ((s0 > beyond && s1 > beyond) || (s0 < -beyond && s1 < -beyond))
-        return true;
+    bool aside = ((s0 > beyond) & (s1 > beyond)) | ((s0 < -beyond) & (s1 < -beyond));
     float reach = R + beyond;
-    if (reach < 0.0f)
-        return true;  // even the centre lies beyond
     float t = ee > 0.0f ? Clamp01(ContactDot(c - v, e) / ee) : 0.0f;
     float pp = ContactLengthSquared(c - (v + e * t));
-    if (pp > reach * reach)
-        return true;
+    // reach < 0: even the centre lies beyond.
+    bool far = (aside | (reach < 0.0f) | (pp > reach * reach)) != 0;
+    return {far, pp};
+}
+
+// The rest of the test, for a piece far leaves open.
+inline __attribute__((always_inline)) bool RimPieceAcross(float R, float pp, float s0, float s1, float beyond)
+{
     // A piece off the plane all along, at least h from it and at least
     // sqrt(pp) from the centre, comes no nearer the rim (nor, outside the
     // rim's cylinder, the disc) than a point at both least values does.
@@ -392,10 +406,22 @@ float RimEdgeSearch(ContactVec* point, ContactVec* normal, const ContactVec& c, 
     float best = INFINITY;
     int winner = -1;  // 0..2 edges, 3..5 corners
     ContactVec bestPoint{};
+    // Most searches pass over all six pieces: they are tested first, all
+    // at once.
+    RimPieceTest pieces[6];
+    bool any = false;
     for (int i = 0; i < 3; i++) {
+        int next = (i + 1) % 3;
+        ContactVec e = v[next] - v[i];
+        pieces[i] = RimPieceFar(c, R, v[i], e, ContactDot(e, e), side[i], side[next], beyond);
+        pieces[3 + i] = RimPieceFar(c, R, v[i], {0.0f, 0.0f, 0.0f}, 0.0f, side[i], side[i], beyond);
+    }
+    for (const RimPieceTest& piece : pieces)
+        any |= !piece.far;
+    for (int i = 0; i < 3 && any; i++) {
         ContactVec e = v[(i + 1) % 3] - v[i], q = c - v[i];
         float ee = ContactDot(e, e);
-        if (RimPieceBeyond(c, R, v[i], e, ee, side[i], side[(i + 1) % 3], beyond))
+        if (pieces[i].far || RimPieceAcross(R, pieces[i].pp, side[i], side[(i + 1) % 3], beyond))
             continue;
         // The bound costs a tenth of the search it spares.
         if (nearby && RimEdgeOutsideRim(v[i] - c, e, ee, side[i], side[(i + 1) % 3], R, limit + RimEdgeBoundMargin))
@@ -417,8 +443,8 @@ float RimEdgeSearch(ContactVec* point, ContactVec* normal, const ContactVec& c, 
             }
         }
     }
-    for (int k = 0; k < 3; k++) {
-        if (RimPieceBeyond(c, R, v[k], {0.0f, 0.0f, 0.0f}, 0.0f, side[k], side[k], beyond))
+    for (int k = 0; k < 3 && any; k++) {
+        if (pieces[3 + k].far || RimPieceAcross(R, pieces[3 + k].pp, side[k], side[k], beyond))
             continue;
         ContactVec p = v[k] - c;
         float aa = ContactDot(a, a);
