@@ -17,12 +17,10 @@ constexpr float RimEdgeTouch = 1.0f / 1048576.0f;  // 2^-20
 
 struct RimTriangle {
     ContactVec v[3];
-    ContactVec n;     // face normal, not unit
-    ContactVec e[3];  // outward edge normals
+    ContactVec n;  // face normal, not unit
 };
 
-// The vertices and face normal; the edge normals wait for the face stage,
-// which most triangles never reach.
+// The vertices and face normal.
 inline __attribute__((always_inline)) void RimTriangleAt(RimTriangle* t, const float triangle[9])
 {
     for (int i = 0; i < 3; i++)
@@ -30,16 +28,14 @@ inline __attribute__((always_inline)) void RimTriangleAt(RimTriangle* t, const f
     t->n = ContactCross(t->v[1] - t->v[0], t->v[2] - t->v[0]);
 }
 
-void RimTriangleEdges(RimTriangle* t)
-{
-    for (int i = 0; i < 3; i++)
-        t->e[i] = ContactCross(t->v[(i + 1) % 3] - t->v[i], t->n);
-}
+// The outward normal of edge i, made where it is asked for: most faces
+// are decided by the first edge they lie outside.
+ContactVec RimEdgeNormal(const RimTriangle& t, int i) { return ContactCross(t.v[(i + 1) % 3] - t.v[i], t.n); }
 
 bool OutsideAnyEdge(const RimTriangle& t, ContactVec p)
 {
     for (int i = 0; i < 3; i++)
-        if (ContactDot(p - t.v[i], t.e[i]) > 0.0f)
+        if (ContactDot(p - t.v[i], RimEdgeNormal(t, i)) > 0.0f)
             return true;
     return false;
 }
@@ -118,7 +114,7 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, floa
             below[k] = ContactDot(t.v[k] - c, a) <= 0.0f;
         for (int i = 0; i < 3; i++) {
             int next = (i + 1) % 3;
-            if (!(ContactDot(x - t.v[i], t.e[i]) > 0.0f) || below[i] == below[next])
+            if (!(ContactDot(x - t.v[i], RimEdgeNormal(t, i)) > 0.0f) || below[i] == below[next])
                 continue;
             ContactVec edge = t.v[next] - t.v[i];
             ContactVec y = LinePlane(t.v[i], edge, c, a);
@@ -269,7 +265,6 @@ struct RimCandidate {
 // k->t: the vertices and face normal.
 RimFace RimFaceStage(RimCandidate* k, const ContactVec& c, const ContactVec& a, float R, float r)
 {
-    RimTriangleEdges(&k->t);
     float depth = 0.0f;
     k->above = -INFINITY;
     RimFace face = RimFaceContact(&k->point, &k->normal, &depth, &k->above, c, a, R, r, k->t);
