@@ -153,15 +153,15 @@ ContactVec RimUnitAxis(const float axis[3])
     return a / ContactLength(a);
 }
 
-// True only when the edge search cannot measure beyond or less between
-// the rim (or, for a corner, its disc) and the segment from v along e (ee
-// its length squared; a corner is the segment of no length): the disc
-// lies inside the ball of rim radius about the centre, and in the wheel's
-// plane, from which the ends stand off by s0 and s1. The rounding of
-// either side is far below ContactClearMargin, which beyond includes.
-// The first tests, which decide nearly every piece, go without branches
-// (their outcome follows no pattern); pp: the piece's least squared
-// distance from the centre, where far does not decide.
+// A piece is far, or RimPieceAcross holds for it, only when the edge
+// search cannot measure beyond or less between the rim (or, for a corner,
+// its disc) and the segment from v along e (ee its length squared; a
+// corner is the segment of no length): the disc lies inside the ball of
+// rim radius about the centre, and in the wheel's plane, from which the
+// ends stand off by s0 and s1. The rounding of either side is far below
+// ContactClearMargin, which beyond includes. The far tests decide nearly
+// every piece and go without branches (their outcome follows no
+// pattern); pp: the piece's least squared distance from the centre.
 struct RimPieceTest {
     bool far;
     float pp;
@@ -197,8 +197,9 @@ inline __attribute__((always_inline)) bool RimPieceAcross(float R, float pp, flo
 // stands: far above the rounding of the search and of the bound where
 // RimEdgeBoundReach keeps it.
 constexpr float RimEdgeBoundMargin = 1.0f / 256.0f;
-// Coordinates up to this size round the searched distance by less than
-// 2^-10 (a tenth of the margin); farther out the bound is not used.
+// Near a centre this far out at most, the searched distance rounds by
+// less than 2^-11 (an eighth of the margin); farther out the bound is not
+// used.
 constexpr float RimEdgeBoundReach = 2048.0f;
 
 // True only when every point of the edge from w0 (its start less the
