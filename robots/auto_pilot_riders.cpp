@@ -53,8 +53,10 @@ const AutoPilotRiderList& AutoPilotRidersHeld()
         list.count = 0;
         for (int slot = 0; slot < RaceSlotCount; slot++) {
             list.places[slot] = RaceSlots[slot].bike ? list.count : -1;
-            if (RaceSlots[slot].bike)
+            if (RaceSlots[slot].bike) {
+                list.slots[list.count] = slot;
                 list.bikes[list.count++] = RaceSlots[slot].bike;
+            }
         }
         list.held = true;
         list.framesHeld = false;
@@ -65,15 +67,6 @@ const AutoPilotRiderList& AutoPilotRidersHeld()
         list.framesHeld = true;
     }
     return list;
-}
-
-const dReal* AutoPilotRiderFrame(const Bike* bike)
-{
-    const AutoPilotRiderList& list = Riders;
-    if (!list.framesHeld || bike->slot < 0 || bike->slot >= RaceSlotCount)
-        return nullptr;
-    int k = list.places[bike->slot];
-    return k >= 0 && list.bikes[k] == bike ? list.frames[k] : nullptr;
 }
 
 void AutoPilotRidersStepOpen()

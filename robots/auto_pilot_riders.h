@@ -11,6 +11,7 @@ struct Bike;
 struct AutoPilotRiderList {
     RaceSlot table[RaceSlotCount];  // the slot table the list came from
     const Bike* bikes[RaceSlotCount];
+    int slots[RaceSlotCount];   // the slot of each
     int places[RaceSlotCount];  // each slot's index in bikes, -1 when empty
     int count;
     bool held;
@@ -27,6 +28,3 @@ struct AutoPilotRiderList {
 // The list, brought up to date with the slot table; inside the rider
 // steps with every rider's frame.
 const AutoPilotRiderList& AutoPilotRidersHeld();
-// The bike's frame position and velocity (6 values) while the frames are
-// held, else null.
-const dReal* AutoPilotRiderFrame(const Bike* bike);

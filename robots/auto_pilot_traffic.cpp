@@ -6,6 +6,7 @@
 
 #include "robots/line_memory.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -90,11 +91,11 @@ int BoxPlanesMeet(const BoxPlane& p, const BoxPlane& q)
 // A box depends on the frame's position and velocity alone, and every
 // robot asks for the boxes of the riders near it: each slot keeps its
 // latest box, in both forms, with the values it came from.
-struct TrafficBoxMemo {
+struct alignas(64) TrafficBoxMemo {
+    bool held;  // with the values, in the line the test reads
     dReal from[6];
     float box[4][3];
     BoxPlane plane;
-    bool held;
 };
 TrafficBoxMemo TrafficBoxes[RaceSlotCount];
 
@@ -106,26 +107,30 @@ void TrafficBoxCorners(const Bike* bike, float out[4][3])
     QuadCorners(out, centre, axes, -2.0f, -(4.0f + AutoPilotFrameSpeed(bike)), 2.0f, 4.0f);
 }
 
+// Kept box `index`, brought up to date with the frame's values `from`.
+// The box is worked out from those values alone, so whichever bike used
+// an entry last, the values tell whether its box holds.
+const TrafficBoxMemo* TrafficBoxFrom(const Bike* bike, int index, const dReal from[6])
+{
+    TrafficBoxMemo* memo = &TrafficBoxes[index];
+    if (memo->held && memcmp(memo->from, from, sizeof memo->from) == 0)
+        return memo;
+    TrafficBoxCorners(bike, memo->box);
+    memo->plane = BoxPlaneOf(memo->box);
+    memcpy(memo->from, from, sizeof memo->from);
+    memo->held = true;
+    return memo;
+}
+
 // The slot's kept box, brought up to date; null for a bike without a slot.
 const TrafficBoxMemo* TrafficBoxHeld(const Bike* bike)
 {
     if (bike->slot < 0 || bike->slot >= RaceSlotCount)
         return nullptr;
-    TrafficBoxMemo* memo = &TrafficBoxes[bike->slot];
     dReal from[6];
-    if (const dReal* held = AutoPilotRiderFrame(bike)) {
-        memcpy(from, held, sizeof from);
-    } else {
-        memcpy(from, dBodyGetPosition(bike->bodies[FrameBody]), 3 * sizeof(dReal));
-        memcpy(from + 3, dBodyGetLinearVel(bike->bodies[FrameBody]), 3 * sizeof(dReal));
-    }
-    if (memo->held && memcmp(memo->from, from, sizeof from) == 0)
-        return memo;
-    TrafficBoxCorners(bike, memo->box);
-    memo->plane = BoxPlaneOf(memo->box);
-    memcpy(memo->from, from, sizeof from);
-    memo->held = true;
-    return memo;
+    memcpy(from, dBodyGetPosition(bike->bodies[FrameBody]), 3 * sizeof(dReal));
+    memcpy(from + 3, dBodyGetLinearVel(bike->bodies[FrameBody]), 3 * sizeof(dReal));
+    return TrafficBoxFrom(bike, bike->slot, from);
 }
 
 } // namespace
@@ -156,24 +161,27 @@ namespace {
 // The search for the nearest rider in front whose box meets the robot's.
 struct TrafficSearch {
     const Bike* bike;
-    const TrafficBoxMemo* mine;
-    bool mineAsked;
+    BoxPlane mine;  // the robot's own box, once asked for
+    bool mineAsked, mineHeld;
     const Bike* nearest;
     float nearestSquared;
 };
 
-// Whether the other rider's box meets the robot's. Nothing here moves a
-// body: the robot's own box, once brought up to date, holds for every
-// other rider.
-int TrafficMeet(TrafficSearch& search, const Bike* other)
+// Whether the other rider's box meets the robot's; theirs, when given, is
+// the other's kept box. Nothing here moves a body: the robot's own box,
+// once brought up to date, holds for every other rider (it is copied, as
+// the entry it came from may be another rider's next).
+int TrafficMeet(TrafficSearch& search, const Bike* other, const TrafficBoxMemo* theirs)
 {
     if (!search.mineAsked) {
-        search.mine = TrafficBoxHeld(search.bike);
+        const TrafficBoxMemo* mine = TrafficBoxHeld(search.bike);
+        search.mineHeld = mine != nullptr;
+        if (mine)
+            search.mine = mine->plane;
         search.mineAsked = true;
     }
-    const TrafficBoxMemo* theirs = TrafficBoxHeld(other);
-    if (search.mine && theirs)
-        return BoxPlanesMeet(search.mine->plane, theirs->plane);
+    if (search.mineHeld && theirs)
+        return BoxPlanesMeet(search.mine, theirs->plane);
     return AutoPilotTrafficBoxesMeet(search.bike, other);
 }
 
@@ -198,7 +206,8 @@ void TrafficSearchBodies(TrafficSearch& search, const AutoPilotRiderList& riders
         float theirAhead = -(d[0] * axes[2][0] + d[2] * axes[2][2]);
         float ourAhead = d[0] * axesOther[2][0] + d[2] * axesOther[2][2];
         float squared = d[0] * d[0] + d[2] * d[2];
-        if (theirAhead > ourAhead && squared < search.nearestSquared && TrafficMeet(search, other)) {
+        if (theirAhead > ourAhead && squared < search.nearestSquared &&
+            TrafficMeet(search, other, TrafficBoxHeld(other))) {
             search.nearest = other;
             search.nearestSquared = squared;
         }
@@ -226,11 +235,18 @@ void TrafficSearchHeld(TrafficSearch& search, const AutoPilotRiderList& riders, 
         Lanes theirAhead = -(dx * axes[2][0] + dz * axes[2][2]);
         Lanes ourAhead = dx * backX + dz * backZ;
         LaneBits asked = ~(squared > reach * reach) & (theirAhead > ourAhead);
-        for (int c = 0; c < 4 && k0 + c < riders.count; c++) {
-            const Bike* other = riders.bikes[k0 + c];
-            if (!asked[c] || other == search.bike)
+        unsigned lanes = (asked[0] & 1) | (asked[1] & 2) | (asked[2] & 4) | (asked[3] & 8);
+        if (riders.count - k0 < 4)
+            lanes &= (1u << (riders.count - k0)) - 1;
+        for (; lanes; lanes &= lanes - 1) {
+            int c = std::countr_zero(lanes), k = k0 + c;
+            const Bike* other = riders.bikes[k];
+            if (other == search.bike)
                 continue;
-            if (squared[c] < search.nearestSquared && TrafficMeet(search, other)) {
+            // The box kept by the rider's slot, from the held frame: the
+            // rider's own record is not read.
+            if (squared[c] < search.nearestSquared &&
+                TrafficMeet(search, other, TrafficBoxFrom(other, riders.slots[k], riders.frames[k]))) {
                 search.nearest = other;
                 search.nearestSquared = squared[c];
             }
@@ -246,7 +262,11 @@ const Bike* AutoPilotTraffic(const Bike* bike, const float axes[3][3])
     AutoPilotFramePosition(bike, frame);
     // A box lies within 6 ft plus one second of travel of its frame.
     float mineReach = 6.0f + AutoPilotFrameSpeed(bike);
-    TrafficSearch search = {bike, nullptr, false, nullptr, 1e6f};
+    TrafficSearch search;
+    search.bike = bike;
+    search.mineAsked = search.mineHeld = false;
+    search.nearest = nullptr;
+    search.nearestSquared = 1e6f;
     const AutoPilotRiderList& riders = AutoPilotRidersHeld();
     if (riders.framesHeld)
         TrafficSearchHeld(search, riders, frame, mineReach, axes);
