@@ -1,6 +1,6 @@
 // Ground heights of many points at once, for callers with a batch of
-// scattered points (falling roost): memory is asked for the samples of the
-// points ahead while each one is worked out.
+// scattered points (falling roost): four at a time where they lie inside
+// the field.
 #pragma once
 
 struct Terrain;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -107,6 +108,73 @@ double TerrainHeightAt(const Terrain* terrain, float x, float z)
     return h0 + (double)t.u * (h1 - h0) + (double)t.v * (h2 - h0);
 }
 
+namespace {
+
+// Four lanes of the vector unit; each lane rounds as the plain arithmetic
+// does, so a lane's height is TerrainHeightAt's to the bit.
+typedef float TerrainLanes __attribute__((vector_size(16)));
+typedef int32_t TerrainLaneInts __attribute__((vector_size(16)));
+typedef double TerrainLaneDoubles __attribute__((vector_size(32)));
+
+TerrainLanes TerrainLanesAt(const float* a)
+{
+    TerrainLanes lanes;
+    std::memcpy(&lanes, a, sizeof lanes);
+    return lanes;
+}
+
+bool TerrainLanesAll(TerrainLaneInts mask)
+{
+    uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] & halves[1]) == ~(uint64_t)0;
+}
+
+// What the four-point form needs of the field, read once for the batch.
+struct TerrainField {
+    const float* heights;
+    int samples;
+    float inverse;
+    float inside;  // sample coordinates below this have both their columns (rows) in the field
+};
+
+// TerrainTriangleAt and TerrainHeightAt, four at a time, for sample
+// coordinates uc, vc at least 0 and below inside: no index needs its clamp,
+// and each sample lies at a fixed offset from sample (i, j).
+inline __attribute__((always_inline)) void TerrainHeightsInside(TerrainField field, TerrainLanes uc, TerrainLanes vc,
+                                                                double* out)
+{
+    TerrainLaneInts i = __builtin_convertvector(uc, TerrainLaneInts);
+    TerrainLaneInts j = __builtin_convertvector(vc, TerrainLaneInts);
+    TerrainLanes u = uc - __builtin_convertvector(i, TerrainLanes), v = vc - __builtin_convertvector(j, TerrainLanes);
+    TerrainLaneInts mirror = ((i ^ j) & 1) == 0;
+    u = mirror ? 1.0f - u : u;
+    TerrainLaneInts far = u + v > 1.0f;
+    u = far ? 1.0f - u : u;
+    v = far ? 1.0f - v : v;
+    // The base corner sits in column i + 1 when just one of mirror and far
+    // holds and in row j + 1 when far does; its x neighbour takes the other
+    // column, its z neighbour the other row.
+    int s = field.samples;
+    TerrainLaneInts base = j * s + i;
+    TerrainLaneInts column = (mirror ^ far) & 1, row = far & s;
+    TerrainLaneInts sample0 = base + column + row;
+    TerrainLaneInts sample1 = base + (1 - column) + row;
+    TerrainLaneInts sample2 = base + column + (s - row);
+    const float* heights = field.heights;
+    TerrainLanes h0 = {heights[sample0[0]], heights[sample0[1]], heights[sample0[2]], heights[sample0[3]]};
+    TerrainLanes h1 = {heights[sample1[0]], heights[sample1[1]], heights[sample1[2]], heights[sample1[3]]};
+    TerrainLanes h2 = {heights[sample2[0]], heights[sample2[1]], heights[sample2[2]], heights[sample2[3]]};
+    TerrainLaneDoubles d0 = __builtin_convertvector(h0, TerrainLaneDoubles);
+    TerrainLaneDoubles d1 = __builtin_convertvector(h1, TerrainLaneDoubles);
+    TerrainLaneDoubles d2 = __builtin_convertvector(h2, TerrainLaneDoubles);
+    TerrainLaneDoubles height = d0 + __builtin_convertvector(u, TerrainLaneDoubles) * (d1 - d0) +
+                                __builtin_convertvector(v, TerrainLaneDoubles) * (d2 - d0);
+    std::memcpy(out, &height, sizeof height);
+}
+
+} // namespace
+
 void TerrainHeightsAt(const Terrain* terrain, int n, const float* x, const float* z, double* out)
 {
     if (!TerrainHasHeights(terrain)) {
@@ -114,25 +182,21 @@ void TerrainHeightsAt(const Terrain* terrain, int n, const float* x, const float
             out[k] = 0.0;
         return;
     }
-    // Far enough ahead to cover a miss, near enough to stay in the cache.
-    constexpr int Ahead = 8;
-    int s = terrain->samplesPerSide;
-    float inverse = TerrainInverseSpacing(terrain->spacing);
-    auto prefetch = [&](int k) {
-        int i = (int)TerrainCellCoordinate(x[k], inverse, s), j = (int)TerrainCellCoordinate(z[k], inverse, s);
-        i = i < 0 ? 0 : i >= s ? s - 1 : i;
-        j = j < 0 ? 0 : j >= s - 1 ? s - 2 : j;
-        const float* row = terrain->heights + (size_t)j * (size_t)s + (size_t)i;
-        __builtin_prefetch(row);
-        __builtin_prefetch(row + s);
-    };
-    for (int k = 0; k < n && k < Ahead; k++)
-        prefetch(k);
-    for (int k = 0; k < n; k++) {
-        if (k + Ahead < n)
-            prefetch(k + Ahead);
-        out[k] = TerrainHeightAt(terrain, x[k], z[k]);
+    TerrainField field = {terrain->heights, terrain->samplesPerSide, TerrainInverseSpacing(terrain->spacing),
+                          (float)(terrain->samplesPerSide - 1)};
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        // The coordinates as TerrainCellCoordinate makes them; while they
+        // are inside, its clamps and TerrainFloor's step change nothing.
+        TerrainLanes uc = TerrainLanesAt(x + k) * field.inverse, vc = TerrainLanesAt(z + k) * field.inverse;
+        if (TerrainLanesAll((uc >= 0.0f) & (uc < field.inside) & (vc >= 0.0f) & (vc < field.inside)))
+            TerrainHeightsInside(field, uc, vc, out + k);
+        else
+            for (int l = k; l < k + 4; l++)
+                out[l] = TerrainHeightAt(terrain, x[l], z[l]);
     }
+    for (; k < n; k++)
+        out[k] = TerrainHeightAt(terrain, x[k], z[k]);
 }
 
 void TerrainNormal(const Terrain* terrain, float x, float z, float out[3])

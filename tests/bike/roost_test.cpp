@@ -88,7 +88,8 @@ struct RoostTest : ContactTest {
             RoostPoolReset();
             WheelRoost(wheel, 1, 1, spreadLimit);
             for (RoostParticle* p : Active()) {
-                float dy = p->position[1] - (float)c[1], dz = p->position[2] - (float)c[2];
+                RoostFlight flight = RoostParticleFlight(p);
+                float dy = flight.position[1] - (float)c[1], dz = flight.position[2] - (float)c[2];
                 EXPECT_GE(dz, -1e-5f) << "thrown from the rim ahead of the contact";
                 widest = std::max(widest, std::atan2(dz, -dy));
             }
@@ -192,7 +193,7 @@ TEST_F(RoostTest, DegenerateTypesStayFinite)
     WheelRoost(&bike->rearWheel, 1, 10, 2 * (float)M_PI);
     ASSERT_EQ(Active().size(), 2u);
     for (RoostParticle* p : Active())
-        ExpectVec(p->velocity, 0, 0, 0);
+        ExpectVec(RoostParticleFlight(p).velocity, 0, 0, 0);
 }
 
 TEST_F(RoostTest, RemoteWheelIsProbed)
@@ -240,14 +241,46 @@ TEST_F(RoostTest, FlightLandingAndFade)
     EXPECT_EQ(BillboardAt(riser->billboard)->texture, 0u);
     EXPECT_EQ(Active().size(), 1u);
     EXPECT_NEAR(board->size, 0.5f + 200 * 0.01f, 1e-4f);
-    EXPECT_FLOAT_EQ(board->y, faller->position[1]);
-    EXPECT_LT(faller->position[1], 10000.0f - 30.0f);
+    EXPECT_FLOAT_EQ(board->y, RoostParticleFlight(faller).position[1]);
+    EXPECT_LT(RoostParticleFlight(faller).position[1], 10000.0f - 30.0f);
 
     // A particle that went non-finite would hold its place for ever.
     float nan[3] = {NAN, 0, 0};
     RoostSpawn(high, nan, type);
     RoostUpdate();
     EXPECT_EQ(Active().size(), 1u);
+}
+
+// Each channel steps by its fade every tick and holds at 0 and 255, from
+// either end and with the largest fades either way.
+TEST_F(RoostTest, FadeHoldsAtBothEnds)
+{
+    const int cases[][2] = {{0, -128}, {0, 127}, {1, -1}, {128, -128}, {128, 127}, {200, 100},
+                            {254, 1},  {255, 127}, {255, -128}, {7, 0}, {250, -3}, {3, 5}};
+    RoostType base = *Roost(0, 1, 1.0f);
+    std::vector<RoostType> types(std::size(cases) / 4, base);
+    float high[3] = {30, 10000, 30}, rest[3] = {0, 0, 0};
+    for (size_t t = 0; t < types.size(); t++) {
+        for (int k = 0; k < 4; k++) {
+            types[t].colour[k] = (unsigned char)cases[4 * t + k][0];
+            types[t].fade[k] = (signed char)cases[4 * t + k][1];
+        }
+        RoostSpawn(high, rest, &types[t]);
+    }
+    std::vector<RoostParticle*> active = Active();
+    ASSERT_EQ(active.size(), types.size());
+    for (int tick = 1; tick <= 3; tick++) {
+        RoostUpdate();
+        for (size_t t = 0; t < types.size(); t++) {
+            const Billboard* board = BillboardAt(active[types.size() - 1 - t]->billboard);
+            for (int k = 0; k < 4; k++) {
+                int expected = cases[4 * t + k][0];
+                for (int i = 0; i < tick; i++)
+                    expected = std::clamp(expected + cases[4 * t + k][1], 0, 255);
+                EXPECT_EQ(board->tint[k], expected) << tick << " " << cases[4 * t + k][0] << " " << cases[4 * t + k][1];
+            }
+        }
+    }
 }
 
 TEST_F(RoostTest, PoolExhaustsAndResets)
@@ -336,8 +369,9 @@ TEST_F(RoostTest, GoldenParticlesForOneSeed)
     std::vector<RoostParticle*> active = Active();
     ASSERT_EQ(active.size(), std::size(golden));
     for (size_t i = 0; i < active.size(); i++) {
-        ExpectVec(active[i]->position, golden[i][0], golden[i][1], golden[i][2], 2e-6f);
-        ExpectVec(active[i]->velocity, golden[i][3], golden[i][4], golden[i][5], 2e-5f);
+        RoostFlight flight = RoostParticleFlight(active[i]);
+        ExpectVec(flight.position, golden[i][0], golden[i][1], golden[i][2], 2e-6f);
+        ExpectVec(flight.velocity, golden[i][3], golden[i][4], golden[i][5], 2e-5f);
         EXPECT_EQ(active[i]->type, i < 2 ? splash : roost);
     }
 }

@@ -232,6 +232,35 @@ TEST(TerrainHeight, SameBitsAsThePlainForm)
     }
 }
 
+// The batch takes four points at a time inside the field and one at a time
+// near its far border and beyond: points scattered over a wider field, the
+// last sample lines, and batches that leave one to three over.
+TEST(TerrainHeight, BatchSameBitsAcrossTheField)
+{
+    const Terrain* t = FieldOf(3, 1.3f, [](int i, int j) { return (float)((i * 29 + j * 17) % 23) * 0.61f - 4.0f; });
+    float extent = 16 * 1.3f;
+    std::vector<float> x, z;
+    uint32_t seed = 11;
+    for (int k = 0; k < 400; k++) {
+        seed = seed * 1664525u + 1013904223u;
+        x.push_back((float)(seed >> 8) * 0x1p-24f * extent);
+        seed = seed * 1664525u + 1013904223u;
+        z.push_back((float)(seed >> 8) * 0x1p-24f * extent);
+    }
+    for (float edge : {15 * 1.3f, std::nextafter(extent, 0.0f), extent, 0.0f, 1.3f})
+        for (int k = 0; k < 4; k++) {
+            x.push_back(k % 2 ? edge : 5.0f);
+            z.push_back(k < 2 ? edge : 7.7f);
+        }
+    for (size_t n : {x.size(), x.size() - 1, x.size() - 2, x.size() - 3}) {
+        std::vector<double> batch(n);
+        TerrainHeightsAt(t, (int)n, x.data(), z.data(), batch.data());
+        for (size_t k = 0; k < n; k++)
+            ASSERT_EQ(std::bit_cast<uint64_t>(batch[k]), std::bit_cast<uint64_t>(PlainHeightAt(t, x[k], z[k])))
+                << n << ": " << x[k] << " " << z[k];
+    }
+}
+
 TEST(TerrainNormalTest, LevelGroundGivesSpacingSquaredUp)
 {
     const Terrain* t = FieldOf(1, 3.0f, [](int, int) { return 5.0f; });

@@ -239,7 +239,8 @@ TEST_F(RaceSceneGl, BikesRidersRoostAndTheMarshalAtTheFirstTurn)
     int rearX, rearY, shown = 0, clear = 0;
     ASSERT_TRUE(OnScreen(rear, &rearX, &rearY));
     for (const RoostParticle* p = RoostPool.active; p; p = p->next) {
-        dReal at[3] = {p->position[0], p->position[1], p->position[2]};
+        RoostFlight flight = RoostParticleFlight(p);
+        dReal at[3] = {flight.position[0], flight.position[1], flight.position[2]};
         if (!OnScreen(at, &px, &py) || px > rearX - 20)
             continue;
         clear++;
