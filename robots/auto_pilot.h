@@ -12,7 +12,8 @@ struct Bike;
 void AutoPilotDrive(Bike* bike);
 // The race tick's rider steps: between Open and Close the robots read the
 // riders' frames from a table, and the race tick names each slot right
-// after its rider's step, the only thing in there that may move a frame.
+// after its rider's step (all that runs in there), so that the entry
+// follows a step that moves its frame.
 void AutoPilotRidersStepOpen();
 void AutoPilotRiderStepped(int slot);
 void AutoPilotRidersStepClose();
