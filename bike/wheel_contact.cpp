@@ -17,12 +17,10 @@ constexpr float RimEdgeTouch = 1.0f / 1048576.0f;  // 2^-20
 
 struct RimTriangle {
     ContactVec v[3];
-    ContactVec n;     // face normal, not unit
-    ContactVec e[3];  // outward edge normals
+    ContactVec n;  // face normal, not unit
 };
 
-// The vertices and face normal; the edge normals wait for the face stage,
-// which most triangles never reach.
+// The vertices and face normal.
 inline __attribute__((always_inline)) void RimTriangleAt(RimTriangle* t, const float triangle[9])
 {
     for (int i = 0; i < 3; i++)
@@ -30,16 +28,14 @@ inline __attribute__((always_inline)) void RimTriangleAt(RimTriangle* t, const f
     t->n = ContactCross(t->v[1] - t->v[0], t->v[2] - t->v[0]);
 }
 
-void RimTriangleEdges(RimTriangle* t)
-{
-    for (int i = 0; i < 3; i++)
-        t->e[i] = ContactCross(t->v[(i + 1) % 3] - t->v[i], t->n);
-}
+// The outward normal of edge i, made where it is asked for: most faces
+// are decided by the first edge they lie outside.
+ContactVec RimEdgeNormal(const RimTriangle& t, int i) { return ContactCross(t.v[(i + 1) % 3] - t.v[i], t.n); }
 
 bool OutsideAnyEdge(const RimTriangle& t, ContactVec p)
 {
     for (int i = 0; i < 3; i++)
-        if (ContactDot(p - t.v[i], t.e[i]) > 0.0f)
+        if (ContactDot(p - t.v[i], RimEdgeNormal(t, i)) > 0.0f)
             return true;
     return false;
 }
@@ -84,7 +80,8 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, floa
     ContactVec reach = w * (R / ContactLength(w));
     ContactVec lowest = c + reach, highest = c - reach;
     float nn = ContactLengthSquared(t.n);
-    ContactVec faceNormal = t.n / std::sqrt(nn);
+    // Only the contacts need the unit normal; most faces leave it to the edges.
+    auto unitNormal = [&] { return t.n / std::sqrt(nn); };
     if (ContactDot(lowest - t.v[0], t.n) > 0.0f) {
         // The whole rim above the plane.
         if (OutsideAnyEdge(t, lowest)) {
@@ -92,6 +89,7 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, floa
             return RimFace::Edges;
         }
         ContactVec p = lowest - t.n * (ContactDot(lowest - t.v[0], t.n) / nn);
+        ContactVec faceNormal = unitNormal();
         *normal = faceNormal;
         *point = RimClosest(c, a, R, p) - faceNormal * r;
         *depth = r - ContactLength(p - lowest);
@@ -101,6 +99,7 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, floa
         // The rim crosses the plane.
         ContactVec x = LinePlane(c, w, t.v[0], t.n);
         if (!OutsideAnyEdge(t, x)) {
+            ContactVec faceNormal = unitNormal();
             *normal = faceNormal;
             *point = RimClosest(c, a, R, lowest) - faceNormal * r;
             float plane[3], nv[3], d[3];
@@ -115,7 +114,7 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, floa
             below[k] = ContactDot(t.v[k] - c, a) <= 0.0f;
         for (int i = 0; i < 3; i++) {
             int next = (i + 1) % 3;
-            if (!(ContactDot(x - t.v[i], t.e[i]) > 0.0f) || below[i] == below[next])
+            if (!(ContactDot(x - t.v[i], RimEdgeNormal(t, i)) > 0.0f) || below[i] == below[next])
                 continue;
             ContactVec edge = t.v[next] - t.v[i];
             ContactVec y = LinePlane(t.v[i], edge, c, a);
@@ -127,7 +126,7 @@ RimFace RimFaceContact(ContactVec* point, ContactVec* normal, float* depth, floa
                 across = -across;
             // Through the very centre there is no direction across: the
             // face normal stands in.
-            *normal = ContactDirection(ContactCross(edge, across), faceNormal);
+            *normal = ContactDirection(ContactCross(edge, across), unitNormal());
             *point = RimClosest(c, a, R, y) - *normal * r;
             *depth = r - RimEdgeTouch;
             return RimFace::Contact;
@@ -154,24 +153,35 @@ ContactVec RimUnitAxis(const float axis[3])
     return a / ContactLength(a);
 }
 
-// True only when the edge search cannot measure beyond or less between
-// the rim (or, for a corner, its disc) and the segment from v along e (ee
-// its length squared; a corner is the segment of no length): the disc
-// lies inside the ball of rim radius about the centre, and in the wheel's
-// plane, from which the ends stand off by s0 and s1. The rounding of
-// either side is far below ContactClearMargin, which beyond includes.
-inline __attribute__((always_inline)) bool RimPieceBeyond(ContactVec c, float R, ContactVec v, ContactVec e, float ee,
-                                                         float s0, float s1, float beyond)
+// A piece is far, or RimPieceAcross holds for it, only when the edge
+// search cannot measure beyond or less between the rim (or, for a corner,
+// its disc) and the segment from v along e (ee its length squared; a
+// corner is the segment of no length): the disc lies inside the ball of
+// rim radius about the centre, and in the wheel's plane, from which the
+// ends stand off by s0 and s1. The rounding of either side is far below
+// ContactClearMargin, which beyond includes. The far tests decide nearly
+// every piece and go without branches (their outcome follows no
+// pattern); pp: the piece's least squared distance from the centre.
+struct RimPieceTest {
+    bool far;
+    float pp;
+};
+
+inline __attribute__((always_inline)) RimPieceTest RimPieceFar(ContactVec c, float R, ContactVec v, ContactVec e,
+                                                              float ee, float s0, float s1, float beyond)
 {
-    if ((s0 > beyond && s1 > beyond) || (s0 < -beyond && s1 < -beyond))
-        return true;
+    bool aside = ((s0 > beyond) & (s1 > beyond)) | ((s0 < -beyond) & (s1 < -beyond));
     float reach = R + beyond;
-    if (reach < 0.0f)
-        return true;  // even the centre lies beyond
     float t = ee > 0.0f ? Clamp01(ContactDot(c - v, e) / ee) : 0.0f;
     float pp = ContactLengthSquared(c - (v + e * t));
-    if (pp > reach * reach)
-        return true;
+    // reach < 0: even the centre lies beyond.
+    bool far = (aside | (reach < 0.0f) | (pp > reach * reach)) != 0;
+    return {far, pp};
+}
+
+// The rest of the test, for a piece far leaves open.
+inline __attribute__((always_inline)) bool RimPieceAcross(float R, float pp, float s0, float s1, float beyond)
+{
     // A piece off the plane all along, at least h from it and at least
     // sqrt(pp) from the centre, comes no nearer the rim (nor, outside the
     // rim's cylinder, the disc) than a point at both least values does.
@@ -181,6 +191,50 @@ inline __attribute__((always_inline)) bool RimPieceBeyond(ContactVec c, float R,
         return false;
     float out = std::sqrt(across) - R;
     return h * h + out * out > beyond * beyond;
+}
+
+// Within this of the limit an edge is searched, however the bound below
+// stands: far above the rounding of the search and of the bound where
+// RimEdgeBoundReach keeps it.
+constexpr float RimEdgeBoundMargin = 1.0f / 256.0f;
+// Near a centre this far out at most, the searched distance rounds by
+// less than 2^-11 (an eighth of the margin); farther out the bound is not
+// used.
+constexpr float RimEdgeBoundReach = 2048.0f;
+
+// True only when every point of the edge from w0 (its start less the
+// centre) along e stays more than beyond from the rim, for a rim of
+// radius R; s0 and s1: the ends' sides as RimSides gives. Where the side h
+// is within beyond, the point must lie outside the radius
+// R + sqrt(beyond^2 - h^2) in the wheel's plane; as sqrt(b^2 - h^2) <=
+// b - u with u = h^2 / 2b <= b / 2, the squared distance from the axis,
+// |x|^2 - h^2, beating (R + beyond)^2 - (2R + 1.5 beyond) u is enough.
+// That is |x|^2 + (R / beyond - 1/4) h^2 > (R + beyond)^2: a convex
+// quadratic along the edge, whose least value over the stretch within the
+// side's reach is at its clamped vertex.
+inline __attribute__((always_inline)) bool RimEdgeOutsideRim(ContactVec w0, ContactVec e, float ee, float s0,
+                                                            float s1, float R, float beyond)
+{
+    float k = R / beyond - 0.25f;
+    if (!(beyond > 0.0f) || !(k >= 0.0f))
+        return false;  // not convex, or nothing to bound
+    float ds = s1 - s0;
+    float ta = 0.0f, tb = 1.0f;
+    if (ds != 0.0f) {
+        float t0 = (-beyond - s0) / ds, t1 = (beyond - s0) / ds;
+        float low = t0 < t1 ? t0 : t1, high = t0 < t1 ? t1 : t0;
+        ta = low > 0.0f ? low : 0.0f;
+        tb = high < 1.0f ? high : 1.0f;
+    }
+    if (!(ta <= tb))
+        return false;
+    float den = ee + k * (ds * ds);
+    float t = den > 0.0f ? -(ContactDot(w0, e) + k * s0 * ds) / den : ta;
+    t = t < ta ? ta : t > tb ? tb : t;
+    ContactVec x = w0 + e * t;
+    float h = s0 + ds * t;
+    float outer = R + beyond;
+    return ContactDot(x, x) + k * (h * h) > outer * outer;
 }
 
 // The vertices' distances across the wheel's plane; unit: the axis at
@@ -212,7 +266,6 @@ struct RimCandidate {
 // k->t: the vertices and face normal.
 RimFace RimFaceStage(RimCandidate* k, const ContactVec& c, const ContactVec& a, float R, float r)
 {
-    RimTriangleEdges(&k->t);
     float depth = 0.0f;
     k->above = -INFINITY;
     RimFace face = RimFaceContact(&k->point, &k->normal, &depth, &k->above, c, a, R, r, k->t);
@@ -344,13 +397,30 @@ float RimEdgeSearch(ContactVec* point, ContactVec* normal, const ContactVec& c, 
     float R = rimRadius;
     // Edges and corners that cannot come within limit are not searched.
     float beyond = limit + ContactClearMargin;
+    bool nearby = std::fabs(c.x) < RimEdgeBoundReach && std::fabs(c.y) < RimEdgeBoundReach &&
+                  std::fabs(c.z) < RimEdgeBoundReach;
     float best = INFINITY;
     int winner = -1;  // 0..2 edges, 3..5 corners
     ContactVec bestPoint{};
+    // Most searches pass over all six pieces: they are tested first, all
+    // at once.
+    RimPieceTest pieces[6];
+    bool any = false;
     for (int i = 0; i < 3; i++) {
+        int next = (i + 1) % 3;
+        ContactVec e = v[next] - v[i];
+        pieces[i] = RimPieceFar(c, R, v[i], e, ContactDot(e, e), side[i], side[next], beyond);
+        pieces[3 + i] = RimPieceFar(c, R, v[i], {0.0f, 0.0f, 0.0f}, 0.0f, side[i], side[i], beyond);
+    }
+    for (const RimPieceTest& piece : pieces)
+        any |= !piece.far;
+    for (int i = 0; i < 3 && any; i++) {
         ContactVec e = v[(i + 1) % 3] - v[i], q = c - v[i];
         float ee = ContactDot(e, e);
-        if (RimPieceBeyond(c, R, v[i], e, ee, side[i], side[(i + 1) % 3], beyond))
+        if (pieces[i].far || RimPieceAcross(R, pieces[i].pp, side[i], side[(i + 1) % 3], beyond))
+            continue;
+        // The bound costs a tenth of the search it spares.
+        if (nearby && RimEdgeOutsideRim(v[i] - c, e, ee, side[i], side[(i + 1) % 3], R, limit + RimEdgeBoundMargin))
             continue;
         RimQuartic g = RimQuarticOf(e, q, a, R);
         float middle = ContactDot(e, q) / ee;
@@ -369,8 +439,8 @@ float RimEdgeSearch(ContactVec* point, ContactVec* normal, const ContactVec& c, 
             }
         }
     }
-    for (int k = 0; k < 3; k++) {
-        if (RimPieceBeyond(c, R, v[k], {0.0f, 0.0f, 0.0f}, 0.0f, side[k], side[k], beyond))
+    for (int k = 0; k < 3 && any; k++) {
+        if (pieces[3 + k].far || RimPieceAcross(R, pieces[3 + k].pp, side[k], side[k], beyond))
             continue;
         ContactVec p = v[k] - c;
         float aa = ContactDot(a, a);

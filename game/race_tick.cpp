@@ -218,6 +218,7 @@ void RiderStep(int slot, bool online)
     BikeStep(bike, controller != SlotRemote);
     if ((!online || controller == SlotLocal) && RiderGateUpdate(bike))
         UpdateRaceResults();
+    AutoPilotRiderStepped(slot);
 }
 
 } // namespace
@@ -311,9 +312,11 @@ void RaceTick()
         for (RaceSlot& slot : RaceSlots)
             if (slot.bike && slot.controller != SlotRemote)
                 BikeRuts(slot.bike);
+    AutoPilotRidersStepOpen();
     for (int slot = 0; slot < RaceSlotCount; ++slot)
         if (RaceSlots[slot].bike)
             RiderStep(slot, online);
+    AutoPilotRidersStepClose();
     RoostUpdate();
     StartGateSlatsUpdate();
     RaceClock.tick++;

@@ -10,6 +10,13 @@ struct Bike;
 // One tick of a robot (personality above 0); the race tick calls it
 // before the bike step.
 void AutoPilotDrive(Bike* bike);
+// The race tick's rider steps: between Open and Close the robots read the
+// riders' frames from a table, and the race tick names each slot right
+// after its rider's step (all that runs in there), so that the entry
+// follows a step that moves its frame.
+void AutoPilotRidersStepOpen();
+void AutoPilotRiderStepped(int slot);
+void AutoPilotRidersStepClose();
 
 // The line-analysis skill the robot plans its next line with: its
 // personality's skill when close, or when leading by more than its lead

@@ -48,6 +48,12 @@ inline float AutoPilotFrameSpeed(const Bike* bike)
     const dReal* v = dBodyGetLinearVel(bike->bodies[FrameBody]);
     return (float)std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
+// The unit vector against the velocity v, (0, 0, 1) when v has no length:
+// the third row of AutoPilotVelocityAxes.
+void AutoPilotBackward(const dReal v[3], float u[3]);
+// Floats at or below and at or above (float)std::atan2(y, x), 1e-4 from the
+// angle; false (and no bounds) when both are zero or either is not finite.
+bool AutoPilotAngleBounds(double y, double x, float* low, float* high);
 // The frame's angular velocity in its own axes (z: the roll rate).
 inline void AutoPilotFrameSpin(const Bike* bike, float out[3])
 {

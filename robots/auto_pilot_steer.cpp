@@ -93,9 +93,16 @@ float GroundLimit(const Bike* bike, float x, float z, float lean, float target)
     TerrainNormal(terrain, x, z, n);
     dVector3 local;
     dBodyVectorFromWorld(bike->bodies[FrameBody], n[0], n[1], n[2], local);
-    float bank = (float)std::atan2(local[0], local[1]);
     float grip = GripAngle(terrain->frictionValues[TileAt(terrain, x, z)][0]);
     grip = grip < 1.1780972f ? grip : 1.1780972f;
+    // The clamp seldom bites. Each float step below moves monotonically
+    // with the bank, so a target inside the window the bank's bounds give
+    // is inside the window of the bank itself: it stands, without atan2.
+    float bankLow, bankHigh;
+    if (AutoPilotAngleBounds(local[0], local[1], &bankLow, &bankHigh) && target >= lean - bankLow - grip &&
+        target <= lean - bankHigh + grip)
+        return target;
+    float bank = (float)std::atan2(local[0], local[1]);
     float low = lean - bank - grip, high = lean - bank + grip;
     return target < low ? low : target > high ? high : target;
 }

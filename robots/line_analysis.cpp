@@ -68,9 +68,17 @@ void CircleCentreXZ(const float a[3], const float b[3], const float c[3], float 
     out[2] = mz + t * nz;
 }
 
+namespace {
+
+// Lines too short for LineFollows to join, ahead or behind.
+bool EndsTooShort(const LineSlot* i) { return i->count < 3 || !i->points; }
+bool StartsTooShort(const LineSlot* j) { return j->count < 2 || !j->points; }
+
+} // namespace
+
 uint8_t LineFollows(const LineSlot* i, const LineSlot* j)
 {
-    if (i->count < 3 || j->count < 2 || !i->points || !j->points)
+    if (EndsTooShort(i) || StartsTooShort(j))
         return 0;
     const LinePoint* tail = i->points + i->count - 3;
     float centre[3];
@@ -117,10 +125,15 @@ void LineChainSolve(uint8_t* back, LineChainTable table, int start, int count, i
         const LineSlot* next = LineSectionSlots(LineSectionIndex(start + t + 1));
         if (!here || !next)
             return;
+        // Most slots hold no line: LineFollows is 0 for them either way.
+        bool starts[LineSlotsPerSection];
+        for (int j = 0; j < LineSlotsPerSection; ++j)
+            starts[j] = !StartsTooShort(&next[j]);
         for (int i = 0; i < LineSlotsPerSection; ++i) {
             cost[i] = LineSlotCost(&here[i], skill);
+            bool ends = !EndsTooShort(&here[i]);
             for (int j = 0; j < LineSlotsPerSection; ++j)
-                follows[i][j] = LineFollows(&here[i], &next[j]);
+                follows[i][j] = ends && starts[j] ? LineFollows(&here[i], &next[j]) : 0;
         }
         if (t == 0) {
             for (int i = 0; i < LineSlotsPerSection; ++i)

@@ -3,6 +3,7 @@
 #include "bike/wheel_contact.h"
 #include "tests/bike/contact_fixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -133,7 +134,7 @@ TEST(WheelEdgeSearch, ALimitChangesOnlyWhatLiesBeyondIt)
         float axis[3] = {turn(random), 0.3f * turn(random), turn(random)};
         float point[3], normal[3];
         float full = RimEdgeContact(point, normal, centre, axis, 0.75f, 0.33f, triangle, face);
-        const float offsets[] = {-0.2f, -0.02f, 0.0f, 0.02f, 0.2f};
+        const float offsets[] = {-0.2f, -0.02f, -1.0f / 256.0f, -1.0f / 512.0f, 0.0f, 0.02f, 0.2f};
         for (float offset : offsets) {
             float limit = full + offset;
             float p[3], m[3];
@@ -153,6 +154,53 @@ TEST(WheelEdgeSearch, ALimitChangesOnlyWhatLiesBeyondIt)
     }
     EXPECT_GT(within, 0);
     EXPECT_GT(beyond, 0);
+}
+
+// Edges that cross the wheel's plane, lie in it or run beside it, just
+// beyond or within the limit, where the bound that spares their search is
+// closest to being wrong.
+TEST(WheelEdgeSearch, EdgesJustBeyondTheLimitAreBoundRight)
+{
+    struct Case {
+        float centre[3], axis[3], a[3], b[3];
+    };
+    const Case cases[] = {
+        {{0, 1, 0}, {1, 0, 0}, {-1, 0.05f, 0}, {1, 0.05f, 0}},               // across the plane under the rim
+        {{0, 1, 0}, {1, 0, 0}, {-1, 0.05f, -0.8f}, {1, 0.05f, 0.6f}},        // across it at a slant
+        {{0, 1, 0}, {1, 0, 0}, {0, 0.05f, -1}, {0, 0.05f, 1}},               // in the plane
+        {{0, 1, 0}, {1, 0, 0}, {0.25f, 0.3f, -1}, {0.25f, 0.3f, 1}},         // beside it
+        {{0, 1, 0}, {1, 0, 0}, {0.3f, 0.3f, -1}, {-0.1f, 0.3f, 1}},          // nearest off the plane
+        {{0, 1, 0}, {1, 0, 0}, {0.4f, 0.2f, -1}, {-0.2f, 0.25f, 1}},
+        {{0, 1, 0}, {1, 0, 0}, {-1, 1, 0.3f}, {1, 1, 0.3f}},                 // through the disc
+        {{0.1f, 0.95f, -0.2f}, {1, 0.3f, 0.2f}, {-1, 0.05f, -0.8f}, {1, 0.05f, 0.6f}},  // a leaning wheel
+        {{600.1f, 1, 900.3f}, {1, 0, 0.1f}, {599, 0.1f, 900.2f}, {601, 0.05f, 900.4f}},  // far out in the field
+    };
+    const float offsets[] = {-1.0f / 64.0f, -1.0f / 128.0f, -1.0f / 256.0f, -1.0f / 512.0f, -1e-4f, 0.0f, 1e-4f};
+    for (const Case& k : cases) {
+        // The third corner lies far below, out of reach.
+        const float triangle[9] = {k.a[0], k.a[1], k.a[2], k.b[0], k.b[1], k.b[2], k.a[0], k.a[1] - 4.0f, k.a[2] + 3.0f};
+        float e1[3], e2[3], face[3];
+        for (int i = 0; i < 3; i++) {
+            e1[i] = triangle[3 + i] - triangle[i];
+            e2[i] = triangle[6 + i] - triangle[i];
+        }
+        for (int i = 0; i < 3; i++)
+            face[i] = e1[(i + 1) % 3] * e2[(i + 2) % 3] - e1[(i + 2) % 3] * e2[(i + 1) % 3];
+        float point[3], normal[3];
+        float full = RimEdgeContact(point, normal, k.centre, k.axis, 0.75f, 0.33f, triangle, face);
+        ASSERT_TRUE(full > 0.02f && full < 0.6f) << full;
+        for (float offset : offsets) {
+            float limit = full + offset, p[3], m[3];
+            float d = RimEdgeContactWithin(p, m, k.centre, k.axis, 0.75f, 0.33f, triangle, face, limit);
+            if (full <= limit) {
+                EXPECT_EQ(d, full) << offset;
+                EXPECT_EQ(memcmp(p, point, sizeof p), 0) << offset;
+                EXPECT_EQ(memcmp(m, normal, sizeof m), 0) << offset;
+            } else {
+                EXPECT_GT(d, limit) << offset;
+            }
+        }
+    }
 }
 
 TEST_F(ContactTest, WheelBeyondTheLastRowMeetsItsHeight)
