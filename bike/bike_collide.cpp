@@ -52,12 +52,17 @@ constexpr BikePart BikeParts[] = {
 
 static_assert(BikePlacesBodies == BikeBodyCount);
 
-const BodyPlace& PartPlace(BikePlaces& places, int body)
+__attribute__((noinline)) void PartPlaceRead(BikePlaces& places, int body)
 {
-    if (!(places.known & (1 << body))) {
-        places.place[body] = BodyPlaceOf(places.bike->bodies[body]);
-        places.known |= 1 << body;
-    }
+    places.place[body] = BodyPlaceOf(places.bike->bodies[body]);
+    places.known |= 1 << body;
+}
+
+// Inline: most asks find the place already read.
+inline const BodyPlace& PartPlace(BikePlaces& places, int body)
+{
+    if (!(places.known & (1 << body)))
+        PartPlaceRead(places, body);
     return places.place[body];
 }
 

@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <cstring>
 
 void ContactSoftness(double spring, double damping, float* erp, float* cfm)
 {
@@ -21,19 +20,29 @@ void ContactSoftness(double spring, double damping, float* erp, float* cfm)
 dContact ContactRecordMake(const float point[3], const float normal[3], float depth, float mu, float spring,
                            float damping)
 {
-    dContact contact;
-    memset(&contact, 0, sizeof contact);
     float erp, cfm;
     ContactSoftness(spring, damping, &erp, &cfm);
-    contact.surface.mode = dContactApprox1_1 | dContactApprox1_2 | dContactSoftERP | dContactSoftCFM;
-    contact.surface.mu = mu;
-    contact.surface.soft_erp = erp;
-    contact.surface.soft_cfm = cfm;
+    // Every field set by name: the zeroing of the whole record (a string
+    // store) cost more than the rest of it.
+    dContact contact;
+    dSurfaceParameters& s = contact.surface;
+    s.mode = dContactApprox1_1 | dContactApprox1_2 | dContactSoftERP | dContactSoftCFM;
+    s.mu = mu;
+    s.mu2 = s.rho = s.rho2 = s.rhoN = s.bounce = s.bounce_vel = 0.0;
+    s.soft_erp = erp;
+    s.soft_cfm = cfm;
+    s.motion1 = s.motion2 = s.motionN = s.slip1 = s.slip2 = 0.0;
+    dContactGeom& g = contact.geom;
     for (int k = 0; k < 3; k++) {
-        contact.geom.pos[k] = point[k];
-        contact.geom.normal[k] = normal[k];
+        g.pos[k] = point[k];
+        g.normal[k] = normal[k];
     }
-    contact.geom.depth = depth;
+    g.pos[3] = g.normal[3] = 0.0;
+    g.depth = depth;
+    g.g1 = g.g2 = nullptr;
+    g.side1 = g.side2 = 0;
+    for (dReal& f : contact.fdir1)
+        f = 0.0;
     return contact;
 }
 

@@ -30,9 +30,13 @@ inline __attribute__((always_inline)) void RimTriangleAt(RimTriangle* t, const f
 
 // The outward normal of edge i, made where it is asked for: most faces
 // are decided by the first edge they lie outside.
-ContactVec RimEdgeNormal(const RimTriangle& t, int i) { return ContactCross(t.v[(i + 1) % 3] - t.v[i], t.n); }
+inline __attribute__((always_inline)) ContactVec RimEdgeNormal(const RimTriangle& t, int i)
+{
+    return ContactCross(t.v[(i + 1) % 3] - t.v[i], t.n);
+}
 
-bool OutsideAnyEdge(const RimTriangle& t, ContactVec p)
+// Inlined: out of line, the call cost as much as the test.
+inline __attribute__((always_inline)) bool OutsideAnyEdge(const RimTriangle& t, ContactVec p)
 {
     for (int i = 0; i < 3; i++)
         if (ContactDot(p - t.v[i], RimEdgeNormal(t, i)) > 0.0f)
