@@ -145,6 +145,13 @@ void TerrainCellTriangles(const Terrain* terrain, int x, int z, float triangles[
     TerrainGridVertex(terrain, x, z + 1 - p, &triangles[1][6]);
 }
 
+void TerrainRangeVertices(const Terrain* terrain, const TerrainCellRange& range, float* out)
+{
+    for (int j = range.z0; j <= range.z1; j++)
+        for (int i = range.x0; i <= range.x1; i++, out += 3)
+            TerrainGridVertex(terrain, i, j, out);
+}
+
 float TerrainTrianglesTop(const float triangles[2][9])
 {
     float top = triangles[0][1];

@@ -47,6 +47,9 @@ int TerrainCellRangeAround(const Terrain* terrain, float x, float z, float reach
 // Outside the field the vertices keep their place and repeat the edge
 // heights.
 void TerrainCellTriangles(const Terrain* terrain, int x, int z, float triangles[2][9]);
+// The same vertices once each for a whole range: (x1 - x0 + 1) x (z1 - z0
+// + 1) of them, row by row from (x0, z0), three floats each.
+void TerrainRangeVertices(const Terrain* terrain, const TerrainCellRange& range, float* out);
 // The highest vertex of a cell's two triangles. A shape whose lowest point
 // is higher by more than ContactClearMargin (far above the rounding of
 // coordinates the size of a field) meets neither: the searches pass the

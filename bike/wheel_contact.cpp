@@ -9,6 +9,7 @@
 #include "terrain/terrain.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -21,11 +22,16 @@ struct RimTriangle {
 };
 
 // The vertices and face normal.
+inline __attribute__((always_inline)) void RimTriangleOf(RimTriangle* t, ContactVec v0, ContactVec v1, ContactVec v2)
+{
+    t->v[0] = v0;
+    t->v[1] = v1;
+    t->v[2] = v2;
+    t->n = ContactCross(v1 - v0, v2 - v0);
+}
 inline __attribute__((always_inline)) void RimTriangleAt(RimTriangle* t, const float triangle[9])
 {
-    for (int i = 0; i < 3; i++)
-        t->v[i] = ContactVecAt(triangle + 3 * i);
-    t->n = ContactCross(t->v[1] - t->v[0], t->v[2] - t->v[0]);
+    RimTriangleOf(t, ContactVecAt(triangle), ContactVecAt(triangle + 3), ContactVecAt(triangle + 6));
 }
 
 // The outward normal of edge i, made where it is asked for: most faces
@@ -562,6 +568,9 @@ bool RimClearOfTriangle(ContactVec c, float rimRadius, float clear, const RimTri
 
 // Triangles whose face stage waits for the batch's edge stage.
 constexpr int RimBatchSize = 64;
+// The most grid vertices along a side of a range read at once; a wider
+// range is read cell by cell.
+constexpr int WheelGridSide = 8;
 
 void ContactCopy(float* out, const float* in)
 {
@@ -607,29 +616,72 @@ int WheelFieldContact(const Terrain* terrain, const BikeWheel* wheel, float poin
         }
         held = 0;
     };
-    for (int z = range.z0; z < range.z1; z++)
-        for (int x = range.x0; x < range.x1; x++) {
-            float triangles[2][9];
-            TerrainCellTriangles(terrain, x, z, triangles);
-            if (f.centre[1] - reach - ContactClearMargin > TerrainTrianglesTop(triangles))
-                continue;
-            for (const float* triangle : triangles) {
-                // The next free place holds the triangle while it is tested.
-                RimCandidate& k = batch[held];
-                RimTriangleAt(&k.t, triangle);
-                RimSides(k.side, k.t, c, axis);
-                // Only a contact deeper than the best so far counts.
-                float beat = best > faceBest ? best : faceBest;
-                if (RimClearOfTriangle(c, R, r - beat + ContactClearMargin, k.t, k.side))
-                    continue;
-                held++;
-                RimFaceStage(&k, c, a, R, r);
-                if (!k.edges && k.depth > faceBest)
-                    faceBest = k.depth;
-                if (held == RimBatchSize)
-                    settle();
-            }
+    // k->t and k->side filled: the triangle in the next free place.
+    auto consider = [&](RimCandidate& k) {
+        // Only a contact deeper than the best so far counts.
+        float beat = best > faceBest ? best : faceBest;
+        if (RimClearOfTriangle(c, R, r - beat + ContactClearMargin, k.t, k.side))
+            return;
+        held++;
+        RimFaceStage(&k, c, a, R, r);
+        if (!k.edges && k.depth > faceBest)
+            faceBest = k.depth;
+        if (held == RimBatchSize)
+            settle();
+    };
+    float low = f.centre[1] - reach - ContactClearMargin;
+    if ((long long)range.x1 - range.x0 < WheelGridSide && (long long)range.z1 - range.z0 < WheelGridSide) {
+        int columns = range.x1 - range.x0 + 1, rows = range.z1 - range.z0 + 1;
+        // A grid vertex is shared by up to six triangles: it is read, and
+        // its side measured, once.
+        float vertices[WheelGridSide * WheelGridSide][3];
+        TerrainRangeVertices(terrain, range, &vertices[0][0]);
+        ContactVec grid[WheelGridSide * WheelGridSide];
+        float sides[WheelGridSide * WheelGridSide];
+        for (int i = 0; i < columns * rows; i++) {
+            grid[i] = ContactVecAt(vertices[i]);
+            sides[i] = ContactDot(grid[i] - c, axis);
         }
+        auto triangle = [&](int i0, int i1, int i2) {
+            RimCandidate& k = batch[held];
+            RimTriangleOf(&k.t, grid[i0], grid[i1], grid[i2]);
+            k.side[0] = sides[i0];
+            k.side[1] = sides[i1];
+            k.side[2] = sides[i2];
+            consider(k);
+        };
+        for (int z = range.z0; z < range.z1; z++)
+            for (int x = range.x0; x < range.x1; x++) {
+                // The corners as TerrainCellTriangles orders them.
+                int at = (z - range.z0) * columns + (x - range.x0);
+                int v00 = at, v01 = at + columns, v10 = at + 1, v11 = at + columns + 1;
+                // The top of the four corners, led by (x, z) as
+                // TerrainTrianglesTop's is: the same but maybe for a
+                // zero's sign, which the test cannot see.
+                float top = grid[v00].y;
+                for (int v : {v01, v11, v10})
+                    top = grid[v].y > top ? grid[v].y : top;
+                if (low > top)
+                    continue;
+                bool p = ((x ^ z) & 1) == 0;
+                triangle(v00, v01, p ? v11 : v10);
+                triangle(v11, v10, p ? v00 : v01);
+            }
+    } else {
+        for (int z = range.z0; z < range.z1; z++)
+            for (int x = range.x0; x < range.x1; x++) {
+                float triangles[2][9];
+                TerrainCellTriangles(terrain, x, z, triangles);
+                if (low > TerrainTrianglesTop(triangles))
+                    continue;
+                for (const float* triangle : triangles) {
+                    RimCandidate& k = batch[held];
+                    RimTriangleAt(&k.t, triangle);
+                    RimSides(k.side, k.t, c, axis);
+                    consider(k);
+                }
+            }
+    }
     settle();
     if (!(best > 0.0f))
         return 0;

@@ -566,3 +566,40 @@ TEST_F(ContactTest, NaNHeightsPassOverNoOtherTriangle)
     }
     EXPECT_GT(found, 50);
 }
+
+// The wheel reads a range's grid vertices once, or cell by cell where the
+// range is too wide for its grid: fine fields take the second way, and
+// wheels over and past a coarse field's edge meet vertices that repeat the
+// edge heights. Either way it finds what a search of every triangle does.
+TEST_F(ContactTest, FineFieldsAndFieldEdgesChangeNoContact)
+{
+    struct Case {
+        float spacing;
+        float low, span;  // where the centres lie, along x and z
+    };
+    const Case cases[] = {{0.25f, 1.0f, 6.0f}, {0.5f, 2.0f, 12.0f}, {2.0f, -3.0f, 6.0f}, {2.0f, 61.0f, 6.0f}};
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const Case& c : cases) {
+        TerrainRelease(terrain);
+        ASSERT_EQ(TerrainAllocate(terrain, 4, c.spacing), 1);
+        Shape([](float x, float z) { return 0.6f * std::sin(x * 1.7f) * std::cos(z * 1.1f) + 0.2f * z; });
+        int found = 0;
+        for (int k = 0; k < 200; k++) {
+            float x = c.low + c.span * unit(random), z = c.low + c.span * unit(random);
+            float y = (float)TerrainHeightAt(terrain, x, z) + 2.5f * unit(random) - 1.0f;
+            BikeWheel wheel = Wheel(x, y, z);
+            WheelSearches w = WheelSearchedBothWays(terrain, &wheel, random);
+            ASSERT_EQ(w.found, w.every) << c.spacing << ": " << x << "," << y << "," << z;
+            if (w.found) {
+                found++;
+                EXPECT_EQ(w.d, w.e);
+                for (int i = 0; i < 3; i++)
+                    EXPECT_TRUE(w.p[i] == w.q[i] && w.n[i] == w.m[i]) << c.spacing << ": " << x << "," << z;
+            }
+            dBodyDestroy(wheel.body);
+        }
+        EXPECT_GT(found, 40) << c.spacing;
+        EXPECT_LT(found, 190) << c.spacing;
+    }
+}
