@@ -89,7 +89,7 @@ float SpreadAngle(const RoostType* type, float spinSquared)
 }
 
 // The wheel body's state the emit reads, read only once a particle can be
-// kept: the body is cold after the step of the bikes before it.
+// kept: the bodies are cold by the time the emit runs.
 struct WheelMotion {
     ContactVec centre, velocity, axle, spin;
 };
