@@ -34,6 +34,18 @@ ContactVec Turn(ContactVec p, ContactVec axis, float angle)
     return p * c + ContactCross(axis, p) * s + axis * (ContactDot(axis, p) * (1.0f - c));
 }
 
+// What a particle the full pool drops still costs: its four draws (the
+// angle or speed, and the jitter), so the generator runs on as it would.
+// Nothing else a dropped particle works out is kept, and no spawn frees
+// a particle, so the pool stays full for the rest of the emit.
+constexpr int DrawsPerParticle = 4;
+
+void DropParticles(int count)
+{
+    for (int i = 0; i < DrawsPerParticle * count; i++)
+        RandomNext();
+}
+
 void Spawn(ContactVec position, ContactVec velocity, const RoostType* type)
 {
     float p[3], v[3];
@@ -55,6 +67,10 @@ void Splash(const RoostType* type, int emitted, ContactVec contact, ContactVec n
         launch[1] = (normal - b) * (s / std::sqrt(2.0f));
     }
     for (int i = 0; i < emitted; i++) {
+        if (!RoostPool.free) {
+            DropParticles(emitted - i);
+            return;
+        }
         ContactVec velocity = launch[(RaceClock.tick ^ i) & 1];
         ContactVec position = contact + velocity * ((float)i * h / (float)emitted);
         velocity = Jitter(velocity, type->randomize);
@@ -70,6 +86,19 @@ float SpreadAngle(const RoostType* type, float spinSquared)
     float u = fast != slow ? std::clamp((spinSquared - slow) / (fast - slow), 0.0f, 1.0f)
                            : (spinSquared >= slow ? 1.0f : 0.0f);
     return type->slowAngle + (type->fastAngle - type->slowAngle) * u;
+}
+
+// The wheel body's state the emit reads, read only once a particle can be
+// kept: the bodies are cold by the time the emit runs.
+struct WheelMotion {
+    ContactVec centre, velocity, axle, spin;
+};
+
+WheelMotion WheelMotionOf(dBodyID body)
+{
+    const dReal* m = dBodyGetRotation(body);
+    return {ContactVecAt(dBodyGetPosition(body)), ContactVecAt(dBodyGetLinearVel(body)),
+            {(float)m[0], (float)m[4], (float)m[8]}, ContactVecAt(dBodyGetAngularVel(body))};
 }
 
 }  // namespace
@@ -90,8 +119,6 @@ void WheelRoost(BikeWheel* wheel, int local, int countLimit, float spreadLimit)
 {
     const Terrain* terrain = ActiveTerrain;
     dBodyID body = wheel->body;
-    ContactVec spin = ContactVecAt(dBodyGetAngularVel(body));
-    const dReal* m = dBodyGetRotation(body);
     if (!local) {
         if (!WheelTerrainProbe(terrain, wheel, wheel->contactPoint, wheel->contactNormal, &wheel->contactDepth)) {
             wheel->contactDepth = 0.0f;
@@ -112,27 +139,41 @@ void WheelRoost(BikeWheel* wheel, int local, int countLimit, float spreadLimit)
     ContactVec contact = ContactVecAt(wheel->contactPoint), normal = ContactVecAt(wheel->contactNormal);
     ContactVec pointVelocity = ContactVecAt(wheel->contactPointVelocity);
     float slipSquared = ContactLengthSquared(pointVelocity);
-    ContactVec centre = ContactVecAt(dBodyGetPosition(body));
-    ContactVec velocity = ContactVecAt(dBodyGetLinearVel(body));
-    ContactVec axle = {(float)m[0], (float)m[4], (float)m[8]};
+    WheelMotion motion;
+    bool motionRead = false;
 
     for (int t = 0; t < TerrainRoostTypes && types[t].type != 0; t++) {
         const RoostType* type = &types[t];
         float whole = std::floor(type->count);
         int count = (int)whole + (U31() < type->count - whole ? 1 : 0);
         int emitted = std::min(count, countLimit);
+        bool throws = type->type == 2 || (type->type == 1 && type->slipThreshold * type->slipThreshold <= slipSquared);
+        if (!throws)
+            continue;
+        if (!RoostPool.free) {
+            DropParticles(emitted);
+            continue;
+        }
+        if (!motionRead) {
+            motion = WheelMotionOf(body);
+            motionRead = true;
+        }
+        const ContactVec& centre = motion.centre;
+        const ContactVec& velocity = motion.velocity;
         if (type->type == 2) {
             Splash(type, emitted, contact, normal, velocity);
             continue;
         }
-        if (type->type != 1 || !(type->slipThreshold * type->slipThreshold <= slipSquared))
-            continue;
         float spread = std::numbers::pi_v<float> / 64.0f;
         if (ContactDot(velocity, pointVelocity) < 0.0f)
-            spread = std::min(SpreadAngle(type, ContactLengthSquared(spin)), spreadLimit);
+            spread = std::min(SpreadAngle(type, ContactLengthSquared(motion.spin)), spreadLimit);
         for (int i = 0; i < emitted; i++) {
+            if (!RoostPool.free) {
+                DropParticles(emitted - i);
+                break;
+            }
             float theta = U24() * spread;
-            ContactVec from = centre + Turn(contact - centre, axle, -theta);
+            ContactVec from = centre + Turn(contact - centre, motion.axle, -theta);
             dVector3 fromVelocity;
             dBodyGetPointVel(body, from.x, from.y, from.z, fromVelocity);
             ContactVec v = ContactVecAt(fromVelocity);

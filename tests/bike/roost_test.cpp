@@ -375,3 +375,43 @@ TEST_F(RoostTest, GoldenParticlesForOneSeed)
         EXPECT_EQ(active[i]->type, i < 2 ? splash : roost);
     }
 }
+
+// A full pool drops what the wheel throws, but every dropped particle
+// still makes its draws: the generator must end where a roomy pool leaves
+// it, and what did fit must be the roomy pool's first spawns.
+TEST_F(RoostTest, FullPoolDrawsAsIfItHadRoom)
+{
+    RoostType* roost = Roost(0, 1, 2.5f);
+    roost->randomize = 2.0f;
+    RoostType* splash = Roost(1, 2, 3.0f);
+    splash->randomize = 1.0f;
+    Roost(2, 1, 2.0f);
+    Touch(&bike->rearWheel, -3, -25);
+    RaceClock.tick = 5;
+    auto emit = [&](int room) {
+        RoostPoolReset();
+        float p[3] = {1, 100, 1}, v[3] = {0, 0, 0};
+        for (int i = 0; i < RoostPoolSize - room; i++)
+            RoostSpawn(p, v, roost);
+        RandomSeed(99);
+        WheelRoost(&bike->rearWheel, 1, 10, 2 * (float)M_PI);
+        std::vector<RoostFlight> spawned;
+        for (RoostParticle* q : Active())
+            if (q->sequence >= (uint64_t)(RoostPoolSize - room))
+                spawned.insert(spawned.begin(), RoostParticleFlight(q));
+        return std::pair{spawned, RandomState};
+    };
+    auto [all, state] = emit(RoostPoolSize);
+    ASSERT_GE(all.size(), 7u);
+    for (int room : {0, 1, 3, 4, 6}) {
+        auto [some, after] = emit(room);
+        ASSERT_EQ(some.size(), (size_t)room);
+        EXPECT_EQ(after.index, state.index) << room;
+        EXPECT_TRUE(std::equal(std::begin(after.words), std::end(after.words), std::begin(state.words))) << room;
+        for (size_t i = 0; i < some.size(); i++)
+            for (int k = 0; k < 3; k++) {
+                EXPECT_EQ(some[i].position[k], all[i].position[k]) << room << " " << i;
+                EXPECT_EQ(some[i].velocity[k], all[i].velocity[k]) << room << " " << i;
+            }
+    }
+}
