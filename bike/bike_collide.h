@@ -26,15 +26,20 @@ struct BikePlaces {
     int placed;  // a bit per body: shape placed
     int measured;  // a bit per body: distance worked out
 };
-inline BikePlaces BikePlacesOf(Bike* bike) { return {bike, {}, {}, 0, 0, 0}; }
-// The same start in place, the places left unset: each is read only once
-// its bit is set (a loop over many bikes saves the fill and copy).
+// A start in place, the places left unset: each is read only once its
+// bit is set (a loop over many bikes saves the fill and copy).
 inline void BikePlacesStart(BikePlaces* places, Bike* bike)
 {
     places->bike = bike;
     places->known = 0;
     places->placed = 0;
     places->measured = 0;
+}
+inline BikePlaces BikePlacesOf(Bike* bike)
+{
+    BikePlaces places{};
+    BikePlacesStart(&places, bike);
+    return places;
 }
 
 // The bike's contacts with the ground; 1 when anything touches.

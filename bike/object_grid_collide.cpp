@@ -6,6 +6,7 @@
 #include "track/race_values.h"
 #include "track/track_objects.h"
 
+#include "common/dyn_array.h"
 #include "common/memory.h"
 #include "terrain/terrain.h"
 
@@ -48,9 +49,7 @@ int ObjectGridMergeInto(const int32_t* x, int xCount, const int32_t* y, int yCou
 void ObjectGridMerge(const DynArray* a, const DynArray* b, DynArray* out)
 {
     int needed = a->count + b->count;
-    out->count = out->capacity;
-    while (out->capacity < needed && VoskArrayAppend(out, nullptr))
-        out->count = out->capacity;
+    DynArrayReserve(out, needed);
     int room = out->capacity < needed ? out->capacity : needed;
     out->count = ObjectGridMergeInto(ObjectGridIndices(a), a->count, ObjectGridIndices(b), b->count,
                                      (int32_t*)out->data, room);
