@@ -27,6 +27,9 @@ int VoskOptionInt(const char* name, int defaultValue);
 // The same lookups over a given options text.
 int VoskOptionBoolIn(const char* options, const char* name, int defaultValue);
 int VoskOptionIntIn(const char* options, const char* name, int defaultValue);
+// Tests that run many windows in one process: the next query fetches
+// VOSK_OPTIONS again.
+void VoskOptionsForget();
 
 // Always written to standard error as "caption: text"; shown as a modal box
 // only when a display exists and the options do not hold [messagebox:no].

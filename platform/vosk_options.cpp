@@ -68,3 +68,5 @@ int VoskOptionIntIn(const char* options, const char* name, int defaultValue)
 int VoskOptionBool(const char* name, int defaultValue) { return VoskOptionBoolIn(VoskOptions(), name, defaultValue); }
 
 int VoskOptionInt(const char* name, int defaultValue) { return VoskOptionIntIn(VoskOptions(), name, defaultValue); }
+
+void VoskOptionsForget() { VoskOptionsText = nullptr; }

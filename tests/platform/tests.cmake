@@ -14,3 +14,6 @@ add_executable(platform_window_tests ${platform_window_sources})
 target_link_libraries(platform_window_tests PRIVATE trelmo_platform trelmo_test_support trelmo_test_gl trelmo_test_own_display
   OpenGL::GL PkgConfig::X11 GTest::gtest GTest::gtest_main)
 gtest_discover_tests(platform_window_tests DISCOVERY_TIMEOUT 120)
+# The same tests all in one process, in an order of their own each run: a
+# window must not depend on what the windows before it in the process did.
+add_test(NAME platform_window_tests.WholeShuffled COMMAND platform_window_tests --gtest_shuffle)

@@ -7,6 +7,19 @@
 
 namespace {
 
+// Virtual pads last as long as the joystick subsystem, which the layer
+// keeps for the run: a test detaches the pads it attached, so the windows
+// of later tests in the process do not find them.
+struct AttachedPads {
+    ~AttachedPads()
+    {
+        for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
+            if (SDL_JoystickIsVirtual(i))
+                SDL_JoystickDetachVirtual(i);
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
+};
+
 int AttachPad(const char* name, int axes, int buttons)
 {
     SDL_VirtualJoystickDesc desc{};
@@ -34,6 +47,7 @@ TEST(VoskJoysticks, NamedNumberedAndLimited)
     // the same display may hold the focus.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+    AttachedPads pads;
     std::string longName(90, 'L');
     int first = AttachPad("Test Pad 1.0", 2, 4);
     ASSERT_GE(first, 0) << SDL_GetError();
@@ -113,8 +127,9 @@ TEST(VoskJoysticks, NamedNumberedAndLimited)
 TEST(VoskJoysticks, OptionsTurnThemOff)
 {
     SKIP_WITHOUT_DISPLAY();
-    setenv("VOSK_OPTIONS", "[messagebox:no][dinput:no]", 1);
+    UseOptions("[messagebox:no][dinput:no]");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+    AttachedPads pads;
     ASSERT_GE(AttachPad("Test Pad", 1, 1), 0);
     VoskWindow* window = VoskGlOpen("Trelmo", 320, 240, 16, 0, 16, 0, 0);
     ASSERT_NE(window, nullptr);
@@ -127,7 +142,7 @@ TEST(VoskJoysticks, OptionsTurnThemOff)
 TEST(VoskJoysticks, MouseAsADeviceReadsRelativeMotion)
 {
     SKIP_WITHOUT_DISPLAY();
-    setenv("VOSK_OPTIONS", "[messagebox:no][dinputsticksonly:no]", 1);
+    UseOptions("[messagebox:no][dinputsticksonly:no]");
     VoskWindow* window = VoskGlOpen("Trelmo", 320, 240, 16, 0, 16, 0, 0);
     ASSERT_NE(window, nullptr);
     VoskAxisHandle* x = VoskAxisOpen(window, "mouse-x");
@@ -176,7 +191,7 @@ TEST(VoskJoysticks, MouseAsADeviceReadsRelativeMotion)
 TEST(VoskJoysticks, KeyboardAsADeviceFollowsTheKeys)
 {
     SKIP_WITHOUT_DISPLAY();
-    setenv("VOSK_OPTIONS", "[messagebox:no][dinputsticksonly:no]", 1);
+    UseOptions("[messagebox:no][dinputsticksonly:no]");
     VoskWindow* window = VoskGlOpen("Trelmo", 320, 240, 16, 0, 16, 0, 0);
     ASSERT_NE(window, nullptr);
     VoskInputCode a = 0, rightCtrl = 0;

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -237,9 +238,10 @@ bool FramesBecome(VoskWindow* window, bool wanted)
 TEST(VoskGlWindow, NoFramesWhileFullyCovered)
 {
     SKIP_WITHOUT_DISPLAY();
-    setenv("VOSK_OPTIONS", "[messagebox:no][windowx:920][windowy:740]", 1);
+    UseOptions("[messagebox:no][windowx:920][windowy:740]");
+    // Never the process's first window: one before it opened and closed.
+    VoskGlClose(OpenGame());
     VoskWindow* window = OpenGame();
-    unsetenv("VOSK_OPTIONS");
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(FramesBecome(window, true));
 
@@ -264,15 +266,27 @@ TEST(VoskGlWindow, NoFramesWhileFullyCovered)
     VoskGlClose(window);
 }
 
-// The log tells the window's own steps first, then the pixel format and
+// Each line found after the one before it in the log.
+testing::AssertionResult LinesInOrder(const std::string& log, std::initializer_list<const char*> lines)
+{
+    size_t at = 0;
+    for (const char* line : lines) {
+        size_t found = log.find(line, at);
+        if (found == std::string::npos)
+            return testing::AssertionFailure() << line << " after " << at << " in\n" << log;
+        at = found + 1;
+    }
+    return testing::AssertionSuccess();
+}
+
+// The log tells each window's own steps first, then the pixel format and
 // the context; a format that no visual offers is a logged failure of the GL
-// step, not of the window.
-TEST(VoskGlWindow, LogOrderOfTheFirstWindow)
+// step, not of the window. The display modes and the options come once, at
+// the process's first window, wherever that was in the run.
+TEST(VoskGlWindow, LogOrderOfTheFirstAndEveryWindow)
 {
     SKIP_WITHOUT_DISPLAY();
-    TempDir dir;
-    std::string logPath = dir / "log.txt";
-    setenv("VOSK_LOGFILE", logPath.c_str(), 1);
+    size_t before = ReadWholeFile(WindowTestsLog()).size();
     VoskWindow* window = OpenGame();
     ASSERT_NE(window, nullptr);
     // The number for the format is the X visual the window was made with.
@@ -284,21 +298,22 @@ TEST(VoskGlWindow, LogOrderOfTheFirstWindow)
     XCloseDisplay(display);
     VoskGlClose(window);
     EXPECT_EQ(VoskGlOpen("Trelmo", 320, 240, 16, 64, 16, 0, 0), nullptr);
-    std::string log = ReadWholeFile(logPath);
+    std::string whole = ReadWholeFile(WindowTestsLog());
+    ASSERT_GE(whole.size(), before);
+    std::string log = whole.substr(before);
     EXPECT_NE(log.find("] " + formatLine), std::string::npos) << log;
 
-    size_t at = 0;
-    for (const char* line : {"Registry mode is", "Options:", "Creating window", "DirectInput roll call...",
-                             "End of DirectInput roll call", "Choosing pixel format", "Setting pixel format",
-                             "Creating OpenGL context",
-                             "Deleting OpenGL context", "Creating window", "Choosing pixel format",
-                             "No suitable pixel formats found", "Window shutdown complete"}) {
-        size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << log;
-        at = found + 1;
-    }
+    EXPECT_TRUE(LinesInOrder(log, {"Creating window", "DirectInput roll call...", "End of DirectInput roll call",
+                                   "Choosing pixel format", "Setting pixel format", "Creating OpenGL context",
+                                   "Deleting OpenGL context", "Window shutdown complete", "Creating window",
+                                   "Choosing pixel format", "No suitable pixel formats found",
+                                   "Window shutdown complete"}));
     EXPECT_EQ(log.find("Can't create window!"), std::string::npos) << log;
     EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+
+    EXPECT_TRUE(LinesInOrder(whole, {"Registry mode is", "Options:", "Creating window"}));
+    for (const char* once : {"Registry mode is", "Options:"})
+        EXPECT_EQ(whole.find(once, whole.find(once) + 1), std::string::npos) << once << " twice in\n" << whole;
 }
 
 TEST(VoskGlWindow, CursorAxesAndMouseButtons)

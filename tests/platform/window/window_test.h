@@ -4,6 +4,7 @@
 // gtest comes before the X11 headers, whose macros clash with its names.
 #include <gtest/gtest.h>
 
+#include "platform/vosk_base.h"
 #include "platform/vosk_input.h"
 #include "platform/vosk_window.h"
 #include "tests/support/display_missing.h"
@@ -62,6 +63,19 @@ inline int RunXdotool(VoskWindow* window, const std::string& arguments)
         command.replace(at, 6, std::to_string(X11WindowOf(window)));
     return system(command.c_str());
 }
+
+// The platform options for the windows a test opens from here on. All the
+// tests of the program share one process and the layer keeps the options
+// text for the run, so it is forgotten here, and each test starts from
+// [messagebox:no] (window_tests_run.cpp).
+inline void UseOptions(const char* options)
+{
+    setenv("VOSK_OPTIONS", options, 1);
+    VoskOptionsForget();
+}
+
+// The one log the whole program writes, set up before its first test.
+std::string WindowTestsLog();
 
 // Whatever arrives within a short while, thrown away.
 inline void DrainEvents(VoskWindow* window) { TakeEvents(window, 100000, 200); }
