@@ -78,7 +78,7 @@ void FontCut(Font* font, uint8_t* pixels, int width, int height, const char* cha
         x0 = x1;
         x1 = image.NextColumn(x0, y0);
     }
-    font->advance[' '] = font->advance['-'];
+    font->advance[(unsigned char)' '] = font->advance[(unsigned char)'-'];
 
     // The top row of every cell row loses its markers; (0, 0) goes last, as
     // it names the marker colour.
@@ -124,7 +124,7 @@ float TextPenAdvance(float x, unsigned char c)
     if (c == '\r' || c == '\n')
         return 0;
     if (c == '\t') {
-        float tab = 8 * MainFont.advance[' '];
+        float tab = 8 * MainFont.advance[(unsigned char)' '];
         return tab > 0 ? std::floor(x / tab) * tab + tab : x;
     }
     return x + MainFont.advance[c];

@@ -59,8 +59,8 @@ TEST_F(EditorTest, DegenerateGradientsKeepTheGroundFinite)
         "add_gradient 4 8 20 8\nadd_point 1 2 6\n",                     // one point
         "add_gradient 4 8 20 8\nadd_point 1 2 6\nadd_point 1 2 9\nadd_point 0 2 1\n",  // equal distances
         "add_gradient 4 8 20 8\nadd_point 1 0 nan\nadd_point 1 nan 1\nadd_point 0 3 2\n",
-        "add_gradient 4 8 1e39 8\nadd_point 1 0 1\nadd_gradient 4 8 20 8\nadd_point 1 0 1e39\n"
-        "add_point 1 1 -1e39\nadd_point 1 2 3e38\nadd_point 1 3 -3e38\n",
+        ("add_gradient 4 8 1e39 8\nadd_point 1 0 1\nadd_gradient 4 8 20 8\nadd_point 1 0 1e39\n"
+         "add_point 1 1 -1e39\nadd_point 1 2 3e38\nadd_point 1 3 -3e38\n"),
     };
     TempDir dir;
     for (const char* text : files)

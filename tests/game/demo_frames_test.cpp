@@ -59,6 +59,19 @@ struct DemoFramesTest : DemoTest {
             slot = {nullptr, SlotRemote};
         return written;
     }
+    // Replayed riders take the first free remote slots, whatever their
+    // numbers: 3 and 5 here, past a robot in 4.
+    std::array<Bike*, 2> PutReplayed()
+    {
+        Bike* first = Put(3, SlotRemote, 10.0f, 10.0f);
+        Put(4, SlotRobot, 50.0f, 50.0f);
+        return {first, Put(5, SlotRemote, 12.0f, 10.0f)};
+    }
+    static void ExpectGains(float first, float second)
+    {
+        EXPECT_EQ(EngineSounds[3].gain, first);
+        EXPECT_EQ(EngineSounds[5].gain, second);
+    }
 };
 
 }  // namespace
@@ -74,46 +87,51 @@ TEST_F(DemoFramesTest, RecordedOfflineAndPlayedBack)
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(0, memcmp(frames.data() + 39 * i, written[i].data(), 39)) << "frame " << i;
 
-    // Replayed in the first free remote slots, whatever their numbers.
-    Bike* first = Put(3, SlotRemote, 10.0f, 10.0f);
-    Put(4, SlotRobot, 50.0f, 50.0f);
-    Bike* second = Put(5, SlotRemote, 12.0f, 10.0f);
+    PutReplayed();
     ASSERT_EQ(DemoPlaybackOpen(), 1);
     EXPECT_EQ(DemoState.riderCount, 2);
     EXPECT_EQ(DemoState.firstFrameOffset, (int32_t)(file.size() - 4 * 39));
     EXPECT_STREQ(DemoState.riders[1].model, "kx250f(2009)");
     EXPECT_STREQ(DemoState.riders[1].number, "7");
-    for (int tick = 0; tick < 2; tick++) {
-        DemoPlaybackTick();
-        ExpectPosedAt(first, written[2 * tick].data());
-        ExpectPosedAt(second, written[2 * tick + 1].data());
-        EXPECT_EQ(EngineSounds[3].gain, 1.0f);
-        EXPECT_EQ(EngineSounds[5].gain, 1.0f);
-        EXPECT_EQ(EngineSounds[4].gain, 0.5f);
-    }
-    // Past the end the riders stand where they were, silent.
-    DemoPlaybackTick();
-    ExpectPosedAt(first, written[2].data());
-    EXPECT_EQ(EngineSounds[3].gain, 0.0f);
-    EXPECT_EQ(EngineSounds[5].gain, 0.0f);
 }
 
-// A file cut inside the second rider's last frame: the first rider plays
-// that tick, the second falls silent.
-TEST_F(DemoFramesTest, TruncatedFileMutesItsRider)
+// Each tick poses the riders from the file; past the end they stand where
+// they were, silent. A file cut inside the second rider's last frame plays
+// the first rider that tick and mutes the second.
+TEST_F(DemoFramesTest, PlaybackFollowsTheFileToItsEnd)
 {
-    std::vector<Frame> written = RecordTwo(2);
-    std::string file = UserFile("demos/default.zqdemo");
-    WriteWholeFile(user / "Trelmo/demos/default.zqdemo", file.substr(0, file.size() - 10));
-    Bike* first = Put(3, SlotRemote, 10.0f, 10.0f);
-    Put(5, SlotRemote, 12.0f, 10.0f);
-    ASSERT_EQ(DemoPlaybackOpen(), 1);
-    DemoPlaybackTick();
-    EXPECT_EQ(EngineSounds[5].gain, 1.0f);
-    DemoPlaybackTick();
-    ExpectPosedAt(first, written[2].data());
-    EXPECT_EQ(EngineSounds[3].gain, 1.0f);
-    EXPECT_EQ(EngineSounds[5].gain, 0.0f);
+    struct Tick {
+        int frame;  // the first rider's pose, from written[2 * frame]
+        float firstGain, secondGain;
+    };
+    struct Case {
+        size_t cut;
+        std::vector<Tick> ticks;
+    };
+    const Case cases[] = {
+        {0, {{0, 1.0f, 1.0f}, {1, 1.0f, 1.0f}, {1, 0.0f, 0.0f}}},
+        {10, {{0, 1.0f, 1.0f}, {1, 1.0f, 0.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cut " << c.cut);
+        std::vector<Frame> written = RecordTwo(2);
+        std::string file = UserFile("demos/default.zqdemo");
+        WriteWholeFile(user / "Trelmo/demos/default.zqdemo", file.substr(0, file.size() - c.cut));
+        auto [first, second] = PutReplayed();
+        ASSERT_EQ(DemoPlaybackOpen(), 1);
+        for (const Tick& tick : c.ticks) {
+            DemoPlaybackTick();
+            ExpectPosedAt(first, written[2 * tick.frame].data());
+            if (tick.secondGain > 0)
+                ExpectPosedAt(second, written[2 * tick.frame + 1].data());
+            ExpectGains(tick.firstGain, tick.secondGain);
+            EXPECT_EQ(EngineSounds[4].gain, 0.5f);
+        }
+        DemoPlaybackClose();
+        for (RaceSlot& slot : RaceSlots)
+            slot.bike = nullptr;
+        bikes.clear();
+    }
 }
 
 // Fewer replayed bikes than recorded riders: the rest are passed over and

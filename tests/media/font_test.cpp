@@ -82,24 +82,24 @@ TEST(Font, RowsWrapRepeatsAndHyphen)
     FontClear(&font);
     // After the last cell row the first follows again; a repeated character keeps its last cell.
     FontCut(&font, image.pixels, 16, 16, "ab-cdA");
-    EXPECT_FLOAT_EQ(font.rect['b'][0], 4 / 16.f);
-    EXPECT_FLOAT_EQ(font.rect['-'][1], 0.5f);
-    EXPECT_FLOAT_EQ(font.rect['c'][0], 4 / 16.f);
-    EXPECT_FLOAT_EQ(font.rect['c'][1], 0.5f);
-    EXPECT_FLOAT_EQ(font.rect['d'][1], 0);
-    EXPECT_FLOAT_EQ(font.rect['A'][0], 4 / 16.f);
-    EXPECT_FLOAT_EQ(font.advance[' '], 0.5f);
+    EXPECT_FLOAT_EQ(font.rect[(unsigned char)'b'][0], 4 / 16.f);
+    EXPECT_FLOAT_EQ(font.rect[(unsigned char)'-'][1], 0.5f);
+    EXPECT_FLOAT_EQ(font.rect[(unsigned char)'c'][0], 4 / 16.f);
+    EXPECT_FLOAT_EQ(font.rect[(unsigned char)'c'][1], 0.5f);
+    EXPECT_FLOAT_EQ(font.rect[(unsigned char)'d'][1], 0);
+    EXPECT_FLOAT_EQ(font.rect[(unsigned char)'A'][0], 4 / 16.f);
+    EXPECT_FLOAT_EQ(font.advance[(unsigned char)' '], 0.5f);
     FontClear(&font);
 }
 
 TEST(Font, MissingImageLeavesTheFontEmpty)
 {
     Font font{};
-    font.advance['x'] = 5;
+    font.advance[(unsigned char)'x'] = 5;
     FontLoad(&font, "/nonexistent/font.png", "x");
     EXPECT_EQ(font.pixels, nullptr);
-    EXPECT_FLOAT_EQ(font.advance['x'], 2 / 3.f);
-    EXPECT_FLOAT_EQ(font.rect['x'][2], 0);
+    EXPECT_FLOAT_EQ(font.advance[(unsigned char)'x'], 2 / 3.f);
+    EXPECT_FLOAT_EQ(font.rect[(unsigned char)'x'][2], 0);
 }
 
 // MainFont with cells a (width 1), b (2), '-' (0.5).

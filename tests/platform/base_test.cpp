@@ -49,32 +49,28 @@ TEST(VoskLog, RequestCreatesFileAndWritesPrefixedFlushedLines)
     EXPECT_EQ(Lines(ReadWholeFile(name)).size(), 4u);
 }
 
-TEST(VoskLog, DoubleGreaterThanAppendsSingleTruncates)
-{
-    TempDir dir;
-    std::string appended = dir / "a.txt";
-    WriteWholeFile(appended, "old line\n");
-    std::string request = "VOSK_LOGFILE=>>" + appended;
-    VoskLog(request.c_str(), 0);
-    VoskLogClose();
-    auto lines = Lines(ReadWholeFile(appended));
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "old line");
-    EXPECT_NE(lines[1].find("Logfile \"" + appended + "\" opened"), std::string::npos);
-}
+// The log is set up once a process, so each mode runs in a process of its
+// own: ">>" keeps what the file held, ">" empties it.
+struct VoskLogMode : testing::TestWithParam<const char*> {};
 
-TEST(VoskLog, SingleGreaterThanEmptiesTheFile)
+TEST_P(VoskLogMode, AppendsOrTruncates)
 {
+    bool append = std::string(GetParam()) == ">>";
     TempDir dir;
-    std::string name = dir / "b.txt";
+    std::string name = dir / "log.txt";
     WriteWholeFile(name, "old line\n");
-    std::string request = "VOSK_LOGFILE=>" + name;
+    std::string request = std::string("VOSK_LOGFILE=") + GetParam() + name;
     VoskLog(request.c_str(), 0);
     VoskLogClose();
     auto lines = Lines(ReadWholeFile(name));
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find("Logfile"), std::string::npos);
+    ASSERT_EQ(lines.size(), append ? 3u : 2u);
+    if (append) {
+        EXPECT_EQ(lines[0], "old line");
+    }
+    EXPECT_NE(lines[append ? 1 : 0].find("Logfile \"" + name + "\" opened"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, VoskLogMode, testing::Values(">>", ">"));
 
 TEST(VoskLog, EnvironmentWinsOverRequest)
 {

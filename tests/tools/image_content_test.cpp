@@ -191,13 +191,13 @@ TEST(ImageContent, FontCellsFromTheMarkers)
         EXPECT_FLOAT_EQ(MainFont.rect[c][3] - MainFont.rect[c][1], 32.0f / 256) << (char)c;
         EXPECT_GE(MainFont.advance[c], 7.0f / 32) << (char)c;
     }
-    EXPECT_FLOAT_EQ(MainFont.advance[' '], MainFont.advance['-']);
-    EXPECT_FLOAT_EQ(MainFont.advance['W'], 19.0f / 32);
-    EXPECT_FLOAT_EQ(MainFont.advance['i'], 7.0f / 32);
+    EXPECT_FLOAT_EQ(MainFont.advance[(unsigned char)' '], MainFont.advance[(unsigned char)'-']);
+    EXPECT_FLOAT_EQ(MainFont.advance[(unsigned char)'W'], 19.0f / 32);
+    EXPECT_FLOAT_EQ(MainFont.advance[(unsigned char)'i'], 7.0f / 32);
     EXPECT_FLOAT_EQ(MainFont.advance[0x80], 2.0f / 3);
     // No marker is left: the top rows are clear where there is no ink.
     EXPECT_EQ(MainFont.pixels[3], 0);
-    EXPECT_FLOAT_EQ(TextWidth("Hi\tH"), 8 * MainFont.advance['-'] + MainFont.advance['H']);
+    EXPECT_FLOAT_EQ(TextWidth("Hi\tH"), 8 * MainFont.advance[(unsigned char)'-'] + MainFont.advance[(unsigned char)'H']);
 }
 
 // The bytes of the plate as bike assembly paints it, before the colours.

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr VoskInputCode Up = 0x1148, Down = 0x1150, Right = 0x114d, Enter = 0x101c;
+constexpr VoskInputCode Up = 0x1148, Down = 0x1150, Enter = 0x101c;
 constexpr int Prev = 2, FirstRow = 3, Next = 23;
 
 struct PlaybackTest : testing::Test {
