@@ -313,8 +313,31 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
         EXPECT_LT(d, 1.0) << line.text;
     }
 
+    // The second run with "Lean Indicator" off: the lines and the scene
+    // stay, and what goes is only the band round the view's centre, between
+    // half and all of 0.93361 x the half height (the marks a player may
+    // take for stray ones). Frames of other ticks differ elsewhere too.
+    std::vector<std::string> withBand = std::move(pictures);
     pictures.clear();
+    WriteWholeFile(game.Config(), "video_mode=Windowed\nxres=640\nyres=480\nfirst_person_height=0\nlean_indicator=No\n");
     ProgramResult second = DemoRun(game, "@demos/ravorireve.zqdemo", 120, &pictures);
+    int sameTick = 0, bandGone = 0;
+    for (size_t n = 0; n < std::min(pictures.size(), withBand.size()); ++n) {
+        Picture on = PictureRead(withBand[n]), off = PictureRead(pictures[n]);
+        int inBand = 0, outside = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const unsigned char *a = on.At(x, y), *b = off.At(x, y);
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 3)
+                    continue;
+                double r = std::hypot(x + 0.5 - 320, 239.5 - y), outer = 0.93361 * 240;
+                ++(r > outer / 2 - 2 && r < outer + 2 && y < 242 ? inBand : outside);
+            }
+        sameTick += outside == 0;
+        bandGone += outside == 0 && inBand > 0;
+    }
+    EXPECT_GT(sameTick, 20);
+    EXPECT_GT(bandGone, 20);
     std::map<double, std::string> seen;
     for (const OrientationLine& line : lines)
         seen[line.t] = line.text;
