@@ -100,8 +100,9 @@ ByteVector PitboardImage()
     return ImageWriterPng(bytes.data(), HudSize, HudSize, 4, {"Trelmo position board"});
 }
 
-// Dusk over dirt hills, a rider in the air above a jump, and the name.
-ByteVector TitleImage()
+} // namespace
+
+RasterImage TitlePicture()
 {
     RasterImage image = RasterMake(HudSize, HudSize, {0, 0, 0, 1});
     for (int y = 0; y < HudSize; y++)
@@ -132,11 +133,8 @@ ByteVector TitleImage()
     RasterDisc(image, 137, 118, 5, {0.8f, 0.12f, 0.1f, 1});
     RasterText(image, "TRELMO", 25, 30, 6, {0, 0, 0, 0.45f});
     RasterText(image, "TRELMO", 22, 27, 6, {1, 0.95f, 0.85f, 1});
-    std::vector<uint8_t> bytes = RasterBytes(image, 3);
-    return ImageWriterPpm(bytes.data(), HudSize, HudSize);
+    return image;
 }
-
-} // namespace
 
 void ContentHudImages(DataArchive& archive)
 {
@@ -145,7 +143,9 @@ void ContentHudImages(DataArchive& archive)
     // Thin digits keep their weight when the overlay draws them small.
     ArchiveAdd(archive, "shifter.png.info", ImageWriterInfo({"[mip_max_alpha]"}));
     ArchiveAdd(archive, "pitboard.png", PitboardImage());
-    ArchiveAdd(archive, "title.ppm", TitleImage());
+    RasterImage title = TitlePicture();
+    std::vector<uint8_t> bytes = RasterBytes(title, 3);
+    ArchiveAdd(archive, "title.ppm", ImageWriterPpm(bytes.data(), title.width, title.height));
 }
 
 void ContentAnimations(DataArchive& archive)

@@ -23,6 +23,10 @@ constexpr int NumberFontHeight = 128;
 // whose top-left corner of the first capital is (x, y).
 void RasterText(RasterImage& image, const char* text, float x, float y, float scale, RasterColour colour);
 
+// Dusk over dirt hills, a rider in the air above a jump, and the name: the
+// title picture "@title.ppm", and the desktop icon.
+RasterImage TitlePicture();
+
 void ContentFontImages(DataArchive& archive);
 void ContentHudImages(DataArchive& archive);
 void ContentAnimations(DataArchive& archive);

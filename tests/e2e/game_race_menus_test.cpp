@@ -239,7 +239,8 @@ TEST(GameRaceMenus, EveryRaceScreenIsReachedByKeys)
 }
 
 // With the bike the chooser left, New Race's laps set from 5 to 1 and
-// Start: the riders on the gate, seen from the rider and from behind.
+// Start: the riders on the gate, seen from the rider and from behind, and
+// the robot beside the player's rider after "/togglespy".
 TEST(GameRaceMenus, LapsOneRacesTheChosenBike)
 {
     MenuGame g({"--lock-fps", "30"}, "bike=rs50yz\n");
@@ -254,8 +255,22 @@ TEST(GameRaceMenus, LapsOneRacesTheChosenBike)
     ExpectRaceView(gate);
     // The chase camera shows the riders on the gate from behind.
     g.Keys("Tab");
-    GameWindowAwait(g.window, "race_menus_gate_chase",
-                    [&](const Picture& s) { return PixelsChanged(gate, s, 0, 300, 640, 480) > 20000; });
+    Picture chase = GameWindowAwait(g.window, "race_menus_gate_chase",
+                                    [&](const Picture& s) { return PixelsChanged(gate, s, 0, 300, 640, 480) > 20000; });
+    // Next Bike leaves the player's own rider only in spy mode: then the
+    // position board's first line, the viewed rider's number, changes.
+    auto number = [](const Picture& a, const Picture& b) { return PixelsChanged(a, b, 54, 366, 100, 382); };
+    g.Keys("bracketright");
+    usleep(1000000);
+    EXPECT_EQ(number(chase, GameWindowShot(g.window, "race_menus_gate_next")), 0);
+    g.Keys("t");
+    CommandOutput("xdotool type --window " + g.window.id + " --delay 100 /togglespy");
+    g.Keys("Return Escape");
+    ASSERT_TRUE(g.AwaitCount("Spy mode ON", 1));
+    g.Keys("bracketright");
+    Picture spied = GameWindowAwait(g.window, "race_menus_gate_spy",
+                                    [&](const Picture& s) { return number(chase, s) > 30; });
+    EXPECT_GT(number(chase, spied), 30);
     g.Quit();
 
     std::string config = "\n" + ReadWholeFile(g.game.Config());

@@ -12,6 +12,7 @@ trelmo_test(e2e_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/e2e/startup_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/settings_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/series_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/e2e/player_files_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/e2e/setup_test.cpp
   DEPS trelmo_app trelmo_test_support trelmo_test_own_display)
 add_dependencies(e2e_tests trelmo trelmo_fixture_game trelmo_data)
 

@@ -47,6 +47,19 @@ TEST(Generator, ASecondRunWritesTheArchiveTheBuildMade)
     EXPECT_FALSE(std::filesystem::exists(dir / "again.qrb.tmp"));
 }
 
+// The desktop icon likewise, a 256 x 256 PNG apart from the archive.
+TEST(Generator, TheIconIsTheSameOnEveryRun)
+{
+    TempDir dir;
+    ProgramResult run = RunProgram(OptimisedProgram("trelmo_icon"), {dir / "icon.png"}, {}, 120);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string icon = ReadWholeFile(dir / "icon.png");
+    EXPECT_EQ(icon, ReadWholeFile(std::string(TRELMO_BINARY_DIR) + "/generated/trelmo.png"));
+    ASSERT_GE(icon.size(), 24u);
+    EXPECT_EQ(icon.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(icon.substr(16, 8), std::string("\0\0\1\0\0\0\1\0", 8)) << "256 x 256";
+}
+
 TEST(Generator, DigestHeaderNamesTheFirstMibOfTheArchive)
 {
     std::string archive = ReadWholeFile(BuiltProgram("zzzz.qrb"));
