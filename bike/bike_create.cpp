@@ -10,6 +10,7 @@
 #include "media/model.h"
 #include "media/shapes.h"
 #include "media/texture.h"
+#include "media/texture_names.h"
 
 #include <GL/gl.h>
 #include <algorithm>

@@ -54,6 +54,13 @@ TEST(Config, LinesOfTheFileSetTheirSettings)
     } cases[] = {
         {"xres = 800\n", [] { return std::to_string(C.xres); }, "640"},
         {"xres=800\nyres=600x\n", [] { return std::to_string(C.xres) + "x" + std::to_string(C.yres); }, "800x600"},
+        {"xres= +800\nyres=\t-12\n", [] { return std::to_string(C.xres) + "x" + std::to_string(C.yres); },
+         "800x-12"},
+        // Past int, or no digit after the sign: refused.
+        {"xres=2147483648\nyres=+-5\n", [] { return std::to_string(C.xres) + "x" + std::to_string(C.yres); },
+         "640x480"},
+        {"xres=-2147483648\nyres=- 5\n", [] { return std::to_string(C.xres) + "x" + std::to_string(C.yres); },
+         "-2147483648x480"},
         {"laps=75\n", [] { return Number(C.laps.value); }, Number(50)},
         {"laps=many\n", [] { return Number(C.laps.value); }, Number(5)},
         {"skill=expert\n", [] { return std::to_string(C.robotSkill.index); }, "0"},
