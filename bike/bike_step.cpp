@@ -324,7 +324,7 @@ void RiderFallStep(Bike* bike)
             p[k] += v[k] * h;
         float hip[3];
         ContactVecStore(BodyWorldPoint(rider, ContactVecAt(hips[foot])), hip);
-        v[1] -= 32.0f * h;
+        v[1] -= PhysicsGravity * h;
         float ground = (float)TerrainHeightAt(ActiveTerrain, p[0], p[2]) + 0.25f;
         if (p[1] < ground) {
             p[1] = ground;
