@@ -9,6 +9,7 @@
 #include "bike/physics_world.h"
 #include "common/console.h"
 #include "common/program_values.h"
+#include "common/unit_math.h"
 #include "game/camera.h"
 #include "game/demo_rename.h"
 #include "game/engine_sound.h"
@@ -25,7 +26,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 
 double ChatLastTime;
 
@@ -94,9 +94,8 @@ int CameraAngle(const char* arguments)
         ConsolePrint("Usage: camangle <yaw> <pitch>");
         return 1;
     }
-    constexpr float Radians = std::numbers::pi_v<float> / 180.0f;
-    FreeCamera.yaw = yaw * Radians;
-    FreeCamera.pitch = pitch * Radians;
+    FreeCamera.yaw = yaw * RadiansPerDegreeFloat;
+    FreeCamera.pitch = pitch * RadiansPerDegreeFloat;
     FreeCamera.yawRate = 0;
     FreeCamera.pitchRate = 0;
     ConsolePrint("Camera aimed");

@@ -111,7 +111,7 @@ void PhysicsCreate()
 {
     PhysicsLibraryInit();
     PhysicsWorld = dWorldCreate();
-    dWorldSetGravity(PhysicsWorld, 0, -32, 0);
+    dWorldSetGravity(PhysicsWorld, 0, -PhysicsGravity, 0);
     PhysicsThreadsStart(PhysicsWorld, PhysicsThreadCount());
     ContactGroup = dJointGroupCreate(0);
 }

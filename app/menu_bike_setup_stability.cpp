@@ -4,11 +4,11 @@
 #include "app/menu_driver.h"
 #include "app/menu_screens.h"
 #include "bike/bike_setup.h"
+#include "common/unit_math.h"
 #include "media/overlay.h"
 #include "settings/settings_store.h"
 #include "ui/widget_input.h"
 
-#include <numbers>
 
 namespace {
 
@@ -16,7 +16,6 @@ MenuButton StabilityBack = {"Back to Bike Setup Menu", {}};
 
 BikeSetupRecords& S = SettingsStore.setup;
 
-constexpr double DegreesToRadians = std::numbers::pi / 180;
 
 struct StabilityItem {
     MenuSlider* slider;
@@ -67,7 +66,7 @@ void MenuStability(VoskInputCode code)
     const StabilityItem& item = Items[cursor - 1];
     MenuSliderInput(item.slider, code);
     if (bike)
-        item.set(bike, item.degrees ? (float)(item.slider->value * DegreesToRadians) : (float)item.slider->value);
+        item.set(bike, item.degrees ? (float)(item.slider->value * RadiansPerDegree) : (float)item.slider->value);
 }
 
 void DrawStabilityMenu()

@@ -26,7 +26,7 @@ inline bool BenchTrackReady()
         setenv("XDG_DATA_HOME", user.path.c_str(), 1);
         PhysicsLibraryInit();
         PhysicsWorld = dWorldCreate();
-        dWorldSetGravity(PhysicsWorld, 0, -32, 0);
+        dWorldSetGravity(PhysicsWorld, 0, -PhysicsGravity, 0);
         ContactGroup = dJointGroupCreate(0);
         DataNamesReset();
         if (TrackListBuild() == 0)

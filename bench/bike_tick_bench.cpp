@@ -46,7 +46,7 @@ struct BenchRace {
     explicit BenchRace(int count)
     {
         PhysicsWorld = dWorldCreate();
-        dWorldSetGravity(PhysicsWorld, 0, -32, 0);
+        dWorldSetGravity(PhysicsWorld, 0, -PhysicsGravity, 0);
         ContactGroup = dJointGroupCreate(0);
         RaceClock = {};
         for (int i = 0; i < count; i++) {

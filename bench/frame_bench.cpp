@@ -17,6 +17,7 @@
 #include "bike/roost.h"
 #include "bike/bike_setup.h"
 #include "common/program_values.h"
+#include "common/unit_math.h"
 #include "game/race_state.h"
 #include "game/scene_render.h"
 #include "game/startup_gl.h"
@@ -105,7 +106,7 @@ void PlaceCamera(const CameraPlace& place, float eye[3], float rotation[9])
 // Bikes whose frame lies inside the view's frustum.
 int BikesInView(const float eye[3], const float rotation[9])
 {
-    float tanHalf = std::tan((float)SettingsStore.fov.value * 3.14159265f / 360);
+    float tanHalf = std::tan((float)SettingsStore.fov.value * Pi / 360);
     int seen = 0;
     for (int slot = 0; slot < Robots; slot++) {
         const dReal* p = BikePosition(SlotBike(slot));

@@ -7,6 +7,7 @@
 // - one ground texture rendered with each method against TerrainDraw.
 #include "bench/bench_ratio.h"
 
+#include "common/unit_math.h"
 #include "media/gl_caps.h"
 #include "platform/vosk_window.h"
 #include "terrain/ground_texture.h"
@@ -79,7 +80,7 @@ void Frame(Terrain* t, int k)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const float* v = t->viewDirection;
-    float pitch = std::asin(-v[1]) * 57.29578f, yaw = std::atan2(v[0], -v[2]) * 57.29578f;
+    float pitch = std::asin(-v[1]) * DegreesPerRadianFloat, yaw = std::atan2(v[0], -v[2]) * DegreesPerRadianFloat;
     glRotatef(pitch, 1, 0, 0);
     glRotatef(yaw, 0, 1, 0);
     glTranslatef(-t->cameraPosition[0], -t->cameraPosition[1], -t->cameraPosition[2]);

@@ -2,12 +2,12 @@
 // voices whose rate, volume and pan change every block, streamed into as
 // the game does, for 60 s of 44100 Hz stereo. Reported as the share of one
 // core that mixing takes while that sound plays (goal: under 0.5 percent).
+#include "common/unit_math.h"
 #include "platform/vosk_audio.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -41,7 +41,7 @@ void BM_MixSixtyFourEngineVoices(benchmark::State& state)
     std::vector<Change> changes(Steps * BenchVoices);
     for (int step = 0; step < Steps; ++step)
         for (int v = 0; v < BenchVoices; ++v) {
-            double phase = step * 0.0123 * 2 * std::numbers::pi + v * 0.7;
+            double phase = step * 0.0123 * 2 * PiDouble + v * 0.7;
             changes[step * BenchVoices + v] = {(int)(22050 + 18000 * std::sin(phase)),
                                                (int)(16384 + 16000 * std::sin(phase * 3)),
                                                (int)(32000 * std::sin(phase * 2))};

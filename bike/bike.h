@@ -247,17 +247,6 @@ void BikeDestroy(Bike* bike);
 // "@model-blue.kw"), else the plain model; 0 when it won't load. With warn
 // set a failure is reported on the console.
 ModelPart* BikeModelLoad(const char* model, const char* texture, int warn);
-// base up to its last '.', the texture file's text from its first '-' up
-// to the next '-', then suffix; null without both dashes or without an
-// extension on base. A new block the caller frees.
-char* VariantModelName(const char* base, const char* texture, const char* suffix);
-// The first of name's and then second's "_norm" (or "_spec") maps in
-// ".seq", ".png", ".ppm" that loads, else 0.
-unsigned NormalMapLoad(const char* name, const char* second);
-unsigned SpecularMapLoad(const char* name, const char* second);
-// name with its ending suffix replaced, or null when it doesn't end so.
-// A new block the caller frees.
-char* NameSwapSuffix(const char* name, const char* suffix, const char* replacement);
 // A ring of 16 rim spheres around a hub sphere.
 void WheelMassSet(dBodyID body, const float centre[3], float rimRadius, float tyreRadius, float rimMass,
                   float hubRadius, float hubMass);

@@ -11,6 +11,7 @@
 #include "bike/rider_feet.h"
 #include "bike/sphere_contact.h"
 #include "bike/wheel_contact.h"
+#include "common/unit_math.h"
 #include "media/shapes.h"
 #include "terrain/terrain.h"
 #include "track/race_values.h"
@@ -18,7 +19,6 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
-#include <numbers>
 
 namespace {
 
@@ -269,7 +269,7 @@ float BikeFrictionScale(const Bike* bike)
 {
     if (!(bike->optionBits & BikeOptionArcadePhysics))
         return 1.0f;
-    float lean = 4.0f * std::fabs(BodyLeanAngle(bike->bodies[FrameBody])) / std::numbers::pi_v<float>;
+    float lean = 4.0f * std::fabs(BodyLeanAngle(bike->bodies[FrameBody])) / Pi;
     return 1.0f - 0.375f * (lean < 1.0f ? lean : 1.0f);
 }
 

@@ -7,20 +7,20 @@
 #include "bike/physics_world.h"
 #include "bike/sphere_contact.h"
 #include "common/memory.h"
+#include "common/unit_math.h"
 #include "media/model.h"
 #include "media/shapes.h"
 #include "media/texture.h"
+#include "media/texture_names.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
 
 ShapeSet* ShapeCopy(const char* name) { return name ? ShapeInstanceCreate(name) : nullptr; }
 
@@ -113,8 +113,8 @@ void JointsMake(Bike* bike)
     joint[FrontAxleJoint] = HingeMake(body[ForkLowerBody], body[FrontWheelBody], info.frontWheelCentre, across);
     joint[RearAxleJoint] = HingeMake(body[SwingarmBody], body[RearWheelBody], info.rearWheelCentre, across);
     joint[SteeringHeadJoint] = HingeMake(body[ForkUpperBody], body[FrameBody], info.steeringHead, forkAxis);
-    dJointSetHingeParam(joint[SteeringHeadJoint], dParamLoStop, -Pi / 4);
-    dJointSetHingeParam(joint[SteeringHeadJoint], dParamHiStop, Pi / 4);
+    dJointSetHingeParam(joint[SteeringHeadJoint], dParamLoStop, -PiDouble / 4);
+    dJointSetHingeParam(joint[SteeringHeadJoint], dParamHiStop, PiDouble / 4);
 
     joint[ForkJoint] = dJointCreateSlider(PhysicsWorld, nullptr);
     dJointAttach(joint[ForkJoint], body[ForkUpperBody], body[ForkLowerBody]);
@@ -287,7 +287,7 @@ void WheelMassSet(dBodyID body, const float centre[3], float rimRadius, float ty
     dMassSetSphereTotal(&piece, rimMass / 16, tyreRadius);
     dMassTranslate(&piece, 0, rimRadius, 0);
     dMatrix3 step;
-    dRFromAxisAndAngle(step, 1, 0, 0, Pi / 8);
+    dRFromAxisAndAngle(step, 1, 0, 0, PiDouble / 8);
     for (int k = 0; k < 16; k++) {
         dMassAdd(&total, &piece);
         dMassRotate(&piece, step);

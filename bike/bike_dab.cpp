@@ -8,16 +8,15 @@
 #include "bike/contact_vector.h"
 #include "bike/physics_world.h"
 #include "bike/sphere_contact.h"
+#include "common/unit_math.h"
 #include "terrain/terrain.h"
 #include "track/timing_gates.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr float Pi = std::numbers::pi_v<float>;
 
 bool Touches(const BikeWheel& wheel) { return wheel.contactDepth > 0.0f; }
 
@@ -52,7 +51,7 @@ bool BikeTurnAround(Bike* bike)
         return false;
     }
     BodySpinMotor(frame, up, turn, limit);
-    float weight = 32.0f * bike->totalMass;
+    float weight = PhysicsGravity * bike->totalMass;
     if (Touches(bike->rearWheel))
         dBodyAddForce(bike->bodies[RearWheelBody], 0, weight, 0);
     if (Touches(bike->frontWheel))

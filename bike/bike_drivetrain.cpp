@@ -4,16 +4,15 @@
 #include "bike/bike.h"
 #include "bike/bike_tick.h"
 #include "bike/physics_world.h"
+#include "common/unit_math.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 namespace {
 
 constexpr double RadiansPerSecondToRpm = 9.549296585513721;
-constexpr float Pi = std::numbers::pi_v<float>;
 // The two bits of the Stop Wheelies value.
 constexpr uint8_t StopWheeliesTorqueCut = 2;
 constexpr uint8_t StopWheeliesFrontRelease = 4;

@@ -11,7 +11,8 @@
 
 struct Bike;
 
-constexpr int RiderHistoryLength = 128;
+// A second of states.
+constexpr int RiderHistoryLength = TicksPerSecond;
 
 // Per rider slot: the last states received, with their race ticks (-1 an
 // empty entry), the newest entry, the race tick of the slot's latest

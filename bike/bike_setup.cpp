@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -58,7 +57,7 @@ void BikeSetupDefaults(Bike* bike)
     bike->rollDamping = 60;
     bike->leveling = 20;
     bike->rollLimitFactor = 10;
-    bike->rollLimitAngle = std::numbers::pi_v<float> / 4;
+    bike->rollLimitAngle = Pi / 4;
     bike->steeringDamping = 45;
     bike->steeringStrength = 75;
     bike->maxSteeringForce = 400;
@@ -82,7 +81,7 @@ void BikeSetLeveling(Bike* bike, float value) { bike->leveling = std::clamp(valu
 void BikeSetRollDamping(Bike* bike, float value) { bike->rollDamping = std::clamp(value, 0.0f, 200.0f); }
 void BikeSetRollLimitAngle(Bike* bike, float radians)
 {
-    bike->rollLimitAngle = std::clamp(radians, 0.0f, std::numbers::pi_v<float>);
+    bike->rollLimitAngle = std::clamp(radians, 0.0f, Pi);
 }
 void BikeSetRollLimitFactor(Bike* bike, float value) { bike->rollLimitFactor = std::clamp(value, 0.0f, 64.0f); }
 void BikeSetSteeringDamping(Bike* bike, float value) { bike->steeringDamping = std::clamp(value, 0.0f, 100.0f); }

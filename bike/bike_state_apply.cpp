@@ -6,17 +6,16 @@
 #include "bike/bike_step.h"
 #include "bike/physics_world.h"
 #include "bike/rider_feet.h"
+#include "common/unit_math.h"
 #include "terrain/terrain.h"
 #include "track/race_values.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace {
 
-constexpr float Pi = std::numbers::pi_v<float>;
 
 // The reader's fraction, in single precision.
 float Fraction(const uint8_t* bytes, int count)
@@ -92,7 +91,7 @@ void StateByteApply(Bike* bike, uint8_t state, int* foot)
         if (bike->crashTimer == 0)
             CrashStart(bike);
         bike->throttle = 0.0f;
-        bike->crashTimer = n * 127 / 15 + 1;
+        bike->crashTimer = n * (TicksPerSecond - 1) / 15 + 1;
         *foot = 1;
         return;
     }

@@ -2,11 +2,12 @@
 #include "bike/bike.h"
 #include "bike/bike_state.h"
 #include "common/little_endian.h"
+#include "common/unit_math.h"
 #include "terrain/terrain.h"
+#include "track/race_values.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 uint32_t PackedQuantise(double v, double lo, double hi, double scale, uint32_t top)
 {
@@ -21,10 +22,9 @@ uint32_t PackedQuantise(double v, double lo, double hi, double scale, uint32_t t
 
 namespace {
 
-constexpr float QuarterPi = std::numbers::pi_v<float> / 4;
-constexpr float TwoOverPi = 2 * std::numbers::inv_pi_v<float>;
-constexpr float Pi = std::numbers::pi_v<float>;
-constexpr float OneOverTwoPi = std::numbers::inv_pi_v<float> / 2;
+constexpr float QuarterPi = Pi / 4;
+constexpr float TwoOverPi = 2 * InvPi;
+constexpr float OneOverTwoPi = InvPi / 2;
 
 void PutQuaternion(uint8_t* out, const dReal* q)
 {
@@ -46,7 +46,7 @@ uint32_t FrameXQuantise(double x, double extent)
 uint8_t StateByte(const Bike* bike)
 {
     if (bike->crashTimer > 0) {
-        int n = std::min(15, (15 * bike->crashTimer - 15) / 127);
+        int n = std::min(15, (15 * bike->crashTimer - 15) / (TicksPerSecond - 1));
         return (uint8_t)(16 * n + 7);
     }
     int gear = std::clamp((int)bike->gear, 0, 6);

@@ -5,15 +5,14 @@
 #include "bike/body_lean.h"
 #include "bike/body_vector.h"
 #include "bike/physics_world.h"
+#include "common/unit_math.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr float Pi = std::numbers::pi_v<float>;
 
 // The unit steering axis in the frame's own coordinates.
 ContactVec SteeringAxis(const Bike* bike)

@@ -12,16 +12,15 @@
 #include "bike/contact_vector.h"
 #include "bike/physics_world.h"
 #include "bike/sphere_contact.h"
+#include "common/unit_math.h"
 #include "terrain/terrain.h"
 #include "track/race_values.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr float Pi = std::numbers::pi_v<float>;
 
 bool Touches(const BikeWheel& wheel) { return wheel.contactDepth > 0.0f; }
 
@@ -104,7 +103,7 @@ void BikeDabAndBackUp(Bike* bike, int tick)
     if (bike->backUp > 0.0f && s2 < 25.0f) {
         // Strokes of one second, none in the first odd second after the
         // start.
-        float w = (1.0f - std::cos((float)BikeTickMod(tick, TicksPerSecond) * 2.0f * Pi / 127.0f)) * 0.5f;
+        float w = (1.0f - std::cos((float)BikeTickMod(tick, TicksPerSecond) * 2.0f * Pi / (float)(TicksPerSecond - 1))) * 0.5f;
         int start = RaceClock.startTick;
         int firstStroke = start - BikeTickMod(start, TicksPerSecond) + TicksPerSecond;
         if (tick < firstStroke && (tick & 0x180))
@@ -325,7 +324,7 @@ void RiderFallStep(Bike* bike)
             p[k] += v[k] * h;
         float hip[3];
         ContactVecStore(BodyWorldPoint(rider, ContactVecAt(hips[foot])), hip);
-        v[1] -= 32.0f * h;
+        v[1] -= PhysicsGravity * h;
         float ground = (float)TerrainHeightAt(ActiveTerrain, p[0], p[2]) + 0.25f;
         if (p[1] < ground) {
             p[1] = ground;

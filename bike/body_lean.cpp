@@ -1,11 +1,11 @@
 // Body lean and velocity matching, in single precision like the rest of
 // the bike code.
 #include "bike/body_lean.h"
+#include "common/unit_math.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace {
 
@@ -26,7 +26,7 @@ float LeanOf(dBodyID body, const dReal* p)
     if (std::isnan(s))
         s = 1.0f;
     s = std::clamp(s, -1.0f, 1.0f);
-    return (float)(std::acos((double)s) - std::numbers::pi / 2);
+    return (float)(std::acos((double)s) - PiDouble / 2);
 }
 
 } // namespace

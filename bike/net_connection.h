@@ -12,9 +12,9 @@
 
 struct DataFile;
 
-constexpr int NetSlotNone = 160;  // no slot yet
+constexpr int NetSlotNone = RaceSlotCount;  // no slot yet
 // The own race place of a rider who rides along without taking part.
-constexpr int NetWarmUpPlace = 160;
+constexpr int NetWarmUpPlace = RaceSlotCount;
 constexpr float NetOffCourseBiasDefault = 10.0f;  // seconds
 constexpr float NetOffCourseScaleDefault = 1.5f;
 constexpr int NetReliableMessageBytes = 484;  // room for any NetReliable

@@ -7,6 +7,7 @@
 #include "bike/contact_vector.h"
 #include "common/unit_math.h"
 #include "terrain/terrain.h"
+#include "track/race_values.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void RiderFootPlace(const Bike* bike, float left[3], float* leftWeight, float ri
     int t = bike->crashTimer;
     if (t > 0) {
         // The pegs the feet leave from drift outward, up and back.
-        float f = (float)(t < 128 ? t : 128) / 128.0f;
+        float f = (float)(t < TicksPerSecond ? t : TicksPerSecond) / (float)TicksPerSecond;
         float spread = 0.5f * Clamp01(2.0f * f - 1.0f), up = 1.75f * Clamp01(2.0f * f), back = Clamp01(1.3333334f * f);
         pegL = pegL + ContactVec{-spread, up, back};
         pegR = pegR + ContactVec{spread, up, back};
@@ -41,7 +42,7 @@ void RiderFootPlace(const Bike* bike, float left[3], float* leftWeight, float ri
     ContactVec footL = BodyPoint(frame, pegL), footR = BodyPoint(frame, pegR);
     float weightL = 0.0f, weightR = 0.0f;
     float k = bike->footDown;
-    if (k != 0.0f && t <= 127) {
+    if (k != 0.0f && t < TicksPerSecond) {
         ContactVec hipL = BodyPoint(rider, ContactVecAt(info.leftHip)), hipR = BodyPoint(rider, ContactVecAt(info.rightHip));
         ContactVec h = hipR - hipL;
         dVector3 forward;
@@ -49,7 +50,7 @@ void RiderFootPlace(const Bike* bike, float left[3], float* leftWeight, float ri
         ContactVec fwd = ContactVecAt(forward);
         float lean = BodyLeanAngle(frame);
         float sf = Clamp01(ContactDot(fwd, ContactVecAt(dBodyGetLinearVel(frame))) / 15.0f);
-        float lf = Clamp01(std::fabs(lean) * 1.2732395f);
+        float lf = Clamp01(std::fabs(lean) * (4 / Pi));
         // Behind the hips when slow, ahead of them when faster, more so
         // the more the bike leans.
         ContactVec o = fwd * ((sf * 1.25f - 0.25f) * lf * 2.5f);
@@ -65,8 +66,8 @@ void RiderFootPlace(const Bike* bike, float left[3], float* leftWeight, float ri
         }
     }
     if (t > 0) {
-        long c = 2L * t - 128;
-        float f = (float)(c < 1 ? 1 : c > 128 ? 128 : c) / 128.0f;
+        long c = 2L * t - TicksPerSecond;
+        float f = (float)(c < 1 ? 1 : c > TicksPerSecond ? TicksPerSecond : c) / (float)TicksPerSecond;
         footL = footL + (ContactVecAt(bike->looseFeet[0]) - footL) * f;
         footR = footR + (ContactVecAt(bike->looseFeet[2]) - footR) * f;
         weightL = weightR = 1.0f;

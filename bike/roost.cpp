@@ -7,12 +7,12 @@
 #include "bike/roost.h"
 #include "bike/wheel_contact.h"
 #include "common/random.h"
+#include "common/unit_math.h"
 #include "terrain/terrain.h"
 #include "track/race_values.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -110,8 +110,8 @@ void BikeRoost(Bike* bike, int local)
     if ((RandomNext() % 100) < (uint32_t)rem)
         n++;
     if (n != 0) {
-        WheelRoost(&bike->frontWheel, local, n, std::numbers::pi_v<float> / 8.0f);
-        WheelRoost(&bike->rearWheel, local, n, 2.0f * std::numbers::pi_v<float>);
+        WheelRoost(&bike->frontWheel, local, n, Pi / 8.0f);
+        WheelRoost(&bike->rearWheel, local, n, 2.0f * Pi);
     }
 }
 
@@ -164,7 +164,7 @@ void WheelRoost(BikeWheel* wheel, int local, int countLimit, float spreadLimit)
             Splash(type, emitted, contact, normal, velocity);
             continue;
         }
-        float spread = std::numbers::pi_v<float> / 64.0f;
+        float spread = Pi / 64.0f;
         if (ContactDot(velocity, pointVelocity) < 0.0f)
             spread = std::min(SpreadAngle(type, ContactLengthSquared(motion.spin)), spreadLimit);
         for (int i = 0; i < emitted; i++) {

@@ -177,7 +177,7 @@ enum RoostFate : int32_t { RoostFlying = 0, RoostFalling = 1, RoostLost = 2 };
 void RoostFlightMove(size_t count, float h, int32_t* fates)
 {
     RoostFlightColumns& flight = RoostPool.flight;
-    float g = 32.0f * h;
+    float g = PhysicsGravity * h;
     RoostLanes everyStep = {h, h, h, h}, everyGravity = {g, g, g, g};
     for (size_t i = 0; i < count; i += 4) {
         RoostLaneBits live = RoostLiveLanes(i);

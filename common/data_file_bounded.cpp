@@ -52,17 +52,18 @@ DataFile* DataFileOpenBounded(const char* nameOrPath, int64_t bound)
 {
     if (!nameOrPath)
         return nullptr;
-    DataFile* stream = OpenRegular(nameOrPath);
+    DataFileHolder stream(OpenRegular(nameOrPath));
     if (!stream)
         return nullptr;
-    int64_t bytes = StreamBytes(stream, bound);
+    int64_t bytes = StreamBytes(stream.get(), bound);
     if (bytes > bound) {
-        DataFileClose(stream);
+        stream.reset();
         ConsolePrintf("'%.900s' is larger than %lld bytes", nameOrPath, (long long)bound);
         return nullptr;
     }
     if (!stream->gzip)
-        return stream;
-    DataFileClose(stream);
+        return stream.release();
+    // Measuring decoded the whole member; a fresh stream starts it again.
+    stream.reset();
     return OpenRegular(nameOrPath);
 }

@@ -4,6 +4,8 @@
 #include "common/dyn_array.h"
 #include "common/memory.h"
 
+#include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,4 +58,30 @@ int EndsWith(const char* text, const char* tail)
 {
     size_t a = strlen(text), b = strlen(tail);
     return a >= b && memcmp(text + a - b, tail, b) == 0;
+}
+
+char* NameSwapSuffix(const char* name, const char* suffix, const char* replacement)
+{
+    if (!EndsWith(name, suffix))
+        return nullptr;
+    size_t stem = strlen(name) - strlen(suffix), tail = strlen(replacement);
+    char* out = (char*)MustMalloc(stem + tail + 1);
+    memcpy(out, name, stem);
+    memcpy(out + stem, replacement, tail + 1);
+    return out;
+}
+
+int IntegerFromText(const char* text, int* out)
+{
+    while (isspace((unsigned char)*text))
+        ++text;
+    // from_chars takes a '-' but no '+'.
+    if (*text == '+' && text[1] != '-')
+        ++text;
+    const char* end = text + strlen(text);
+    int value = 0;
+    if (std::from_chars(text, end, value).ec != std::errc())
+        return 0;
+    *out = value;
+    return 1;
 }

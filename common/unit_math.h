@@ -1,8 +1,18 @@
-// The unit interval and unit length: the clamp and the normalising that
-// the bike, camera and generator code all use.
+// The unit interval, unit length and pi: the clamp, the normalising and
+// the angle constants that the bike, camera and generator code all use.
 #pragma once
 
 #include <cmath>
+#include <numbers>
+
+// Pi as the float code and the double code each compute with it.
+constexpr float Pi = std::numbers::pi_v<float>;
+constexpr double PiDouble = std::numbers::pi;
+constexpr float InvPi = std::numbers::inv_pi_v<float>;
+// Degrees to radians and back; the float ones are the doubles rounded.
+constexpr double RadiansPerDegree = PiDouble / 180;
+constexpr float RadiansPerDegreeFloat = Pi / 180.0f;
+constexpr float DegreesPerRadianFloat = (float)(180 / PiDouble);
 
 // v within [0, 1]; NaN stays NaN.
 inline float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }

@@ -1,17 +1,17 @@
 // The editor view's rings, handles and circles.
 #include "editor/editor_marks.h"
 
+#include "common/unit_math.h"
 #include "editor/object_draw.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace {
 
 constexpr int Segments = 64;
-constexpr float TwoPi = 2 * std::numbers::pi_v<float>;
+constexpr float TwoPi = 2 * Pi;
 constexpr float OutlineWidth = 0.375f;
 constexpr float InnerWidth = 0.25f;
 

@@ -1,6 +1,7 @@
 // Decals mode: picking, moving and turning ground decals, painting chains
 // of copies, and deleting round the cursor.
 #include "editor/object_tools.h"
+#include "common/unit_math.h"
 #include "editor/object_pick.h"
 
 #include "editor/editor.h"
@@ -12,13 +13,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <numbers>
 
 namespace {
 
 enum Orientation : int { OrientCopy, OrientRandom, OrientFlow, OrientFlow2, OrientUphill };
 
-constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float DragThreshold = 0.001f;
 constexpr float FlatGround = 1.0f / 1024;
 

@@ -1,6 +1,7 @@
 // The object modes' overlays.
 #include "editor/object_draw.h"
 
+#include "common/unit_math.h"
 #include "editor/editor.h"
 #include "editor/editor_panel.h"
 #include "editor/object_tools.h"
@@ -15,11 +16,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 namespace {
 
-constexpr float Pi = std::numbers::pi_v<float>;
 constexpr int RingSteps = 64;
 constexpr float DecalMarkerReach = 100;
 constexpr float GateNumberScale = 25;

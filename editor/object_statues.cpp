@@ -1,6 +1,7 @@
 // Statues mode: moving and turning statues, deleting, duplicating, and
 // spacing a run of them evenly.
 #include "editor/object_tools.h"
+#include "common/unit_math.h"
 #include "editor/object_pick.h"
 
 #include "editor/editor.h"
@@ -12,11 +13,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <numbers>
 
 namespace {
 
-constexpr float TwoPi = 2 * std::numbers::pi_v<float>;
+constexpr float TwoPi = 2 * Pi;
 
 int Valid(int i) { return i >= 0 && i < Statues.count; }
 int Locked() { return Editor.terrain->locked; }

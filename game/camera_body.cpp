@@ -1,5 +1,6 @@
 // The rider's view: a camera fixed to the rider's body.
 #include "game/scene_render.h"
+#include "common/unit_math.h"
 #include "track/camera_rotation.h"
 #include "track/race_values.h"
 #include "track/scene_reads.h"
@@ -42,7 +43,7 @@ void BodyCameraRender(dxBody* body, int viewedSlot)
         fprintf(stderr, "t=%f p0=%f p1=%f p2=%f x0=%f x1=%f x2=%f z0=%f z1=%f z2=%f\n", RaceClock.tick / (double)TicksPerSecond,
                 eye[0], eye[1], eye[2], rotation[0], rotation[3], rotation[6], rotation[2], rotation[5],
                 rotation[8]);
-    CameraPitchBy(rotation, (float)(SettingFirstPersonAngle * 3.14159265358979 / 180));
+    CameraPitchBy(rotation, (float)(SettingFirstPersonAngle * PiDouble / 180));
     const dReal* velocity = dBodyGetLinearVel(body);
     for (int i = 0; i < 3; ++i)
         SceneCamera.velocity[i] = (float)velocity[i];

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -118,9 +117,8 @@ void ChaseCamera()
 
 void SpectatorChaseTick(SpectatorChaseState* chase, const float* channel)
 {
-    constexpr float OrbitPerTick = 0.0061359233f;  // pi / 512
+    constexpr float OrbitPerTick = Pi / 512;
     constexpr float Step = 1.0f / 64;
-    constexpr float Pi = std::numbers::pi_v<float>;
     chase->orbit = std::remainder(chase->orbit + channel[ChannelSteer] * OrbitPerTick, 2 * Pi);
     if (channel[ChannelThrottle] > 0.5f)
         chase->distance = std::max(chase->distance - Step, 0.25f);

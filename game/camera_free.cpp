@@ -5,6 +5,7 @@
 
 #include "bike/bike_setup.h"
 #include "bike/physics_world.h"
+#include "common/unit_math.h"
 #include "game/control_map.h"
 #include "game/race_state.h"
 #include "game/scene_render.h"
@@ -18,14 +19,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float FollowFrom = 0.125f;       // channel 6 above this follows the bike
-constexpr float YawPerSteer = 1.1780972f;  // 3 pi / 8 rad/s
-constexpr float PitchPerShift = 0.7853982f;
+constexpr float YawPerSteer = 3 * Pi / 8;  // rad/s
+constexpr float PitchPerShift = Pi / 4;
 constexpr float Thrust = 80, Drag = 60, TopSpeed = 100;  // ft/s^2, ft/s^2, ft/s
 constexpr float GroundClearance = 2;
 constexpr float GroundDisc = 10;

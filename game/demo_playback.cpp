@@ -113,19 +113,18 @@ int DemoPlaybackOpen()
     DemoPlaybackClose();
     ClearTables();
     std::string name = DemoPlaybackName();
-    DataFile* file = DataFileOpen(name.c_str(), "rb");
+    DataFileHolder file(DataFileOpen(name.c_str(), "rb"));
     if (!file)
         return 0;
     DemoHeader header;
-    if (!ReadHeader(file, &header)) {
+    if (!ReadHeader(file.get(), &header)) {
         ClearTables();
-        DataFileClose(file);
         return 0;
     }
-    DemoState.playback = file;
+    DemoState.playback = file.release();
     DemoState.riderCount = header.riderCount;
     DemoState.version = header.version;
-    DemoState.firstFrameOffset = DataFileTell(file);
+    DemoState.firstFrameOffset = DataFileTell(DemoState.playback);
     RaceLength.timeLimitTicks = header.timeLimitTicks;
     RaceLength.extraLaps = header.extraLaps;
     RaceClock.startTick = header.dropTick;

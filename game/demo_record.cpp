@@ -107,8 +107,8 @@ void DemoRecordFrame()
         int slot = DemoState.recordedSlots[i];
         RiderHistoryStateAt(slot, frame, T);
         if (slot != NetConnection.ownSlot && (double)RiderHistoryUpdateAge(slot) * TickSeconds >= 1.0) {
-            memset(frame, 0, 9);
-            frame[37] = frame[38] = 0;
+            memset(frame + BikeStateFrameAt, 0, BikeStateFrameTurnAt - BikeStateFrameAt);
+            memset(frame + BikeStateRpmAt, 0, BikeStateBytes - BikeStateRpmAt);
         }
         DataFileWrite(DemoState.recording, frame, BikeStateBytes);
     }

@@ -77,16 +77,15 @@ void EngineSoundLoadClass(EngineSound* sound, const char* bikeClass, const char*
     sound->firingCount = 0;
     sound->model = *model;
 
-    DataFile* file = ModelFileOpen(graphicsName);
+    DataFileHolder file(ModelFileOpen(graphicsName));
     if (!file)
-        file = EngineSoundOpenClassDefault(bikeClass);
+        file.reset(EngineSoundOpenClassDefault(bikeClass));
     if (file) {
         // A file describes its own pipe; the template's is silenced first.
         EngineSoundSetPipe(&sound->model, 1.0f, 1.0f, 0.0f, 0, EngineModelTaps - 1);
         char line[EngineSoundLineBytes];
-        while (DataFileGets(file, line, sizeof line))
+        while (DataFileGets(file.get(), line, sizeof line))
             EngineModelApplyLine(&sound->model, line);
-        DataFileClose(file);
     }
     if (sound->model.biasCount == 0) {
         sound->model.bias[0] = 0.0f;

@@ -8,6 +8,7 @@
 #include "bike/net_connection.h"
 #include "bike/physics_world.h"
 #include "common/string_printf.h"
+#include "common/unit_math.h"
 #include "game/race_outcome.h"
 #include "track/race_values.h"
 
@@ -16,11 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 
 namespace {
 
-constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float LeanRedAngle = 0.6283185f;  // pi/5
 constexpr double CaptionSeconds = 3.0;
 constexpr double BlueFlagWindow = 3.0;     // seconds behind that flag a lapping rider

@@ -104,7 +104,8 @@ int SeriesFileRead(DataFile* file, Series* series)
 void SeriesStandingsRead(Series* series)
 {
     series->next_event = 0;
-    DataFile* file = DataFileOpen(series->standings_name, "rb");
+    DataFileHolder holder(DataFileOpen(series->standings_name, "rb"));
+    DataFile* file = holder.get();
     if (!file)
         return;
     int n = series->robot_count, values[RaceSlotCount];
@@ -126,7 +127,6 @@ void SeriesStandingsRead(Series* series)
         while ((byte = DataFileGetc(file)) >= 0 && byte != '\n') {
         }
     }
-    DataFileClose(file);
 }
 
 void SeriesRecordFree(Series* series)
@@ -154,12 +154,11 @@ int SeriesLoadAll()
         if (!SeriesNameIs(*name))
             continue;
         std::string dataName = std::string("@") + *name;
-        DataFile* file = DataFileOpen(dataName.c_str(), "rb");
+        DataFileHolder file(DataFileOpen(dataName.c_str(), "rb"));
         if (!file)
             continue;
         Series* series = &SeriesList.series[SeriesList.count];
-        int read = SeriesFileRead(file, series);
-        DataFileClose(file);
+        int read = SeriesFileRead(file.get(), series);
         if (!read) {
             SeriesRecordFree(series);
             continue;

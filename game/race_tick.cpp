@@ -16,6 +16,7 @@
 #include "bike/ruts.h"
 #include "common/console.h"
 #include "common/heap_sort.h"
+#include "common/unit_math.h"
 #include "game/demo.h"
 #include "game/race_results.h"
 #include "game/race_state.h"
@@ -38,7 +39,7 @@ constexpr double FalseStartMoveSquared = 9.0;  // 3 ft from the start spot
 constexpr double FalseStartSeconds = 15.0;
 constexpr double SlatSeconds = 10.0;           // the slats move until this long after the drop
 constexpr double SlatFallPerSecond = 8.0;      // closed to flat in 1/8 s
-constexpr float SlatClosedAngle = 0.5890486f;  // 3 pi / 16
+constexpr float SlatClosedAngle = 3 * Pi / 16;
 constexpr int32_t ResultsEveryTicks = 511;     // online the order is refreshed when tick & 511 is 511
 
 bool Online() { return NetConnection.socket != -1; }

@@ -4,13 +4,14 @@
 // network client; read in warm-up and by online demo recording.
 #pragma once
 
+#include "bike/bike_scene_reads.h"
 #include "bike/bike_state.h"
 
 #include <cstdint>
 
 // Warm-up riders are shown, and online demos recorded, this many ticks
-// behind the race.
-constexpr int32_t RiderHistoryDelay = 127;
+// behind the race: the oldest a full history holds.
+constexpr int32_t RiderHistoryDelay = RiderHistoryLength - 1;
 
 // Stores state as the slot's newest entry. Callers skip a tick equal to the
 // newest entry's.

@@ -2,13 +2,13 @@
 // full-load column, one firing of 1024 samples each.
 #include "game/sound_table.h"
 
+#include "common/unit_math.h"
+
 #include <cmath>
-#include <numbers>
 
 namespace {
 
 constexpr int BuiltInSamples = 1024;
-constexpr float BuiltInPi = std::numbers::pi_v<float>;
 
 struct BuiltInTable {
     SoundTable table;
@@ -22,13 +22,13 @@ bool BuiltInsMade;
 
 float FourStrokeWave(float x)
 {
-    float v = (std::fabs(std::sin(3 * BuiltInPi * x + 0.5246f)) - 0.5f) * 0.5f;
+    float v = (std::fabs(std::sin(3 * Pi * x + 0.5246f)) - 0.5f) * 0.5f;
     if (x < 0.25f)
-        v += (1 - 4 * x) * std::sin(16 * BuiltInPi * x);
+        v += (1 - 4 * x) * std::sin(16 * Pi * x);
     return v;
 }
 
-float TwoStrokeWave(float x) { return x < 0.25f ? (1 - 4 * x) * std::sin(8 * BuiltInPi * x) : 0.0f; }
+float TwoStrokeWave(float x) { return x < 0.25f ? (1 - 4 * x) * std::sin(8 * Pi * x) : 0.0f; }
 
 void BuiltInMake(BuiltInTable& built, const char* name, float (*wave)(float))
 {

@@ -102,11 +102,7 @@ void TimeTrialLapChange(const TimeTrialNotedLaps& noted)
     if (TimingGates.checkpointCount <= 0)
         return;
     std::string ghostName = DemoPlaybackName(), lapName = DemoRecordingName();
-    int ghostExists = 0;
-    if (DataFile* file = DataFileOpen(ghostName.c_str(), "rb")) {
-        ghostExists = 1;
-        DataFileClose(file);
-    }
+    int ghostExists = DataFileHolder(DataFileOpen(ghostName.c_str(), "rb")) != nullptr;
     int ticks = TimeTrialLapTicks(rider);
     TimeTrial.lastLap = ticks;
     TimeTrialOfferBest(ticks);

@@ -25,14 +25,13 @@ constexpr int TrackNameMax = 1023;  // a display name longer than this is cut
 char* TrackDisplayName(const char* folder)
 {
     std::string descName = std::string("@") + folder + "/desc";
-    DataFile* desc = DataFileOpen(descName.c_str(), "r");
+    DataFileHolder desc(DataFileOpen(descName.c_str(), "r"));
     if (!desc)
         return MustStrdup(folder);
     std::string name;
     int byte;
-    while ((int)name.size() < TrackNameMax && (byte = DataFileGetc(desc)) > 0 && byte != '\r' && byte != '\n')
+    while ((int)name.size() < TrackNameMax && (byte = DataFileGetc(desc.get())) > 0 && byte != '\r' && byte != '\n')
         name += (char)byte;
-    DataFileClose(desc);
     return MustStrdup(name.c_str());
 }
 

@@ -2,6 +2,7 @@
 // the processor when no shader does them, and the ways a part reaches GL.
 #include "media/model_draw.h"
 
+#include "common/unit_math.h"
 #include "media/gl_caps.h"
 #include "media/model.h"
 #include "media/model_values.h"
@@ -14,12 +15,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
 constexpr float ModelMinShininess = 0.125f;
-constexpr float ModelTwoPi = 2 * std::numbers::pi_v<float>;
+constexpr float ModelTwoPi = 2 * Pi;
 
 // Tangents, weights and bone indices go to the shaders on units 1 to 3.
 int ModelShaderAttributes() { return ModelShadersUsable() && GlCaps.textureUnits > 3; }

@@ -137,27 +137,25 @@ TextureId TextureLoad(const char* name)
     }
 
     int bytesBefore = TextureTable.byteCounter;
-    DataFile* file = OpenOrReport(key);
+    DataFileHolder file(OpenOrReport(key));
     if (!file)
         return 0;
     char token[16];
-    if (DataFileScanf(file, "%15s", token) != 1) {
-        DataFileClose(file);
+    if (DataFileScanf(file.get(), "%15s", token) != 1)
         return 0;
-    }
     int wrapFlags = TextureWrapFlags(key);
     TextureId texture = 0;
     int animated = 0, width = 0, height = 0;
     uint8_t* pixels = nullptr;
     int channels = 0;
-    if (ReadTokenImage(token, file, &pixels, &width, &height, &channels)) {
+    if (ReadTokenImage(token, file.get(), &pixels, &width, &height, &channels)) {
         texture = TextureCreateDetail(pixels, width, height, channels, detailLevels, wrapFlags);
         free(pixels);
     } else if (strcmp(token, "ANIM1") == 0) {
-        texture = AnimationTexture(file, wrapFlags);
+        texture = AnimationTexture(file.get(), wrapFlags);
         animated = texture != 0;
     }
-    DataFileClose(file);
+    file.reset();  // before PngRead opens it again
 
     char* options = nullptr;
     if (!texture) {
@@ -209,14 +207,14 @@ int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height)
         return 1;
     }
 
-    DataFile* file = OpenOrReport(key);
+    DataFileHolder file(OpenOrReport(key));
     if (!file)
         return 0;
     uint8_t* read = nullptr;
     int w = 0, h = 0, channels = 0;
     char token[16];
-    int ok = DataFileScanf(file, "%15s", token) == 1 && ReadTokenImage(token, file, &read, &w, &h, &channels);
-    DataFileClose(file);
+    int ok = DataFileScanf(file.get(), "%15s", token) == 1 && ReadTokenImage(token, file.get(), &read, &w, &h, &channels);
+    file.reset();  // before PngRead opens it again
     if (!ok && !PngRead(key, &read, &w, &h, &channels, nullptr))
         return 0;
     read = ImageReduceDetail(read, &w, &h, channels, detailLevels);

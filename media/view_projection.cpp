@@ -1,17 +1,18 @@
 // The projection the scene, the overlay and the menus draw through.
 #include "media/view_projection.h"
 
+#include "common/unit_math.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
-#include <numbers>
 
 float ScreenHalfWidth = 1.0f;
 float ScreenHalfHeight = 0.75f;
 
 void ViewHalfExtents(float width, float height, float fieldOfView, float* halfX, float* halfY)
 {
-    float t = std::tan(fieldOfView * std::numbers::pi_v<float> / 360.0f);
+    float t = std::tan(fieldOfView * Pi / 360.0f);
     if (width / height > 4.0f / 3.0f) {
         *halfY = 0.75f * t;
         *halfX = *halfY * (width / height);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "net/net_wire.h"
+#include "track/race_values.h"
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@
 constexpr uint32_t NetTickMax = 1u << 30;
 // How far a tick from the wire may lie beyond ours (a minute): peers' clocks
 // chase the server's within a second or two, lag included.
-constexpr uint32_t NetTickAhead = 128 * 60;
+constexpr uint32_t NetTickAhead = TicksPerSecond * 60;
 // -1 on the wire, as gate or tick: no crossing (a reset peer sends both).
 constexpr uint32_t NetTickNone = 0xffffffffu;
 

@@ -2,8 +2,9 @@
 // well inside a window.
 #include "robots/auto_pilot_parts.h"
 
+#include "common/unit_math.h"
+
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -24,9 +25,9 @@ bool AutoPilotAngleBounds(double y, double x, float* low, float* high)
     double most = ax > ay ? ax : ay, least = ax > ay ? ay : ax;
     double a = AtanUnit(least / most);
     if (ay > ax)
-        a = std::numbers::pi / 2 - a;
+        a = PiDouble / 2 - a;
     if (std::signbit(x))
-        a = std::numbers::pi - a;
+        a = PiDouble - a;
     if (std::signbit(y))
         a = -a;
     // atan2 is within half a double's step of the true angle and its float

@@ -1,11 +1,11 @@
 // The robots' speed law and their launch from the gate.
 #include "robots/auto_pilot.h"
+#include "common/unit_math.h"
 #include "robots/auto_pilot_parts.h"
 
 #include "bike/bike_setup.h"
 #include "common/random.h"
 
-#include <numbers>
 
 float AutoPilotUniform() { return (float)(RandomNext() & 0x7fffffff) * 0x1p-31f; }
 
@@ -20,14 +20,13 @@ void AutoPilotSpeedControl(Bike* bike, float speed, float target)
         AutoPilotFrameSpin(bike, spin);
         float front = (float)dBodyGetPosition(bike->bodies[FrontWheelBody])[1];
         float rear = (float)dBodyGetPosition(bike->bodies[RearWheelBody])[1];
-        const float pi = std::numbers::pi_v<float>;
-        if ((front < rear && spin[0] < 0.0f) || spin[0] < -pi / 4) {
+        if ((front < rear && spin[0] < 0.0f) || spin[0] < -Pi / 4) {
             bike->throttle = crashed ? 0.0f : 1.0f;
             bike->clutch = 0.125f;
             return;
         }
         bike->throttle = 0.0f;
-        if (front > rear + 1.0f && spin[0] >= -pi / 8) {
+        if (front > rear + 1.0f && spin[0] >= -Pi / 8) {
             bike->clutch = 0.0f;
             bike->rearBrake = 1.0f;
         } else {

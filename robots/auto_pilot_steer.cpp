@@ -3,21 +3,21 @@
 // load and the ground's grip, and the steer brings the frame's roll rate
 // towards it; the path's speeds give the target speed.
 #include "robots/auto_pilot.h"
+#include "common/unit_math.h"
 #include "robots/auto_pilot_parts.h"
 
 #include "bike/bike_steer.h"
 #include "bike/body_lean.h"
+#include "bike/physics_world.h"
 #include "bike/wheel_contact.h"
 #include "terrain/terrain.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 namespace {
 
-constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float RadiusLimit = 1e6f;
 
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -185,10 +185,10 @@ void AutoPilotSteer(Bike* bike)
     AutoPilotVelocityAxes(bike, axes);
     float speed = AutoPilotFrameSpeed(bike);
     float lean = BodyLeanAngle(frameBody);
-    float load = (WheelLoad(bike->frontWheel) + WheelLoad(bike->rearWheel)) / (32.0f * bike->totalMass);
+    float load = (WheelLoad(bike->frontWheel) + WheelLoad(bike->rearWheel)) / (PhysicsGravity * bike->totalMass);
     float gl = load - 1.0f > 1.0f ? load - 1.0f : 1.0f;
     // The radius the present lean holds; upright or still, a straight line.
-    float radius = -speed * speed / (32.0f * gl * std::tan(lean));
+    float radius = -speed * speed / (PhysicsGravity * gl * std::tan(lean));
     radius = std::isnan(radius) ? RadiusLimit : AutoPilotClamp(radius, -RadiusLimit, RadiusLimit);
 
     bike->sitDab = 0.0f;
@@ -239,7 +239,7 @@ void AutoPilotSteer(Bike* bike)
     }
 
     float curve = AutoPilotSteerCurvature(bike, goal, radius, axes);
-    float wanted = std::atan2(-speed * speed / curve, 32.0f * gl);
+    float wanted = std::atan2(-speed * speed / curve, PhysicsGravity * gl);
     float theta = wanted;
     for (int m = 4; m >= 0; m--) {
         const LinePoint& p = AutoPilotPoint(bike, i + m);
@@ -250,7 +250,7 @@ void AutoPilotSteer(Bike* bike)
     theta = GroundLimit(bike, (float)(wheel[0] + 0.25 * wheelVelocity[0]), (float)(wheel[2] + 0.25 * wheelVelocity[2]),
                         lean, theta);
     if (theta != wanted) {
-        float hold = std::sqrt(std::tan(std::fabs(theta)) * gl * std::fabs(curve) * 32.0f);
+        float hold = std::sqrt(std::tan(std::fabs(theta)) * gl * std::fabs(curve) * PhysicsGravity);
         target = hold < target ? hold : target;
         bike->leanLimitTick = tick;
     }
@@ -271,9 +271,9 @@ void AutoPilotSteer(Bike* bike)
         gamma += (1.0f - gamma) * phi;
         float keep = std::fabs(here.speed) + 2.0f;
         target += ((speed > keep ? speed : keep) - target) * phi;
-        float lambda = Pi / 2 - 1.3744469f * phi;
+        float lambda = Pi / 2 - 7 * Pi / 16 * phi;
         theta = AutoPilotClamp(theta, -lambda, lambda);
-        rateLimit += (0.3926991f - rateLimit) * AutoPilotUnit((3.0f - tJump) / 3.0f);
+        rateLimit += (Pi / 8 - rateLimit) * AutoPilotUnit((3.0f - tJump) / 3.0f);
     }
 
     float q = (theta - lean) * gain;

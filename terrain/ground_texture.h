@@ -46,6 +46,15 @@ void GroundTextureComposeCpu(uint8_t* destination, int side, const GroundDecalRa
 // The workaround for one driver's large decals: set from a GL renderer
 // string (at the first update from the GL's own). 1 when it applies.
 int GroundTextureWorkaroundFrom(const char* renderer);
+// The decals over nodes x .. x + size - 1 by z .. z + size - 1, added to
+// the terrain's decal draw count: the region's corner and width in world
+// units, and the decals' indices.
+struct GroundDecalRegion {
+    float left, top, width;
+    const int32_t* list;
+    int count;
+};
+GroundDecalRegion GroundDecalsOver(Terrain* terrain, int x, int z, int size);
 // Parts per side a decal of this size is drawn in by the GPU methods.
 int GroundDecalParts(float size);
 

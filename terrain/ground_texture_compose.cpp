@@ -83,12 +83,10 @@ void ComposeDecals(Terrain* terrain, int x, int z, int size)
     if (!terrain->decals.data)
         return;
     int side = terrain->groundTextureSize;
-    float d = terrain->spacing;
-    float left = 2.0f * (float)x * d, top = 2.0f * (float)z * d;
-    float width = 2.0f * (float)size * d;
-    int count = 0;
-    const int32_t* list = DecalsInRect(terrain, left, top, left + width, top + width, &count);
-    terrain->decalDrawCount += count;
+    GroundDecalRegion region = GroundDecalsOver(terrain, x, z, size);
+    float left = region.left, top = region.top, width = region.width;
+    int count = region.count;
+    const int32_t* list = region.list;
     float k = (float)side / width;
     for (int n = 0; n < count; n++) {
         const Decal* decal = (const Decal*)DynArrayAt(&terrain->decals, list[n]);
@@ -186,6 +184,19 @@ void SamplePlain(const GroundDecalRaster& decal, int32_t u, int32_t v, int bilin
 }
 
 } // namespace
+
+GroundDecalRegion GroundDecalsOver(Terrain* terrain, int x, int z, int size)
+{
+    GroundDecalRegion region;
+    float d = terrain->spacing;
+    region.left = 2.0f * (float)x * d, region.top = 2.0f * (float)z * d;
+    region.width = 2.0f * (float)size * d;
+    region.count = 0;
+    region.list = DecalsInRect(terrain, region.left, region.top, region.left + region.width,
+                               region.top + region.width, &region.count);
+    terrain->decalDrawCount += region.count;
+    return region;
+}
 
 void GroundTextureComposeCpu(uint8_t* destination, int side, const GroundDecalRaster& decal, int spans)
 {

@@ -74,12 +74,10 @@ void DrawDecals(Terrain* terrain, int x, int z, int size)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glColor4f(1, 1, 1, 1);
-    float d = terrain->spacing;
-    float left = 2.0f * (float)x * d, top = 2.0f * (float)z * d;
-    float width = 2.0f * (float)size * d;
-    int count = 0;
-    const int32_t* list = DecalsInRect(terrain, left, top, left + width, top + width, &count);
-    terrain->decalDrawCount += count;
+    GroundDecalRegion region = GroundDecalsOver(terrain, x, z, size);
+    float left = region.left, top = region.top, width = region.width;
+    int count = region.count;
+    const int32_t* list = region.list;
     float k = 2.0f / width;
     unsigned int bound = 0xFFFFFFFFu;
     for (int n = 0; n < count; n++) {

@@ -134,17 +134,16 @@ void ChooseMethod(Terrain* terrain, int requested)
 int ReadShading(Terrain* terrain, const char* folder)
 {
     int halve = 0;
-    DataFile* file = TrackFileOpen(folder, "shadingx2.ppm", "rb", 0);
+    DataFileHolder file(TrackFileOpen(folder, "shadingx2.ppm", "rb", 0));
     if (!file) {
-        file = TrackFileOpen(folder, "shading.ppm", "rb", 1);
+        file.reset(TrackFileOpen(folder, "shading.ppm", "rb", 1));
         if (!file)
             return 0;
         halve = 1;
     }
     uint8_t* pixels = nullptr;
     int width = 0, height = 0;
-    int read = ImageReadRgb(file, &pixels, &width, &height);
-    DataFileClose(file);
+    int read = ImageReadRgb(file.get(), &pixels, &width, &height);
     if (!read) {
         ConsolePrint("Error reading shading");
         return 0;
@@ -162,28 +161,25 @@ int ReadShading(Terrain* terrain, const char* folder)
 
 int ReadTiles(Terrain* terrain, const char* folder)
 {
-    if (DataFile* file = TrackFileOpen(folder, "tileinfo", "rb", 0)) {
-        TileinfoRead(terrain, file);
-        DataFileClose(file);
+    if (DataFileHolder file{TrackFileOpen(folder, "tileinfo", "rb", 0)}) {
+        TileinfoRead(terrain, file.get());
         return 1;
     }
-    DataFile* file = TrackFileOpen(folder, "texturelist", "rb", 1);
+    DataFileHolder file(TrackFileOpen(folder, "texturelist", "rb", 1));
     if (!file)
         return 0;
-    TexturelistRead(terrain, file);
-    DataFileClose(file);
+    TexturelistRead(terrain, file.get());
     return 1;
 }
 
 int ReadTileMap(Terrain* terrain, const char* folder)
 {
-    DataFile* file = TrackFileOpen(folder, "tilemap", "rb", 1);
+    DataFileHolder file(TrackFileOpen(folder, "tilemap", "rb", 1));
     if (!file)
         return 0;
     int cells = TerrainCellsPerSideFor(terrain->sizeExponent);
     int expected = cells * cells;
-    int got = std::max(DataFileRead(file, terrain->tileMap, expected), 0);
-    DataFileClose(file);
+    int got = std::max(DataFileRead(file.get(), terrain->tileMap, expected), 0);
     if (got < expected) {
         ConsolePrintf("Warning: 'tilemap' holds %d of %d cells; the rest are tile 0", got, expected);
         memset(terrain->tileMap + got, 0, (size_t)(expected - got));
@@ -197,13 +193,12 @@ int ReadTileMap(Terrain* terrain, const char* folder)
 // 1 when read or absent; 0 after its message.
 int ReadShadows(Terrain* terrain, const char* folder)
 {
-    DataFile* file = TrackFileOpen(folder, "shadows.pgm", "rb", 0);
+    DataFileHolder file(TrackFileOpen(folder, "shadows.pgm", "rb", 0));
     if (!file)
         return 1;
     uint8_t* pixels = nullptr;
     int width = 0, height = 0;
-    int read = PgmRead(file, &pixels, &width, &height);
-    DataFileClose(file);
+    int read = PgmRead(file.get(), &pixels, &width, &height);
     if (!read) {
         ConsolePrint("Error reading shadows");
         return 0;
@@ -221,14 +216,14 @@ int ReadShadows(Terrain* terrain, const char* folder)
 
 void ReadDecals(Terrain* terrain, const char* folder)
 {
-    DataFile* file = TrackFileOpen(folder, "decals", "rb", 0);
+    DataFileHolder file(TrackFileOpen(folder, "decals", "rb", 0));
     if (!file)
         return;
     terrain->decalsRead = 1;
     char name[DecalNameBytes];
     Decal decal{};
     int record = 0;
-    while (DataFileScanf(file, "[ %f %f ] %f %f %f %1023s ", &decal.x, &decal.z, &decal.angle, &decal.size,
+    while (DataFileScanf(file.get(), "[ %f %f ] %f %f %f %1023s ", &decal.x, &decal.z, &decal.angle, &decal.size,
                          &decal.aspect, name) == 6) {
         ++record;
         const float fields[5] = {decal.x, decal.z, decal.angle, decal.size, decal.aspect};
@@ -254,7 +249,6 @@ void ReadDecals(Terrain* terrain, const char* folder)
         }
         DecalAppend(terrain, decal, name);
     }
-    DataFileClose(file);
     DecalsRebuild(terrain);
 }
 
@@ -290,23 +284,21 @@ DataFile* TrackFileOpen(const char* folder, const char* name, const char* mode, 
 int TerrainLoad(Terrain* terrain, const char* folder, int method)
 {
     TerrainFree(terrain);
-    DataFile* file = TrackFileOpen(folder, "terrain.hf", "rb", 1);
+    DataFileHolder file(TrackFileOpen(folder, "terrain.hf", "rb", 1));
     if (!file)
         return 0;
     int n = 0;
     float spacing = 0, minimum = 0, maximum = 0;
-    if (DataFileScanf(file, "%d %f %f %f ", &n, &spacing, &minimum, &maximum) != 4) {
+    if (DataFileScanf(file.get(), "%d %f %f %f ", &n, &spacing, &minimum, &maximum) != 4) {
         ConsolePrint("Bad height field parameters");
         ConsolePrint("Error reading heights");
-        DataFileClose(file);
         return 0;
     }
     if (!HeaderUsable(n, spacing, minimum, maximum) || !TerrainAllocate(terrain, n, spacing)) {
         ConsolePrint("Bad height field parameters");
-        DataFileClose(file);
         return 0;
     }
-    int raw = DataFileGetc(file) == ':';
+    int raw = DataFileGetc(file.get()) == ':';
     memset(terrain->windowFilled, 0, sizeof terrain->windowFilled);
     memset(terrain->windowStamps, 0, sizeof terrain->windowStamps);
     terrain->lodThreshold = TerrainLodThreshold;
@@ -317,7 +309,7 @@ int TerrainLoad(Terrain* terrain, const char* folder, int method)
     Ripemd160Context digest;
     Ripemd160Init(&digest);
     if (raw)
-        ReadRawHeights(terrain, file, &digest);
+        ReadRawHeights(terrain, file.get(), &digest);
     else
         ReadPngHeights(terrain, folder, &digest);
     Ripemd160Final(&digest);
@@ -326,7 +318,7 @@ int TerrainLoad(Terrain* terrain, const char* folder, int method)
         DigestToHex(digest.digest, hex);
         VoskLog("%s\n", hex);
     }
-    DataFileClose(file);
+    file.reset();  // before the other files open
     // A loaded terrain starts with complete errors.
     TerrainUpdateErrors(terrain, TerrainErrorBudgetAll);
 

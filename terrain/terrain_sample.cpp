@@ -1,12 +1,12 @@
 // Height, normal and ground-aligned frames from the height field.
 #include "terrain/terrain.h"
+#include "common/unit_math.h"
 #include "terrain/terrain_heights.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <numbers>
 
 namespace {
 
@@ -232,7 +232,7 @@ void TerrainAlignedFrame(float out[9], float x, float z, float heading)
     }
     float r[3] = {std::cos(heading), 0.0f, -std::sin(heading)};
     float up[3] = {0.0f, 1.0f, 0.0f};
-    if (heading > -2 * std::numbers::pi_v<float>) {
+    if (heading > -2 * Pi) {
         float h0 = (float)TerrainHeightAt(ActiveTerrain, x, z);
         float h1 = (float)TerrainHeightAt(ActiveTerrain, x + 1.0f, z);
         float h2 = (float)TerrainHeightAt(ActiveTerrain, x, z + 1.0f);

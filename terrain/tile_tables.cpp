@@ -1,9 +1,9 @@
 // Defaults of a ground tile and its place in the terrain's tables.
 #include "terrain/tile_tables.h"
 
+#include "common/unit_math.h"
 #include "media/texture.h"
 
-#include <numbers>
 
 namespace {
 
@@ -19,7 +19,7 @@ RoostType RoostTypeDefaults(unsigned int texture)
     roost.count = 10;
     roost.dig = 1;
     roost.slipThreshold = 4;
-    roost.slowAngle = std::numbers::pi_v<float> / 2;
+    roost.slowAngle = Pi / 2;
     roost.fastAngle = 0.19634955f;
     roost.slowSpeed = 0;
     roost.fastSpeed = 64;

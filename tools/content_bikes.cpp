@@ -3,6 +3,7 @@
 // minus z forward) from the table's geometry, then moved into the body's
 // own frame, so the parts meet wherever the table puts the bodies.
 #include "tools/canvas.h"
+#include "common/unit_math.h"
 #include "tools/content.h"
 #include "tools/content_models.h"
 #include "tools/content_textures.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <set>
 #include <string>
 
@@ -526,7 +526,7 @@ void AddShapes(DataArchive& archive, const BikeInfo& info)
     auto ring = [](float radius, float tyre) {
         std::vector<ShpSphere> spheres;
         for (int k = 0; k < 12; ++k) {
-            float a = 2 * std::numbers::pi_v<float> * (float)k / 12;
+            float a = 2 * Pi * (float)k / 12;
             spheres.push_back({{0, radius * cosf(a), radius * sinf(a)}, tyre, 1, 25000, 2500});
         }
         return spheres;

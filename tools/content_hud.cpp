@@ -3,18 +3,17 @@
 // "@pitboard.png" (the position box) and "@title.ppm".
 #include "tools/content_images.h"
 
+#include "common/unit_math.h"
 #include "tools/image_writers.h"
 #include "tools/stroke_digits.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 namespace {
 
 constexpr int HudSize = 256;
-constexpr float Pi = std::numbers::pi_v<float>;
 
 // The needle turns 270 degrees clockwise from -135 at 0 rpm to +135 at
 // 16000 rpm; 0 points up.

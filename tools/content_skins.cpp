@@ -2,6 +2,7 @@
 // bike textures, which the settings' skin catalogue offers as options. One
 // flat normal map shows that maps beside a skin are not options.
 #include "tools/content.h"
+#include "common/unit_math.h"
 #include "tools/content_models.h"
 #include "tools/content_textures.h"
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <set>
 #include <string>
 
@@ -19,7 +19,7 @@ namespace {
 // Turns every colour about the grey axis, so white, grey and black stay.
 RasterImage HueTurned(RasterImage canvas, float degrees)
 {
-    float a = degrees * std::numbers::pi_v<float> / 180, c = cosf(a), s = sinf(a) * sqrtf(1.0f / 3);
+    float a = degrees * Pi / 180, c = cosf(a), s = sinf(a) * sqrtf(1.0f / 3);
     float same = c + (1 - c) / 3, minus = (1 - c) / 3 - s, plus = (1 - c) / 3 + s;
     for (RasterColour& p : canvas.pixels) {
         RasterColour q = {same * p.r + minus * p.g + plus * p.b, plus * p.r + same * p.g + minus * p.b,

@@ -9,11 +9,9 @@
 #include "common/unit_math.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr float SkyPi = std::numbers::pi_v<float>;
 
 // The corners 1, 2 and 4 of each face of the sky box, in the box's order
 // north, east, south, west, up; texture (0, 0) sits at corner 1, (0, 1) at
@@ -74,7 +72,7 @@ RasterColour SkyColour(Vec3 direction)
     if (sun > 0) {
         float glow = powf(sun, 600) * 0.9f + powf(sun, 12) * 0.18f;
         colour = {colour.r + glow, colour.g + glow * 0.95f, colour.b + glow * 0.8f};
-        if (sun > cosf(1.5f * SkyPi / 180))
+        if (sun > cosf(1.5f * Pi / 180))
             colour = {1, 1, 0.94f};
     }
     return colour;
@@ -87,7 +85,7 @@ RasterImage SkyEnvironmentCanvas(int size)
         for (int x = 0; x < size; ++x) {
             float dx = ((float)x + 0.5f) / (float)size - 0.5f, dz = ((float)y + 0.5f) / (float)size - 0.5f;
             float r = sqrtf(dx * dx + dz * dz);
-            float angle = 2 * SkyPi * fminf(r, 0.5f);
+            float angle = 2 * Pi * fminf(r, 0.5f);
             Vec3 d = r > 0 ? Vec3{dx / r * sinf(angle), cosf(angle), dz / r * sinf(angle)} : Vec3{0, 1, 0};
             RasterAt(c, x, y) = SkyColour(d);
         }

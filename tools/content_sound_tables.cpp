@@ -3,19 +3,18 @@
 // decaying bursts whose tone hardens with rpm and load, each firing a
 // little different from the last.
 #include "tools/content.h"
+#include "common/unit_math.h"
 #include "tools/content_models.h"
 #include "tools/content_sound_tables.h"
 
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int FiringSamples = 1024;
-constexpr double TablePi = std::numbers::pi;
 
 struct CellPlan {
     int cycles;
@@ -47,9 +46,9 @@ double FiringSample(double x, double brightness, double load, bool twoStroke, do
 {
     double decay = std::exp(-(twoStroke ? 7.0 : 4.5) * x);
     double base = twoStroke ? 2.0 : 1.0;
-    double tone = std::sin(2 * TablePi * base * x + jitter) + 0.55 * std::sin(2 * TablePi * base * 3 * x + 0.7) +
-                  brightness * 0.35 * std::sin(2 * TablePi * base * (7 + 4 * load) * x + 1.3 * jitter);
-    double bark = x < 0.08 ? (1 - x / 0.08) * std::sin(2 * TablePi * 40 * x) : 0.0;
+    double tone = std::sin(2 * PiDouble * base * x + jitter) + 0.55 * std::sin(2 * PiDouble * base * 3 * x + 0.7) +
+                  brightness * 0.35 * std::sin(2 * PiDouble * base * (7 + 4 * load) * x + 1.3 * jitter);
+    double bark = x < 0.08 ? (1 - x / 0.08) * std::sin(2 * PiDouble * 40 * x) : 0.0;
     double hiss = (0.04 + 0.1 * load) * noise.Next();
     return (0.3 + 0.55 * load) * (decay * tone * 0.6 + bark * (0.3 + 0.5 * load)) + hiss * decay;
 }

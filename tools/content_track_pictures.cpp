@@ -3,18 +3,17 @@
 // four boards and a marshal at rest and waving the yellow flag. Clear
 // around the figure, so only the figure shows.
 #include "tools/content.h"
+#include "common/unit_math.h"
 #include "tools/content_images.h"
 #include "tools/image_writers.h"
 #include "tools/raster.h"
 
 #include <cmath>
-#include <numbers>
 #include <string>
 
 namespace {
 
 constexpr int FigureWidth = 64, FigureHeight = 128;
-constexpr float Pi = std::numbers::pi_v<float>;
 constexpr RasterColour Clear = {0, 0, 0, 0};
 constexpr RasterColour Skin = {0.85f, 0.66f, 0.5f, 1};
 constexpr RasterColour Trousers = {0.15f, 0.17f, 0.25f, 1};

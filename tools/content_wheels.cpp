@@ -2,6 +2,7 @@
 // hub, brake discs and the rear sprocket, about the axle (x) through the
 // wheel body's origin.
 #include "tools/content.h"
+#include "common/unit_math.h"
 #include "tools/canvas.h"
 #include "tools/content_models.h"
 #include "tools/content_textures.h"
@@ -9,11 +10,9 @@
 #include "bike/bike_info.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr float WheelPi = std::numbers::pi_v<float>;
 
 // Cells of the wheel texture: the tread strip is the whole top row.
 UvRect WheelTread() { return {0.01f, 0.02f, 0.99f, 0.23f}; }
@@ -49,7 +48,7 @@ MeshModel WheelMesh(float outerRadius, float tyreHeight, float tyreHalfWidth, bo
     const int spokes = 32;
     for (int k = 0; k < spokes; ++k) {
         float side = k % 2 ? 1.0f : -1.0f;
-        float a = 2 * WheelPi * (float)k / (float)spokes;
+        float a = 2 * Pi * (float)k / (float)spokes;
         float b = a + (k % 4 < 2 ? 0.35f : -0.35f);
         Vec3 from{0.12f * side, 0.15f * cosf(a), 0.15f * sinf(a)};
         Vec3 to{0.03f * side, (rim - 0.03f) * cosf(b), (rim - 0.03f) * sinf(b)};
@@ -74,8 +73,8 @@ RasterImage WheelTexture()
     const UvRect tread = WheelTread();
     CanvasPaint(c, {0, 0, 256, 64}, [&](int, int y, float s, float, RasterColour) {
         float section = (tread.t1 - ((float)y + 0.5f) / 256) / (tread.t1 - tread.t0);
-        float psi = 2 * WheelPi * fminf(fmaxf(section, 0), 1);
-        psi = psi > WheelPi ? 2 * WheelPi - psi : psi;  // 0 on the crown, pi at the bead
+        float psi = 2 * Pi * fminf(fmaxf(section, 0), 1);
+        psi = psi > Pi ? 2 * Pi - psi : psi;  // 0 on the crown, pi at the bead
         if (psi > 1.3f)
             return RasterColour{0.13f, 0.13f, 0.14f};  // sidewall
         float along = s * 36 + (psi > 0.55f ? 0.5f : 0);

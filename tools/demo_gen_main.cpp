@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         TrackChoiceSelect("ravorireve");
         PhysicsLibraryInit();
         PhysicsWorld = dWorldCreate();
-        dWorldSetGravity(PhysicsWorld, 0, -32, 0);
+        dWorldSetGravity(PhysicsWorld, 0, -PhysicsGravity, 0);
         PhysicsThreadsStart(PhysicsWorld, PhysicsThreadCount());
         ContactGroup = dJointGroupCreate(0);
         recorded = DemoScriptRace(DemoRobots, seconds * TicksPerSecond);

@@ -1,8 +1,9 @@
 // The flat track's ridden loop: straights joined by quarter circles.
 #include "tools/flat_track_layout.h"
 
+#include "common/unit_math.h"
+
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -33,16 +34,16 @@ void PieceSample(const Piece& p, std::vector<LayoutPathPoint>& out)
 
 std::vector<LayoutPathPoint> FlatTrackLapPath(int rounds)
 {
-    const float r = FlatTrackCornerRadius, pi = std::numbers::pi_v<float>;
+    const float r = FlatTrackCornerRadius;
     const float w = FlatTrackLoopMin.x, e = FlatTrackLoopMax.x, n = FlatTrackLoopMin.z, s = FlatTrackLoopMax.z;
     const float sx = FlatTrackStart.x, sz = FlatTrackStart.z;
     // North up the west side, east along the north side, south, west, and
     // north again to the start line.
     const Piece pieces[] = {
-        {sx, sz, w, n + r, 0, 0, 0, 0},          {0, 0, 0, 0, w + r, n + r, pi, 1.5f * pi},
-        {w + r, n, e - r, n, 0, 0, 0, 0},        {0, 0, 0, 0, e - r, n + r, 1.5f * pi, 2 * pi},
-        {e, n + r, e, s - r, 0, 0, 0, 0},        {0, 0, 0, 0, e - r, s - r, 0, 0.5f * pi},
-        {e - r, s, w + r, s, 0, 0, 0, 0},        {0, 0, 0, 0, w + r, s - r, 0.5f * pi, pi},
+        {sx, sz, w, n + r, 0, 0, 0, 0},          {0, 0, 0, 0, w + r, n + r, Pi, 1.5f * Pi},
+        {w + r, n, e - r, n, 0, 0, 0, 0},        {0, 0, 0, 0, e - r, n + r, 1.5f * Pi, 2 * Pi},
+        {e, n + r, e, s - r, 0, 0, 0, 0},        {0, 0, 0, 0, e - r, s - r, 0, 0.5f * Pi},
+        {e - r, s, w + r, s, 0, 0, 0, 0},        {0, 0, 0, 0, w + r, s - r, 0.5f * Pi, Pi},
         {w, s - r, sx, sz, 0, 0, 0, 0},
     };
     std::vector<LayoutPathPoint> path;

@@ -2,11 +2,11 @@
 // itself and its transitions without a seam, and the tile parameters.
 #include "tools/ground_tile_set.h"
 
+#include "common/unit_math.h"
 #include "tools/archive_writer.h"
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 namespace {
 
@@ -62,7 +62,7 @@ RasterColour Grass(float u, float v, uint32_t seed)
 RasterColour Sand(float u, float v, uint32_t seed)
 {
     float n = Octaves(u, v, seed);
-    float ripple = 0.5f + 0.5f * std::sin((u * 8 + 0.15f * PeriodicNoise(u, v, 4, seed + 3)) * 2 * std::numbers::pi_v<float>);
+    float ripple = 0.5f + 0.5f * std::sin((u * 8 + 0.15f * PeriodicNoise(u, v, 4, seed + 3)) * 2 * Pi);
     return Shade(Mix({0.74f, 0.65f, 0.46f}, {0.84f, 0.76f, 0.56f}, n), 0.94f + 0.08f * ripple);
 }
 

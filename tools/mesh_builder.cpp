@@ -2,12 +2,12 @@
 // parts with normals, texture coordinates and bone weights.
 #include "tools/mesh_builder.h"
 
+#include "common/unit_math.h"
+
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr float MeshPi = std::numbers::pi_v<float>;
 
 int MeshAddVertex(MeshPart& part, Vec3 p, Vec3 n, float u, float t)
 {
@@ -153,7 +153,7 @@ void MeshLathe(MeshPart& part, const MeshFrame& f, const std::vector<std::array<
         for (int ring = i; ring <= i + 1; ++ring) {
             auto n = ringNormal(ring, i);
             for (int j = 0; j <= segments; ++j) {
-                float theta = 2 * MeshPi * (float)j / (float)segments;
+                float theta = 2 * Pi * (float)j / (float)segments;
                 float c = cosf(theta), s = -sinf(theta);
                 Vec3 p = FramePoint(f, profile[ring][0] * c, profile[ring][1], profile[ring][0] * s);
                 Vec3 nv = FrameVector(f, n[0] * c, n[1], n[0] * s);
@@ -183,10 +183,10 @@ void MeshEllipsoid(MeshPart& part, const MeshFrame& f, Vec3 radii, int rings, in
 {
     std::vector<std::vector<int>> grid(rings + 1);
     for (int i = 0; i <= rings; ++i) {
-        float phi = -MeshPi / 2 + MeshPi * (float)i / (float)rings;
+        float phi = -Pi / 2 + Pi * (float)i / (float)rings;
         float cp = cosf(phi), sp = sinf(phi);
         for (int j = 0; j <= segments; ++j) {
-            float theta = 2 * MeshPi * (float)j / (float)segments;
+            float theta = 2 * Pi * (float)j / (float)segments;
             float c = cosf(theta), s = -sinf(theta);
             Vec3 p = FramePoint(f, radii.x * cp * c, radii.y * sp, radii.z * cp * s);
             Vec3 n = FrameVector(f, cp * c / radii.x, sp / radii.y, cp * s / radii.z);
@@ -205,10 +205,10 @@ void MeshTorus(MeshPart& part, const MeshFrame& f, float R, float a, float b, in
 {
     std::vector<std::vector<int>> grid(segments + 1);
     for (int j = 0; j <= segments; ++j) {
-        float phi = 2 * MeshPi * (float)j / (float)segments;
+        float phi = 2 * Pi * (float)j / (float)segments;
         Vec3 d = cosf(phi) * f.Y + sinf(phi) * f.Z;
         for (int i = 0; i <= sides; ++i) {
-            float psi = 2 * MeshPi * (float)i / (float)sides;
+            float psi = 2 * Pi * (float)i / (float)sides;
             Vec3 p = f.origin + (R + b * cosf(psi)) * d + (a * sinf(psi)) * f.X;
             Vec3 n = (cosf(psi) / b) * d + (sinf(psi) / a) * f.X;
             grid[j].push_back(
@@ -246,7 +246,7 @@ void MeshTube(MeshPart& part, const std::vector<Vec3>& points, const std::vector
         Vec3 b = Cross(t, a);
         float w = widths[i], h = heights[i];
         for (int j = 0; j <= sides; ++j) {
-            float theta = 2 * MeshPi * (float)j / (float)sides;
+            float theta = 2 * Pi * (float)j / (float)sides;
             float c = cosf(theta), s = sinf(theta);
             Vec3 p = points[i] + (w * c) * a + (h * s) * b;
             Vec3 n = (c / w) * a + (s / h) * b;

@@ -5,6 +5,7 @@
 // marks where the bike flies and how high.
 #include "tools/racing_lines.h"
 
+#include "bike/physics_world.h"
 #include "track/race_values.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr float FrameHeight = 2.0f;   // the rider's frame above the ground
 constexpr float PointSeconds = 0.25f; // of travel between points
-constexpr float Gravity = 32.0f;
 constexpr float MinFlight = 16.0f;    // shorter hops are ridden as ground
 // The robot neither brakes nor turns hard in the last seconds before a
 // take-off: the line reaches its take-off speed before then and holds it.
@@ -120,7 +120,7 @@ std::vector<bool> TakeoffLimits(Lane& lane, float top)
         float denominator = 2 * (m * d - rise);
         if (denominator <= 0)
             continue;
-        float v = std::max(std::sqrt(Gravity * (1 + m * m) * d * d / denominator) - TakeoffMargin, 15.0f);
+        float v = std::max(std::sqrt(PhysicsGravity * (1 + m * m) * d * d / denominator) - TakeoffMargin, 15.0f);
         // A gap too long to clear is rolled: over the lip slowly, across
         // the gap and up the landing's face.
         if (v > top)
@@ -188,7 +188,7 @@ void Speeds(Lane& lane, const Skill& skill, bool fromRest)
     std::vector<float> most(n);
     for (size_t i = 0; i < n; i++) {
         float k = std::fabs(lane.curvature[i]);
-        float hold = k > 1e-6f ? std::sqrt(skill.grip * Gravity / k) : skill.top;
+        float hold = k > 1e-6f ? std::sqrt(skill.grip * PhysicsGravity / k) : skill.top;
         most[i] = std::min({skill.top, hold, lane.limit[i]});
     }
     lane.speed = most;
@@ -215,7 +215,7 @@ void Flights(Lane& lane)
         float v = std::max(lane.speed[(size_t)i], 3.0f), m = Slope(lane, i - 1, i);
         auto flight = [&](int j) {
             float d = lane.s[(size_t)j] - lane.s[(size_t)i];
-            return lane.height[(size_t)i] + m * d - Gravity * (1 + m * m) * d * d / (2 * v * v);
+            return lane.height[(size_t)i] + m * d - PhysicsGravity * (1 + m * m) * d * d / (2 * v * v);
         };
         if (lane.height[(size_t)i + 1] >= flight(i + 1))
             continue;
@@ -303,7 +303,7 @@ Line LineAlong(const LinesTrack& track, const std::vector<LayoutPathPoint>& path
         Vec p = Beside(path[(size_t)j], o), q = Beside(path[(size_t)k], o);
         float x = mix(p.x, q.x), z = mix(p.z, q.z);
         float v = mix(lane.speed[(size_t)j], lane.speed[(size_t)k]);
-        float lean = std::atan(v * v * lane.curvature[(size_t)k] / Gravity);
+        float lean = std::atan(v * v * lane.curvature[(size_t)k] / PhysicsGravity);
         // In the air the frame is where the flight has carried it, above
         // the gap or the whoop's trough.
         float y = track.ground(x, z) + FrameHeight;

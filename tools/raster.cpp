@@ -1,6 +1,7 @@
 // Antialiased RGBA painting: shapes covered on a 4 x 4 sample grid per
 // pixel and blended over the picture.
 #include "tools/raster.h"
+#include "common/unit_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +66,7 @@ void RasterArcBand(RasterImage& image, float cx, float cy, float inner, float ou
                    float dx = x - cx, dy = y - cy, r2 = dx * dx + dy * dy;
                    if (r2 < inner * inner || r2 > outer * outer)
                        return false;
-                   float angle = std::atan2(dx, -dy) * 57.29578f;  // clockwise from up
+                   float angle = std::atan2(dx, -dy) * DegreesPerRadianFloat;  // clockwise from up
                    return angle >= a0 && angle <= a1;
                });
 }
@@ -124,7 +125,7 @@ RasterPolyline RasterArc(float cx, float cy, float rx, float ry, float a0, float
     int steps = std::max(4, (int)(std::fabs(a1 - a0) / 6));
     RasterPolyline line;
     for (int i = 0; i <= steps; i++) {
-        float angle = (a0 + (a1 - a0) * (float)i / (float)steps) * 0.017453292f;
+        float angle = (a0 + (a1 - a0) * (float)i / (float)steps) * RadiansPerDegreeFloat;
         line.push_back({cx + rx * std::cos(angle), cy + ry * std::sin(angle)});
     }
     return line;

@@ -6,13 +6,13 @@
 // towards the sun.
 #include "tools/ravorireve_ground.h"
 
+#include "common/unit_math.h"
 #include "tools/canvas.h"
 #include "tools/ground_tile_set.h"
 #include "tools/ravorireve_layout.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -223,7 +223,7 @@ float FeatureHeight(const LapFeatures& f, float s)
         constexpr float Period = 14;
         float into = s - f.whoopsStart, left = f.whoopsEnd - s;
         float fade = Smooth(std::min(into, left) / Period);
-        h += fade * 0.8f * (1 - std::cos(2 * std::numbers::pi_v<float> * into / Period));
+        h += fade * 0.8f * (1 - std::cos(2 * Pi * into / Period));
     }
     float mud = std::fabs(Along(f, s, f.mud));
     h -= 0.8f * (1 - Smooth(mud / 22.0f));

@@ -14,6 +14,7 @@
 #include "terrain/track_file_bounds.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -101,10 +102,12 @@ void StatueSeat(Statue* statue)
 
 unsigned int TextureVariantLoad(const char* name, const char* suffix, const char* replacement)
 {
-    if (!name || !EndsWith(name, suffix))
+    char* variant = name ? NameSwapSuffix(name, suffix, replacement) : nullptr;
+    if (!variant)
         return 0;
-    std::string variant(name, strlen(name) - strlen(suffix));
-    return TextureLoad((variant + replacement).c_str());
+    unsigned int texture = TextureLoad(variant);
+    free(variant);
+    return texture;
 }
 
 void StatuesRead(const char* path)

@@ -2,6 +2,7 @@
 // two lap lists, each checked against its limit.
 #include "track/timing_gates.h"
 
+#include "common/unit_math.h"
 #include "track/track_files.h"
 #include "track/track_objects.h"
 
@@ -15,14 +16,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <numbers>
 
 TimingGatesBlock TimingGates;
 StartingGateBlock StartingGate;
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
 // The starting-gate statue stands this far in front of its place.
 constexpr float StartGateAhead = 3.0f;
 
@@ -56,10 +55,10 @@ void LimitWarn(DataFile* file, const char* what, int limit)
 
 float HeadingWrap(float heading)
 {
-    if (heading >= -Pi && heading <= Pi)
+    if (heading >= -PiDouble && heading <= PiDouble)
         return heading;
-    double t = (heading + Pi) / (2 * Pi);
-    return (float)((t - floor(t)) * 2 * Pi - Pi);
+    double t = (heading + PiDouble) / (2 * PiDouble);
+    return (float)((t - floor(t)) * 2 * PiDouble - PiDouble);
 }
 
 void PlacesRead(DataFile* file)

@@ -13,7 +13,11 @@
 
 namespace {
 
-enum class ConfigKind { Int, Track, Choice, Slider, Text, Ignored, UseFbo };
+// The groups stand for their own keys: the numbered gates and server
+// history, the bike setup block and the bindings.
+enum class ConfigKind {
+    Int, Track, Choice, Slider, Text, Ignored, UseFbo, Gates, BikeSetup, ServerHistory, Bindings
+};
 
 struct ConfigKey {
     const char* key;
@@ -23,7 +27,8 @@ struct ConfigKey {
 
 constexpr SettingsStoreRecord& C = SettingsStore;
 
-// The general keys in the order they are compared, up to the bindings.
+// Every key in the order the file is written; Ignored and UseFbo are read
+// only ("render_texture" holds the method).
 const ConfigKey ConfigKeys[] = {
     {"xres", ConfigKind::Int, &C.xres},
     {"yres", ConfigKind::Int, &C.yres},
@@ -36,9 +41,13 @@ const ConfigKey ConfigKeys[] = {
     {"skill", ConfigKind::Choice, &C.robotSkill},
     {"minutes", ConfigKind::Slider, &C.minutes},
     {"laps", ConfigKind::Slider, &C.laps},
+    {"slot%02d", ConfigKind::Gates, &C.gates},
     {"ghost_fade_distance", ConfigKind::Slider, &C.ghostFadeDistance},
     {"time_trial_abort", ConfigKind::Choice, &C.timeTrialAbort},
+    {nullptr, ConfigKind::BikeSetup, nullptr},
+    {"video_mode", ConfigKind::Choice, &C.videoMode},
     {"server_name", ConfigKind::Text, &C.serverName},
+    {"server_name_hist%02d", ConfigKind::ServerHistory, &C.serverHistory},
     {"ground_detail", ConfigKind::Slider, &C.groundDetail},
     {"ground_texture_distance", ConfigKind::Ignored, nullptr},
     {"ground_texture_detail", ConfigKind::Slider, &C.groundTextureDetail},
@@ -48,37 +57,71 @@ const ConfigKey ConfigKeys[] = {
     {"use_fbo", ConfigKind::UseFbo, &C.useFbo},
     {"render_texture", ConfigKind::Choice, &C.renderTexture},
     {"use_shader", ConfigKind::Choice, &C.useShader},
-    {"model_detail", ConfigKind::Slider, &C.modelDetail},
-    {"model_texture_detail", ConfigKind::Slider, &C.modelTextureDetail},
     {"roost_density", ConfigKind::Slider, &C.roostDensity},
     {"lens_flare", ConfigKind::Choice, &C.lensFlare},
     {"reflections", ConfigKind::Choice, &C.reflections},
     {"hide_rider", ConfigKind::Choice, &C.hideRider},
     {"rigid_camera", ConfigKind::Choice, &C.rigidCamera},
+    {"model_detail", ConfigKind::Slider, &C.modelDetail},
+    {"model_texture_detail", ConfigKind::Slider, &C.modelTextureDetail},
     {"fov", ConfigKind::Slider, &C.fov},
     {"first_person_height", ConfigKind::Slider, &C.firstPersonHeight},
     {"first_person_angle", ConfigKind::Slider, &C.firstPersonAngle},
     {"third_person_height", ConfigKind::Slider, &C.thirdPersonHeight},
     {"third_person_distance", ConfigKind::Slider, &C.thirdPersonDistance},
     {"volume", ConfigKind::Slider, &C.volume},
-};
-
-// Compared after the bindings (KeyBindingKeys).
-const ConfigKey ConfigKeysAfterBindings[] = {
-    {"video_mode", ConfigKind::Choice, &C.videoMode},
     {"playback_mode", ConfigKind::Choice, &C.playbackMode},
     {"billboard_optimize_lookahead", ConfigKind::Int, &C.billboardOptimizeLookahead},
+    {nullptr, ConfigKind::Bindings, nullptr},
 };
 
-void ConfigApply(const ConfigKey& entry, const char* value)
+// The index i < count whose numbered key (format with i) is key, else -1.
+int ConfigNumberedIndex(const char* format, int count, const char* key)
 {
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+        snprintf(name, sizeof name, format, i);
+        if (strcmp(key, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// 1 when key is the entry's (one of its keys for a group) and the value
+// was taken or refused; 0 for another entry's key.
+int ConfigApply(const ConfigKey& entry, const char* key, const char* value)
+{
+    int i = -1;
     switch (entry.kind) {
-    case ConfigKind::Int: {
-        int number;
-        if (sscanf(value, "%d", &number) == 1)
-            *(int*)entry.record = number;
+    case ConfigKind::Gates:
+        if ((i = ConfigNumberedIndex(entry.key, GateChoiceCount, key)) < 0)
+            return 0;
+        MenuChoiceSetByName(&C.gates[i], value);
+        return 1;
+    case ConfigKind::ServerHistory:
+        if ((i = ConfigNumberedIndex(entry.key, ServerHistoryCount, key)) < 0)
+            return 0;
+        if (strlen(value) < ServerNameMax)
+            strcpy(C.serverHistory[i], value);
+        return 1;
+    case ConfigKind::BikeSetup:
+        return BikeSetupKeyRead(key, value);
+    case ConfigKind::Bindings:
+        for (i = 0; i < KeyBindingCount; ++i)
+            if (strcmp(key, KeyBindingKeys[i]) == 0) {
+                KeyBindingParse(&C.bindings[i], value);
+                return 1;
+            }
+        return 0;
+    default:
         break;
     }
+    if (strcmp(key, entry.key) != 0)
+        return 0;
+    switch (entry.kind) {
+    case ConfigKind::Int:
+        IntegerFromText(value, (int*)entry.record);
+        break;
     case ConfigKind::Track:
         C.track = InternString(value);
         break;
@@ -91,35 +134,15 @@ void ConfigApply(const ConfigKey& entry, const char* value)
     case ConfigKind::Text:
         MenuTextFieldSetString((MenuTextField*)entry.record, value);
         break;
-    case ConfigKind::Ignored:
-        break;
     case ConfigKind::UseFbo:
         // A value that is no option leaves "Yes", so the direct method.
         MenuChoiceSetByName(&C.useFbo, value);
         C.renderTexture.index = C.useFbo.index == 0 ? 1 : 2;
         break;
+    default:
+        break;
     }
-}
-
-// The numbered keys, after every named one.
-void ConfigApplyNumbered(const char* key, const char* value)
-{
-    char name[32];
-    for (int i = 0; i < GateChoiceCount; ++i) {
-        snprintf(name, sizeof name, "slot%02d", i);
-        if (strcmp(key, name) == 0) {
-            MenuChoiceSetByName(&C.gates[i], value);
-            return;
-        }
-    }
-    for (int i = 0; i < ServerHistoryCount; ++i) {
-        snprintf(name, sizeof name, "server_name_hist%02d", i);
-        if (strcmp(key, name) == 0) {
-            if (strlen(value) < ServerNameMax)
-                strcpy(C.serverHistory[i], value);
-            return;
-        }
-    }
+    return 1;
 }
 
 void ConfigLine(char* line)
@@ -127,20 +150,9 @@ void ConfigLine(char* line)
     char* value = ConfigLineValue(line);
     if (!value)
         return;
-    if (BikeSetupKeyRead(line, value))
-        return;
     for (const ConfigKey& entry : ConfigKeys)
-        if (strcmp(line, entry.key) == 0)
-            return ConfigApply(entry, value);
-    for (int i = 0; i < KeyBindingCount; ++i)
-        if (strcmp(line, KeyBindingKeys[i]) == 0) {
-            KeyBindingParse(&C.bindings[i], value);
+        if (ConfigApply(entry, line, value))
             return;
-        }
-    for (const ConfigKey& entry : ConfigKeysAfterBindings)
-        if (strcmp(line, entry.key) == 0)
-            return ConfigApply(entry, value);
-    ConfigApplyNumbered(line, value);
 }
 
 // The folder of the chosen track; before the track list fills the choice,
@@ -153,44 +165,54 @@ const char* ConfigTrackFolder()
     return C.track ? C.track : "";
 }
 
-void ConfigWriteTo(DataFile* f)
+void ConfigWriteEntry(DataFile* f, const ConfigKey& entry)
 {
-    DataFilePrintf(f, "xres=%d\nyres=%d\ndraw_fps=%d\ndraw_time=%d\ndraw_ping=%d\nspy=%d\n", C.xres, C.yres,
-                   C.drawFps, C.drawTime, C.drawPing, C.spy);
-    DataFilePrintf(f, "track=%s\n", ConfigTrackFolder());
-    DataFilePrintf(f, "record=%s\nskill=%s\nminutes=%f\nlaps=%f\n", MenuChoiceText(&C.recordDemo),
-                   MenuChoiceText(&C.robotSkill), C.minutes.value, C.laps.value);
-    for (int i = 0; i < GateChoiceCount; ++i)
-        DataFilePrintf(f, "slot%02d=%s\n", i, MenuChoiceText(&C.gates[i]));
-    DataFilePrintf(f, "ghost_fade_distance=%f\ntime_trial_abort=%s\n", C.ghostFadeDistance.value,
-                   MenuChoiceText(&C.timeTrialAbort));
-    BikeSetupWrite(f);
-    DataFilePrintf(f, "video_mode=%s\nserver_name=%s\n", MenuChoiceText(&C.videoMode), C.serverName.buffer);
-    for (int i = 0; i < ServerHistoryCount; ++i)
-        DataFilePrintf(f, "server_name_hist%02d=%s\n", i, C.serverHistory[i]);
-    DataFilePrintf(f, "ground_detail=%f\nground_texture_detail=%f\n", C.groundDetail.value,
-                   C.groundTextureDetail.value);
-    DataFilePrintf(f, "ground_texture_dim=%s\nground_mipmaps=%s\ntexture_compress=%s\nrender_texture=%s\n",
-                   MenuChoiceText(&C.groundTextureDim), MenuChoiceText(&C.groundMipmaps), MenuChoiceText(&C.textureCompress),
-                   MenuChoiceText(&C.renderTexture));
-    DataFilePrintf(f, "use_shader=%s\nroost_density=%f\nlens_flare=%s\nreflections=%s\n", MenuChoiceText(&C.useShader),
-                   C.roostDensity.value, MenuChoiceText(&C.lensFlare), MenuChoiceText(&C.reflections));
-    DataFilePrintf(f, "hide_rider=%s\nrigid_camera=%s\nmodel_detail=%f\nmodel_texture_detail=%f\n",
-                   MenuChoiceText(&C.hideRider), MenuChoiceText(&C.rigidCamera), C.modelDetail.value,
-                   C.modelTextureDetail.value);
-    DataFilePrintf(f, "fov=%f\nfirst_person_height=%f\nfirst_person_angle=%f\n", C.fov.value,
-                   C.firstPersonHeight.value, C.firstPersonAngle.value);
-    DataFilePrintf(f, "third_person_height=%f\nthird_person_distance=%f\nvolume=%f\n", C.thirdPersonHeight.value,
-                   C.thirdPersonDistance.value, C.volume.value);
-    DataFilePrintf(f, "playback_mode=%s\nbillboard_optimize_lookahead=%d\n", MenuChoiceText(&C.playbackMode),
-                   C.billboardOptimizeLookahead);
-    for (int i = 0; i < KeyBindingCount; ++i) {
-        const KeyBinding& b = C.bindings[i];
-        if (b.keyName)
-            DataFilePrintf(f, "%s=(k)%s\n", KeyBindingKeys[i], b.keyName);
-        else if (b.axisName)
-            DataFilePrintf(f, "%s=(%f,%f)%s\n", KeyBindingKeys[i], (double)b.rangeLow, (double)b.rangeHigh,
-                           b.axisName);
+    switch (entry.kind) {
+    case ConfigKind::Int:
+        DataFilePrintf(f, "%s=%d\n", entry.key, *(const int*)entry.record);
+        break;
+    case ConfigKind::Track:
+        DataFilePrintf(f, "%s=%s\n", entry.key, ConfigTrackFolder());
+        break;
+    case ConfigKind::Choice:
+        DataFilePrintf(f, "%s=%s\n", entry.key, MenuChoiceText((const MenuChoice*)entry.record));
+        break;
+    case ConfigKind::Slider:
+        DataFilePrintf(f, "%s=%f\n", entry.key, ((const MenuSlider*)entry.record)->value);
+        break;
+    case ConfigKind::Text:
+        DataFilePrintf(f, "%s=%s\n", entry.key, ((const MenuTextField*)entry.record)->buffer);
+        break;
+    case ConfigKind::Ignored:
+    case ConfigKind::UseFbo:
+        break;
+    case ConfigKind::Gates:
+        for (int i = 0; i < GateChoiceCount; ++i) {
+            char name[32];
+            snprintf(name, sizeof name, entry.key, i);
+            DataFilePrintf(f, "%s=%s\n", name, MenuChoiceText(&C.gates[i]));
+        }
+        break;
+    case ConfigKind::BikeSetup:
+        BikeSetupWrite(f);
+        break;
+    case ConfigKind::ServerHistory:
+        for (int i = 0; i < ServerHistoryCount; ++i) {
+            char name[32];
+            snprintf(name, sizeof name, entry.key, i);
+            DataFilePrintf(f, "%s=%s\n", name, C.serverHistory[i]);
+        }
+        break;
+    case ConfigKind::Bindings:
+        for (int i = 0; i < KeyBindingCount; ++i) {
+            const KeyBinding& b = C.bindings[i];
+            if (b.keyName)
+                DataFilePrintf(f, "%s=(k)%s\n", KeyBindingKeys[i], b.keyName);
+            else if (b.axisName)
+                DataFilePrintf(f, "%s=(%f,%f)%s\n", KeyBindingKeys[i], (double)b.rangeLow, (double)b.rangeHigh,
+                               b.axisName);
+        }
+        break;
     }
 }
 
@@ -226,6 +248,7 @@ void ConfigWrite()
         VoskLog("Can't save '@config'\n");
         return;
     }
-    ConfigWriteTo(file);
+    for (const ConfigKey& entry : ConfigKeys)
+        ConfigWriteEntry(file, entry);
     DataFileCommit(file);
 }

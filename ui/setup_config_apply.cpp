@@ -4,17 +4,17 @@
 
 #include "bike/bike_setup.h"
 #include "bike/net_connection.h"
+#include "common/unit_math.h"
 #include "settings/settings_store.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double DegreesToRadians = 0.017453292519943295;
 constexpr double MphToFeetPerSecond = 22.0 / 15.0;
 
 float Value(const MenuSlider& slider) { return (float)slider.value; }
-float Radians(const MenuSlider& slider) { return (float)(slider.value * DegreesToRadians); }
+float Radians(const MenuSlider& slider) { return (float)(slider.value * RadiansPerDegree); }
 float Fraction(const MenuSlider& slider) { return (float)(slider.value * 0.01); }
 // 50 is the model's own damping; 0 halves it, 100 doubles it.
 float DampingFactor(const MenuSlider& slider) { return (float)std::pow(2.0, 0.02 * slider.value - 1); }

@@ -4,6 +4,8 @@
 #include "tests/bike/bike_fixture.h"
 
 #include "common/console.h"
+#include "common/strings.h"
+#include "media/texture_names.h"
 #include "terrain/terrain.h"
 
 #include <cmath>

@@ -54,6 +54,13 @@ TEST(Config, LinesOfTheFileSetTheirSettings)
     } cases[] = {
         {"xres = 800\n", [] { return std::to_string(C.xres); }, "640"},
         {"xres=800\nyres=600x\n", [] { return std::to_string(C.xres) + "x" + std::to_string(C.yres); }, "800x600"},
+        {"xres= +800\nyres=\t-12\n", [] { return std::to_string(C.xres) + "x" + std::to_string(C.yres); },
+         "800x-12"},
+        // Past int, or no digit after the sign: refused.
+        {"xres=2147483648\nyres=+-5\n", [] { return std::to_string(C.xres) + "x" + std::to_string(C.yres); },
+         "640x480"},
+        {"xres=-2147483648\nyres=- 5\n", [] { return std::to_string(C.xres) + "x" + std::to_string(C.yres); },
+         "-2147483648x480"},
         {"laps=75\n", [] { return Number(C.laps.value); }, Number(50)},
         {"laps=many\n", [] { return Number(C.laps.value); }, Number(5)},
         {"skill=expert\n", [] { return std::to_string(C.robotSkill.index); }, "0"},
@@ -95,13 +102,11 @@ TEST(Config, MissingFileChangesNothing)
     EXPECT_EQ(C.xres, 1234);
 }
 
-// Every kind of record changed, saved, read into the store as it was at
-// start and saved again: the same bytes, but for a history entry of 127
-// characters, which is written and never read back.
-TEST(Config, WhatIsWrittenReadsBackTheSame)
+namespace {
+
+// A record of every kind away from its default.
+void ChangeEveryKind()
 {
-    SettingsFolders folders;
-    StoreSnapshot fresh;
     C.xres = 1024;
     C.drawFps = 1;
     C.spy = 1;
@@ -113,13 +118,10 @@ TEST(Config, WhatIsWrittenReadsBackTheSame)
     C.videoMode.index = 1;
     MenuTextFieldSetString(&C.serverName, "race.example:4000");
     strcpy(C.serverHistory[0], "first.example");
-    std::string long127(127, 'q');
-    strcpy(C.serverHistory[15], long127.c_str());
     C.fov.value = 90;
     C.firstPersonHeight.value = 0.5;
     C.lensFlare.index = 0;
     C.bindings[BindThrottle] = {"Throttle", nullptr, 0, "joy.axis[1]", nullptr, 0.25f, 1, {}};
-    C.bindings[BindScreenshot].keyName = nullptr;  // unbound: not written
     C.setup.bike.index = 12;
     MenuTextFieldSetString(&C.setup.name, "Fast Rider");
     MenuTextFieldSetString(&C.setup.number, "42");
@@ -127,6 +129,21 @@ TEST(Config, WhatIsWrittenReadsBackTheSame)
     C.setup.rollDamping.value = 12;
     C.setup.riderMassDistribution.value = 0.45;
     C.setup.stopWheelies.index = 2;
+}
+
+} // namespace
+
+// Every kind of record changed, saved, read into the store as it was at
+// start and saved again: the same bytes, but for a history entry of 127
+// characters, which is written and never read back.
+TEST(Config, WhatIsWrittenReadsBackTheSame)
+{
+    SettingsFolders folders;
+    StoreSnapshot fresh;
+    ChangeEveryKind();
+    std::string long127(127, 'q');
+    strcpy(C.serverHistory[15], long127.c_str());
+    C.bindings[BindScreenshot].keyName = nullptr;  // unbound: not written
     ConfigWrite();
     std::string first = ReadWholeFile(folders.ConfigPath());
     EXPECT_NE(first.find("server_name_hist15=" + long127 + "\n"), std::string::npos);
@@ -142,6 +159,22 @@ TEST(Config, WhatIsWrittenReadsBackTheSame)
     std::string expected = first;
     expected.replace(expected.find(long127), long127.size(), "");
     EXPECT_EQ(second, expected);
+}
+
+// The whole file, byte for byte, as it is written and as it reads back.
+TEST(Config, WrittenAsTheFixedText)
+{
+    SettingsFolders folders;
+    StoreSnapshot fresh;
+    const std::string expected = ReadWholeFile(TRELMO_SOURCE_DIR "/tests/ui/config_written.txt");
+    ASSERT_FALSE(expected.empty());
+    ChangeEveryKind();
+    ConfigWrite();
+    EXPECT_EQ(ReadWholeFile(folders.ConfigPath()), expected);
+    fresh.Restore();
+    ConfigRead();
+    ConfigWrite();
+    EXPECT_EQ(ReadWholeFile(folders.ConfigPath()), expected);
 }
 
 // The whole file in its fixed order, from the initial store.
