@@ -6,29 +6,21 @@
 #include "common/data_stream.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr int ScanWidthUnlimited = 1000000;
-constexpr int ScanExponentLimit = 1 << 20;  // far past any finite value
-
-// 10^(2^k), k = 0..12, each correctly rounded by the compiler.
-constexpr long double PowersOfTen[] = {1e1L,  1e2L,   1e4L,   1e8L,   1e16L,   1e32L,  1e64L,
-                                       1e128L, 1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L};
-
-long double PowerOfTen(int exponent)
-{
-    long double power = 1.0L;
-    for (; exponent >= 4096; exponent -= 4096)
-        power *= PowersOfTen[12];
-    for (int bit = 11; bit >= 0; --bit)
-        if (exponent & (1 << bit))
-            power *= PowersOfTen[bit];
-    return power;
-}
+constexpr int ScanExponentLimit = 1 << 20;  // far past any finite value at any width
+// More significant digits than any value of the three stored types needs
+// to round right; the ones past it only say whether anything follows.
+constexpr size_t ScanDigitsKept = 12000;
 
 // Consumes white space; 0 when the data ends.
 int SkipSpace(DataFile* stream)
@@ -50,26 +42,34 @@ int DigitWorth(int byte)
     return 99;
 }
 
-// The decimal number of "%f" (every character counts toward the width):
-// 1 read into *value, 0 no digit.
-int ScanDecimal(DataFile* stream, int width, long double* value)
+// The decimal number of "%f" (every character counts toward the width),
+// written again as "[-]DIGITSeN" for the C library's correctly rounded
+// conversion: 1 read into *text, 0 no digit.
+int ScanDecimal(DataFile* stream, int width, std::string* text)
 {
-    int negative = 0;
+    text->clear();
     int byte = DataFilePeekc(stream);
     if (width > 0 && (byte == '-' || byte == '+')) {
-        negative = byte == '-';
+        if (byte == '-')
+            text->push_back('-');
         DataFileGetc(stream);
         --width;
     }
-    long double mantissa = 0.0L;
-    int seen = 0, point = 0;
+    const size_t first = text->size();
+    int seen = 0, point = 0, cutNonZero = 0;
     int64_t exponent = 0;
     while (width > 0) {
         byte = DataFilePeekc(stream);
         if (byte >= '0' && byte <= '9') {
-            mantissa = mantissa * 10.0L + (byte - '0');
             if (point)
                 exponent--;
+            if (text->size() - first < ScanDigitsKept) {
+                if (byte != '0' || text->size() > first)
+                    text->push_back((char)byte);
+            } else {
+                exponent++;
+                cutNonZero |= byte != '0';
+            }
         } else if (byte == '.' && !point) {
             point = 1;
         } else {
@@ -101,13 +101,18 @@ int ScanDecimal(DataFile* stream, int width, long double* value)
     // Checked only now: the exponent's bytes are consumed even without digits.
     if (!seen)
         return 0;
-    if (exponent > ScanExponentLimit)
-        exponent = ScanExponentLimit;
-    if (exponent < -ScanExponentLimit)
-        exponent = -ScanExponentLimit;
-    long double result = exponent >= 0 ? mantissa * PowerOfTen((int)exponent)
-                                       : mantissa * (1.0L / PowerOfTen((int)-exponent));
-    *value = negative ? -result : result;
+    if (text->size() == first) {
+        text->push_back('0');
+        return 1;
+    }
+    // A digit cut off that was not 0 still rounds a halfway value up.
+    if (cutNonZero) {
+        text->push_back('1');
+        exponent--;
+    }
+    char tail[24];
+    snprintf(tail, sizeof tail, "e%lld", (long long)exponent);
+    *text += tail;
     return 1;
 }
 
@@ -269,18 +274,21 @@ int DataFileVScanf(DataFile* stream, const char* format, va_list args)
                 result = inputFailure;
                 break;
             }
-            long double value;
-            if (!ScanDecimal(stream, width, &value)) {
+            std::string text;
+            if (!ScanDecimal(stream, width, &text)) {
                 result = count;
                 break;
             }
             if (store) {
+                // The conversion's ERANGE is no business of the caller's.
+                int error = errno;
                 if (longs >= 2)
-                    *va_arg(cursor, long double*) = value;
+                    *va_arg(cursor, long double*) = strtold(text.c_str(), nullptr);
                 else if (longs == 1)
-                    *va_arg(cursor, double*) = (double)value;
+                    *va_arg(cursor, double*) = strtod(text.c_str(), nullptr);
                 else
-                    *va_arg(cursor, float*) = (float)value;
+                    *va_arg(cursor, float*) = strtof(text.c_str(), nullptr);
+                errno = error;
                 count++;
             }
             break;

@@ -12,7 +12,6 @@
 #include "game/race_start.h"
 #include "media/texture.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -70,14 +69,29 @@ struct DemoHeader {
     int dropTick;
 };
 
+// "ZQ" and up to five numbers on the first line, each after any blanks;
+// the rest of the line is passed over. The count of numbers read.
+int ReadHeaderNumbers(DataFile* file, int* const (&numbers)[5])
+{
+    int count = 0;
+    if (DataFileGetc(file) != 'Z' || DataFileGetc(file) != 'Q')
+        return 0;
+    while (count < 5) {
+        DataFileScanf(file, "%*[ \t\v\f\r]");
+        if (DataFilePeekc(file) == '\n' || DataFileScanf(file, "%d", numbers[count]) != 1)
+            break;
+        ++count;
+    }
+    DataFileScanf(file, "%*[^\n]");
+    return DataFileGetc(file) == '\n' ? count : 0;
+}
+
 int ReadHeader(DataFile* file, DemoHeader* header)
 {
     char line[DemoLineBytes];
-    if (!DataFileGets(file, line, DemoLineBytes))
-        return 0;
     *header = {0, 0, 0, 0, DemoDefaultDropTick};
-    int numbers = sscanf(line, "ZQ%d %d %d %d %d", &header->version, &header->riderCount, &header->timeLimitTicks,
-                         &header->extraLaps, &header->dropTick);
+    int numbers = ReadHeaderNumbers(file, {&header->version, &header->riderCount, &header->timeLimitTicks,
+                                           &header->extraLaps, &header->dropTick});
     if (numbers < 3 || DemoFrameSize(header->version) == 0)
         return 0;
     // Lengths and a drop tick past what the race arithmetic holds would

@@ -1,6 +1,7 @@
 // Reading the ".series" files and their standings at start-up.
 #include "game/points_series.h"
 
+#include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
 #include "common/memory.h"
@@ -61,41 +62,57 @@ int SeriesSkillOf(const char* word)
     return SeriesExpert;
 }
 
-int SeriesEventRead(DataFile* file, SeriesEvent* event)
+// Null when read; else what is wrong with it.
+const char* SeriesEventRead(DataFile* file, SeriesEvent* event)
 {
     char name[SeriesTextMax + 1], folder[SeriesTextMax + 1];
     if (!SeriesTextRead(file, name) || !SeriesTextRead(file, folder))
-        return 0;
+        return "no name and track folder";
     event->track_name = InternString(name);
     event->track = SeriesTrackFind(folder);
-    return event->track >= 0 && DataFileScanf(file, "%d %d", &event->minutes, &event->laps) == 2 &&
-           SeriesIntsRead(file, event->heat_points, SeriesPointsListed) &&
-           SeriesIntsRead(file, event->points, SeriesPointsListed);
+    if (event->track < 0)
+        return "its track folder is not in the track list";
+    if (DataFileScanf(file, "%d %d", &event->minutes, &event->laps) != 2)
+        return "no minutes and laps";
+    if (!SeriesIntsRead(file, event->heat_points, SeriesPointsListed) ||
+        !SeriesIntsRead(file, event->points, SeriesPointsListed))
+        return "fewer than 40 points in a list";
+    return nullptr;
 }
 
-// The file's fields; 0 when the series is to be passed over.
-int SeriesFileRead(DataFile* file, Series* series)
+// The file's fields, or the line that says why the series is passed over.
+int SeriesFileRead(DataFile* file, Series* series, std::string* fault)
 {
     char text[SeriesTextMax + 1];
-    if (!SeriesTextRead(file, text))
+    if (!SeriesTextRead(file, text)) {
+        *fault = "no title";
         return 0;
+    }
     series->title = InternString(text);
     int n;
-    if (DataFileScanf(file, "%d %1023s", &n, text) != 2 || n < 0 || n + 1 > RaceSlotCount)
+    if (DataFileScanf(file, "%d %1023s", &n, text) != 2 || n < 0 || n + 1 > RaceSlotCount) {
+        *fault = "no robot count from 0 to 159 and skill";
         return 0;
+    }
     series->robot_count = n;
     series->skill = SeriesSkillOf(text);
-    if (!SeriesIntsRead(file, series->rider_numbers, n))
+    if (!SeriesIntsRead(file, series->rider_numbers, n)) {
+        *fault = "fewer rider numbers than robots";
         return 0;
+    }
     int count;
     // A huge count would fail the allocation and end the program.
-    if (DataFileScanf(file, "%d", &count) != 1 || count < 1 || count > SeriesEventMax)
+    if (DataFileScanf(file, "%d", &count) != 1 || count < 1 || count > SeriesEventMax) {
+        *fault = "no event count from 1 to " + std::to_string(SeriesEventMax);
         return 0;
+    }
     series->events = (SeriesEvent*)MustCalloc((size_t)count, sizeof(SeriesEvent));
     series->event_count = count;
     for (int e = 0; e < count; ++e)
-        if (!SeriesEventRead(file, &series->events[e]))
+        if (const char* wrong = SeriesEventRead(file, &series->events[e])) {
+            *fault = "event " + std::to_string(e + 1) + ": " + wrong;
             return 0;
+        }
     return 1;
 }
 
@@ -158,8 +175,10 @@ int SeriesLoadAll()
         if (!file)
             continue;
         Series* series = &SeriesList.series[SeriesList.count];
-        int read = SeriesFileRead(file.get(), series);
+        std::string fault;
+        int read = SeriesFileRead(file.get(), series, &fault);
         if (!read) {
+            ConsolePrintf("Warning: points series '%.900s' passed over: %s", *name, fault.c_str());
             SeriesRecordFree(series);
             continue;
         }

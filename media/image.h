@@ -15,6 +15,13 @@ struct DataFile;
 constexpr int ImageSideMax = 16384;
 constexpr int64_t ImagePixelsMax = int64_t(1) << 27;
 int ImageSizeValid(int64_t width, int64_t height);
+// A PNG is refused when a chunk other than the pixels' IDAT holds more
+// than PngChunkBytesMax bytes (the generator writes options texts of a few
+// dozen; colour profiles from paint programs stay far below) or when it
+// holds more than PngAncillaryChunksMax ancillary chunks (the generator
+// writes one or two).
+constexpr int PngChunkBytesMax = 1 << 20;
+constexpr int PngAncillaryChunksMax = 32;
 
 // Pixels of the whole chain: the sum of w*h over every level above 1 x 1,
 // plus one (1 for a non-positive size).

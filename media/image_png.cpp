@@ -19,17 +19,39 @@ namespace {
 
 constexpr int InfoFileMax = 64 * 1024;
 
-void PngReadCallback(png_structp png, png_bytep data, size_t length)
+// Where the read stands in the chunk sequence that follows the signature.
+struct PngChunkWatch {
+    png_byte header[8];
+    int headerBytes = 0;
+    uint64_t chunkLeft = 0;  // data and CRC bytes of the current chunk
+    int ancillary = 0;
+};
+
+// libpng only warns of a chunk past its bound and then allocates it anyway,
+// so each chunk header is judged here first. The pixels' IDAT chunks are
+// streamed, never held whole, and have no bound but the image's.
+void PngChunkWatchRead(png_structp png, PngChunkWatch* watch, png_const_bytep data, size_t length)
 {
-    DataFile* file = (DataFile*)png_get_io_ptr(png);
     while (length > 0) {
-        int part = (int)std::min<size_t>(length, INT_MAX);
-        int got = DataFileRead(file, data, part);
-        // A file that ends early must stop libpng, not leave it old bytes.
-        if (got != part)
-            png_error(png, "PNG data ends early");
-        data += part;
-        length -= (size_t)part;
+        if (watch->chunkLeft > 0) {
+            size_t skip = (size_t)std::min<uint64_t>(watch->chunkLeft, length);
+            watch->chunkLeft -= skip;
+            data += skip;
+            length -= skip;
+            continue;
+        }
+        watch->header[watch->headerBytes++] = *data++;
+        length--;
+        if (watch->headerBytes < 8)
+            continue;
+        watch->headerBytes = 0;
+        png_uint_32 size = png_get_uint_32(watch->header);
+        if (size > (png_uint_32)PngChunkBytesMax && memcmp(watch->header + 4, "IDAT", 4) != 0)
+            png_error(png, "chunk too large");
+        // Bit 5 of the first letter marks an ancillary chunk.
+        if ((watch->header[4] & 0x20) && ++watch->ancillary > PngAncillaryChunksMax)
+            png_error(png, "too many chunks");
+        watch->chunkLeft = (uint64_t)size + 4;
     }
 }
 
@@ -90,6 +112,7 @@ struct PngJob {
     size_t optionsLength = 0;
     int width = 0, height = 0, channels = 0;
     int gray16 = 0;
+    PngChunkWatch watch;
 
     ~PngJob()
     {
@@ -102,6 +125,23 @@ struct PngJob {
             DataFileClose(file);
     }
 };
+
+void PngReadCallback(png_structp png, png_bytep data, size_t length)
+{
+    PngJob* job = (PngJob*)png_get_io_ptr(png);
+    png_bytep start = data;
+    size_t count = length;
+    while (length > 0) {
+        int part = (int)std::min<size_t>(length, INT_MAX);
+        int got = DataFileRead(job->file, data, part);
+        // A file that ends early must stop libpng, not leave it old bytes.
+        if (got != part)
+            png_error(png, "PNG data ends early");
+        data += part;
+        length -= (size_t)part;
+    }
+    PngChunkWatchRead(png, &job->watch, start, count);
+}
 
 int PngOpen(PngJob* job)
 {
@@ -119,6 +159,10 @@ int PngOpen(PngJob* job)
     if (!job->info || !job->endInfo)
         return 0;
     png_set_user_limits(job->png, ImageSideMax, ImageSideMax);
+    // Also the most a compressed text or profile may unpack to.
+    png_set_chunk_malloc_max(job->png, PngChunkBytesMax);
+    // libpng keeps two chunks fewer than it is given.
+    png_set_chunk_cache_max(job->png, PngAncillaryChunksMax + 2);
     return 1;
 }
 
@@ -134,7 +178,7 @@ int PngDecode(PngJob* job)
 {
     if (setjmp(png_jmpbuf(job->png)))
         return 0;
-    png_set_read_fn(job->png, job->file, PngReadCallback);
+    png_set_read_fn(job->png, job, PngReadCallback);
     png_set_sig_bytes(job->png, 8);
     png_read_info(job->png, job->info);
     png_uint_32 w, h;

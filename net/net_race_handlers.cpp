@@ -133,6 +133,8 @@ void NetStateRecordsHandle(const NetServerDatagram& d)
 {
     size_t present = NetStateRecordCount(d);
     int64_t now = std::max<int64_t>(NetTickNow(), NetServerTickFits(d.serverTick) ? d.serverTick : 0);
+    // The echo goes with each record: a state without records leaves the
+    // own ping as it was.
     for (size_t i = 0; i < present; ++i) {
         StateRecordApply(NetStateRecordAt(d, i), now);
         NetEchoApply(d.echo);

@@ -246,6 +246,8 @@ void ReadDecals(Terrain* terrain, const char* folder)
             } else {
                 decal.texture = TextureLoad(name);
             }
+            if (!decal.pixels && !decal.texture)
+                ConsolePrintf("Warning: 'decals' record %d: can't load '%.900s'", record, name);
         }
         DecalAppend(terrain, decal, name);
     }
@@ -298,6 +300,9 @@ int TerrainLoad(Terrain* terrain, const char* folder, int method)
         ConsolePrint("Bad height field parameters");
         return 0;
     }
+    // Taken as written: the samples then run from the top down.
+    if (minimum > maximum)
+        ConsolePrintf("Warning: 'terrain.hf': minimum height %g lies above maximum %g", minimum, maximum);
     int raw = DataFileGetc(file.get()) == ':';
     memset(terrain->windowFilled, 0, sizeof terrain->windowFilled);
     memset(terrain->windowStamps, 0, sizeof terrain->windowStamps);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The table passes untyped slots; each conversion reads the type it expects.
@@ -43,18 +44,19 @@ struct TextStream {
 std::string Render(const char* kinds, ScanSlot* slots)
 {
     std::string out;
-    char piece[1200];
     for (int k = 0; kinds[k]; ++k) {
         const ScanSlot& slot = slots[k];
+        char number[64];
         switch (kinds[k]) {
-        case 'i': snprintf(piece, sizeof piece, "%d", slot.i); break;
-        case 'h': snprintf(piece, sizeof piece, "%d", slot.h); break;
-        case 'f': snprintf(piece, sizeof piece, "%g", slot.f); break;
-        case 'd': snprintf(piece, sizeof piece, "%g", slot.d); break;
-        case 'L': snprintf(piece, sizeof piece, "%Lg", slot.ld); break;
-        default: snprintf(piece, sizeof piece, "[%s]", slot.s); break;
+        case 'i': snprintf(number, sizeof number, "%d", slot.i); break;
+        case 'h': snprintf(number, sizeof number, "%d", slot.h); break;
+        case 'f': snprintf(number, sizeof number, "%g", slot.f); break;
+        case 'd': snprintf(number, sizeof number, "%g", slot.d); break;
+        case 'L': snprintf(number, sizeof number, "%Lg", slot.ld); break;
+        default: number[0] = 0; break;
         }
-        out += (k ? " " : "") + std::string(piece);
+        out += k ? " " : "";
+        out += number[0] ? std::string(number) : "[" + std::string(slot.s) + "]";
     }
     return out;
 }
@@ -191,20 +193,21 @@ TEST(DataFileScanf, ReadIntAndSkipComments)
 
 namespace {
 
-int UlpDistance(float a, float b)
+// A value's bytes as text, so that -0 and 0 differ and long double padding
+// is left out.
+template <typename T>
+std::string Bits(T value)
 {
-    int32_t x, y;
-    memcpy(&x, &a, 4);
-    memcpy(&y, &b, 4);
-    return std::abs(x - y);
-}
-
-int64_t UlpDistance(double a, double b)
-{
-    int64_t x, y;
-    memcpy(&x, &a, 8);
-    memcpy(&y, &b, 8);
-    return x > y ? x - y : y - x;
+    unsigned char bytes[sizeof(T)];
+    memcpy(bytes, &value, sizeof bytes);
+    size_t used = std::is_same_v<T, long double> ? 10 : sizeof(T);
+    std::string text;
+    char hex[3];
+    for (size_t i = used; i-- > 0;) {
+        snprintf(hex, sizeof hex, "%02x", bytes[i]);
+        text += hex;
+    }
+    return text;
 }
 
 // A number text the two scanners read alike for the conversion.
@@ -250,8 +253,7 @@ std::string RandomNumber(std::mt19937& random, char conversion)
 } // namespace
 
 // glibc's sscanf and ours agree wherever the two are defined alike: no
-// "0x" for %x, no overflow, no inf or nan, one unit in the last place
-// allowed for %f.
+// "0x" for %x, no overflow, no inf or nan; %f to the bit.
 TEST(DataFileScanf, AgreesWithTheCLibraryOnNumbers)
 {
     std::mt19937 random(20240611);
@@ -302,14 +304,14 @@ TEST(DataFileScanf, AgreesWithTheCLibraryOnNumbers)
             float expected = 0, got = 0;
             ASSERT_EQ(sscanf(line, format, &expected, &libraryCount), 1) << line;
             ASSERT_EQ(DataFileScanf(f, format, &got, &ourCount), 1) << line;
-            EXPECT_LE(UlpDistance(expected, got), 1) << format << " on " << line;
+            EXPECT_EQ(Bits(expected), Bits(got)) << format << " on " << line;
             break;
         }
         case 'F': {
             double expected = 0, got = 0;
             ASSERT_EQ(sscanf(line, format, &expected, &libraryCount), 1) << line;
             ASSERT_EQ(DataFileScanf(f, format, &got, &ourCount), 1) << line;
-            EXPECT_LE(UlpDistance(expected, got), 1) << format << " on " << line;
+            EXPECT_EQ(Bits(expected), Bits(got)) << format << " on " << line;
             break;
         }
         default: {
@@ -334,4 +336,57 @@ TEST(DataFileScanf, AgreesWithTheCLibraryOnNumbers)
         ++checked;
     }
     EXPECT_EQ(checked, 4000);
+}
+
+// Long mantissas, long exponents and the edges of each type's range read
+// as the C library's correctly rounded conversions read them.
+TEST(DataFileScanf, DecimalsAgreeWithStrtodAtTheEdges)
+{
+    const std::string zeros(5000, '0');
+    const std::string nines(20000, '9');
+    const std::string tiesBelow = "9007199254740993" + std::string(13000, '0');
+    const std::string cases[] = {
+        // long mantissas that overflow any type before their exponent
+        "1" + zeros + "e-4990",
+        "-1" + zeros + "e-4990",
+        "1" + zeros + "." + zeros + "e-4995",
+        "0." + zeros + "1e5001",
+        "." + zeros + "25e5000",
+        nines + "e-20000",
+        nines + "." + nines,
+        // halfway between two doubles, and a digit far behind that decides
+        "9007199254740993",
+        tiesBelow,
+        tiesBelow + "1",
+        tiesBelow + "1e-13001",
+        "16777217",
+        "16777217." + std::string(12500, '0') + "1",
+        // long exponents
+        "1e" + std::string(400, '0') + "1",
+        "1e-" + std::string(400, '0') + "1",
+        "1e99999999999999999999",
+        "1e-99999999999999999999",
+        "0e99999999999",
+        "-0." + zeros,
+        // the edges of float, double and long double
+        "3.4028234663852886e38", "3.4028235677973366e38", "3.4028235677973367e38",
+        "1.1754943508222875e-38", "1.4012984643248171e-45", "7.006492321624085e-46", "7.006492321624086e-46",
+        "1.7976931348623157e308", "1.7976931348623158e308", "1.797693134862315807937289714053e308",
+        "2.2250738585072011e-308", "2.2250738585072012e-308", "4.9406564584124654e-324",
+        "2.4703282292062327e-324", "2.4703282292062328e-324",
+        "1.18973149535723176502e4932", "1.18973149535723176509e4932", "1.2e4932",
+        "3.64519953188247460253e-4951", "1.8225997659412373e-4951", "1.8225997659412374e-4951", "1e-4952",
+        "0.1", "-2.5e-3", "123456789012345678901234567890",
+    };
+    for (const std::string& number : cases) {
+        SCOPED_TRACE(number.substr(0, 60));
+        TextStream text(number + " " + number + " " + number);
+        float f = 0;
+        double d = 0;
+        long double ld = 0;
+        ASSERT_EQ(DataFileScanf(text.get(), "%f %lf %Lf", &f, &d, &ld), 3);
+        EXPECT_EQ(Bits(f), Bits(strtof(number.c_str(), nullptr)));
+        EXPECT_EQ(Bits(d), Bits(strtod(number.c_str(), nullptr)));
+        EXPECT_EQ(Bits(ld), Bits(strtold(number.c_str(), nullptr)));
+    }
 }

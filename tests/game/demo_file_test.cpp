@@ -63,6 +63,12 @@ TEST_F(DemoTest, HeaderNumbers)
         {"ZQ05 0 0 0 1800", 5, 0, 0, 0, 1800},
         // The longest race and latest drop the race arithmetic holds.
         {"ZQ05 1 11059200 1000 11059200", 5, 1, 11059200, 1000, 11059200},
+        // Any blanks before a number, signs, and whatever follows on the line.
+        {"ZQ 05\t+1  500 \r", 5, 1, 500, 0, 1792},
+        {"ZQ5 1 500 2 x 7", 5, 1, 500, 2, 1792},
+        {"ZQ5 1 500 2 100 9 9", 5, 1, 500, 2, 100},
+        // A number past 32 bits wraps, as every integer the game reads.
+        {"ZQ05 4294967297 500", 5, 1, 500, 0, 1792},
     };
     for (const Case& c : cases) {
         RaceLength = {77, 77};
@@ -86,6 +92,7 @@ TEST_F(DemoTest, HeaderRefused)
         "ZQ06 1 0 0 1792\nravorireve\nkx250f(2009)||||\n1\n",
         "ZQ03 1 0 0 1792\nravorireve\nkx250f(2009)||||\n1\n",
         "ZQ05 1\nravorireve\nkx250f(2009)||||\n1\n",
+        "ZQ05 1\n0\nravorireve\nkx250f(2009)||||\n1\n",  // the numbers all on the first line
         "QZ05 1 0 0 1792\nravorireve\nkx250f(2009)||||\n1\n",
         "ZQ05 1 0 0 1792\nravorireve\nkx250f(2009)||||\n1",    // number line unended
         "ZQ05 1 0 0 1792\nravorireve\nkx250f(2009)||||",        // rider line unended

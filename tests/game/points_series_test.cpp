@@ -4,6 +4,7 @@
 #include "platform/vosk_base.h"
 #include "tests/game/race_fixture.h"
 #include "track/track_values.h"
+#include "tests/support/console_watch.h"
 #include "tests/support/save_temporaries.h"
 
 #include <csignal>
@@ -76,32 +77,46 @@ TEST_F(SeriesTest, Loader)
     struct Case {
         const char* title;  // as loaded
         std::string text;
-        int skill;          // -1: passed over
+        int skill;            // -1: passed over
+        const char* refusal;  // then the console says why
     };
     const std::string one = "one ravorireve";
     const Case cases[] = {
-        {"novice", SeriesText("novice", "3", "Novice", {one}), 0},
-        {"amateur", SeriesText("amateur", "3", "Amateur", {one}), 1},
-        {"expert", SeriesText("expert", "3", "expert", {one}), 2},
-        {"other", SeriesText("other", "0", "Pro", {one, "\"Two words\" \"flatland\""}), 2},
-        {"A cup with blanks", SeriesText("\"A cup with blanks\"", "159", "Expert", {one}), 2},
-        {"unknown track", SeriesText("\"unknown track\"", "3", "Novice", {one, "two nowhere"}), -1},
-        {"160 robots", SeriesText("\"160 robots\"", "160", "Novice", {one}), -1},
-        {"39 points", SeriesText("\"39 points\"", "3", "Novice", {one}, 39), -1},
-        {"negative count", SeriesText("\"negative count\"", "-1", "Novice", {one}), -1},
-        {"no events", SeriesText("\"no events\"", "3", "Novice", {}), -1},
-        {"truncated", SeriesText("truncated", "3", "Novice", {one}).substr(0, 60), -1},
+        {"novice", SeriesText("novice", "3", "Novice", {one}), 0, nullptr},
+        {"amateur", SeriesText("amateur", "3", "Amateur", {one}), 1, nullptr},
+        {"expert", SeriesText("expert", "3", "expert", {one}), 2, nullptr},
+        {"other", SeriesText("other", "0", "Pro", {one, "\"Two words\" \"flatland\""}), 2, nullptr},
+        {"A cup with blanks", SeriesText("\"A cup with blanks\"", "159", "Expert", {one}), 2, nullptr},
+        {"unknown track", SeriesText("\"unknown track\"", "3", "Novice", {one, "two nowhere"}), -1,
+         "event 2: its track folder is not in the track list"},
+        {"160 robots", SeriesText("\"160 robots\"", "160", "Novice", {one}), -1,
+         "no robot count from 0 to 159 and skill"},
+        {"39 points", SeriesText("\"39 points\"", "3", "Novice", {one}, 39), -1,
+         "event 1: fewer than 40 points in a list"},
+        {"negative count", SeriesText("\"negative count\"", "-1", "Novice", {one}), -1,
+         "no robot count from 0 to 159 and skill"},
+        {"no events", SeriesText("\"no events\"", "3", "Novice", {}), -1, "no event count from 1 to 1000"},
+        {"truncated", SeriesText("truncated", "3", "Novice", {one}).substr(0, 60), -1,
+         "event 1: fewer than 40 points in a list"},
+        {"few riders", "\"few riders\" 3 Novice 20 21", -1, "fewer rider numbers than robots"},
+        {"no minutes", "\"no minutes\" 0 Novice 1 one ravorireve x", -1, "event 1: no minutes and laps"},
+        {"", "\"", -1, "no title"},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         Put("s" + std::to_string(i) + ".series", cases[i].text);
     Put("not_a_series.seriesx", cases[0].text);
+    ConsoleWatch console;
     Load();
     auto loaded = ByTitle();
     int count = 0;
-    for (const Case& c : cases) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         auto found = loaded.find(c.title);
         if (c.skill < 0) {
             EXPECT_EQ(found, loaded.end()) << c.title;
+            std::string name = "s" + std::to_string(i) + ".series";
+            EXPECT_TRUE(console.Printed("Warning: points series '" + name + "' passed over: " + c.refusal))
+                << c.title;
             continue;
         }
         ASSERT_NE(found, loaded.end()) << c.title;

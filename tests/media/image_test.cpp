@@ -16,6 +16,14 @@
 #include <sys/resource.h>
 #include <csignal>
 #include <vector>
+#include <zlib.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator interface (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+#endif
 
 namespace {
 
@@ -464,6 +472,110 @@ TEST(ImagePng, DamagedAndHostileFilesFail)
     uint16_t* samples = nullptr;
     int w, h;
     EXPECT_FALSE(PngReadGray16((dir / "wide.png").c_str(), &samples, &w, &h));
+}
+
+namespace {
+
+// A chunk declaring its own length, or the given one.
+std::string PngChunkBytes(const char* type, const std::string& data, int64_t declared = -1)
+{
+    if (declared < 0)
+        declared = (int64_t)data.size();
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += (char)((uint32_t)declared >> shift);
+    std::string body = std::string(type, 4) + data;
+    uLong crc = crc32(0, (const Bytef*)body.data(), (uInt)body.size());
+    out += body;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += (char)(crc >> shift);
+    return out;
+}
+
+// The most the heap held above its level at the start, while recording.
+struct HeapPeak {
+    static inline size_t base, peak;
+    static inline bool recording;
+    static void OnMalloc(const volatile void*, size_t)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        if (recording)
+            peak = std::max(peak, __sanitizer_get_current_allocated_bytes() - base);
+#endif
+    }
+    static void OnFree(const volatile void*) {}
+    HeapPeak()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        static int installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+        (void)installed;
+        base = __sanitizer_get_current_allocated_bytes();
+#endif
+        peak = 0;
+        recording = true;
+    }
+    ~HeapPeak() { recording = false; }
+};
+
+} // namespace
+
+// A chunk past the bounds is refused from its header, before libpng
+// allocates the length it declares.
+TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the heap peak is read through the sanitizer's allocator";
+#endif
+    TempDir dir;
+    PngPicture picture;
+    picture.width = 16;
+    picture.height = 16;
+    picture.rows.resize(16 * 16 * 3, 0x40);
+    ASSERT_TRUE(PngFixture(dir / "good.png", picture));
+    std::string good = ReadWholeFile(dir / "good.png");
+    const size_t afterHeader = 8 + 25;  // the signature and IHDR
+    const std::string keyword("Comment", 8);  // with its terminator
+    auto text = [&](size_t bytes) { return PngChunkBytes("tEXt", keyword + std::string(bytes - 8, 'x')); };
+    auto texts = [&](int count) {
+        std::string all;
+        for (int i = 0; i < count; i++)
+            all += PngChunkBytes("tEXt", keyword + "[" + std::to_string(i) + "]");
+        return all;
+    };
+    const std::string hostileBody = keyword + std::string(1600, 'x');
+    struct Case {
+        const char* what;
+        std::string chunks;  // inserted after IHDR
+        bool loads;
+    } cases[] = {
+        {"text at the bound", text(PngChunkBytesMax), true},
+        {"text one past", text(PngChunkBytesMax + 1), false},
+        {"tEXt declaring 2^31-1", PngChunkBytes("tEXt", hostileBody, 0x7fffffff), false},
+        {"zTXt declaring 2^31-1", PngChunkBytes("zTXt", hostileBody, 0x7fffffff), false},
+        {"iCCP declaring 2^31-1", PngChunkBytes("iCCP", hostileBody, 0x7fffffff), false},
+        {"unknown declaring 2^31-1", PngChunkBytes("abCd", hostileBody, 0x7fffffff), false},
+        {"ancillary chunks at the bound", texts(PngAncillaryChunksMax), true},
+        {"one ancillary chunk past", texts(PngAncillaryChunksMax + 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(dir / "map.png", good.substr(0, afterHeader) + c.chunks + good.substr(afterHeader));
+        Image image;
+        size_t peak;
+        {
+            HeapPeak heap;
+            image = ReadPng(dir / "map.png");
+            peak = HeapPeak::peak;
+        }
+        EXPECT_EQ(image.ok, c.loads);
+        // The picture, its chain and the text at the bound fit in a few MiB.
+        EXPECT_LT(peak, (size_t)8 << 20);
+    }
+    // Every text let through is kept.
+    WriteWholeFile(dir / "texts.png", good.substr(0, afterHeader) + texts(PngAncillaryChunksMax) + good.substr(afterHeader));
+    Image image = ReadPng(dir / "texts.png");
+    EXPECT_NE(image.options.find("[0][1]"), std::string::npos);
+    EXPECT_NE(image.options.find("[31]"), std::string::npos);
 }
 
 TEST(ImagePng, ReadRgbaOfEveryFormat)

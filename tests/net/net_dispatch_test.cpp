@@ -119,6 +119,22 @@ TEST_F(NetReceiving, TheWholeConversationToARunningRace)
     EXPECT_EQ(NetConnection.serverTick, 1200u);
 }
 
+// The echo comes with the records: a state without any leaves the own
+// ping as it was, one with several sets it as one with a single record.
+TEST_F(NetReceiving, TheEchoSetsTheOwnPingWithTheRecords)
+{
+    JoinRace();
+    Step(Join({StateDg(1, 1010, 0, 1), StateRecord(5, 4, 200, StateAt(30))}));
+    int32_t before = NetRiderPing(3);
+    uint32_t echo = (uint32_t)RaceClock.tick - 7;
+    ASSERT_NE(before, 7);
+    Step(StateDg(1, 1011, echo, 0));
+    EXPECT_EQ(NetRiderPing(3), before);
+    Step(Join({StateDg(1, 1012, echo, 3), StateRecord(5, 4, 201, StateAt(30)), StateRecord(5, 4, 202, StateAt(30)),
+               StateRecord(5, 4, 203, StateAt(30))}));
+    EXPECT_EQ(NetRiderPing(3), RaceClock.tick - (int32_t)echo);
+}
+
 TEST_F(NetReceiving, AnOlderRecordOrOneRunningPastTheEndChangesNothing)
 {
     JoinRace();

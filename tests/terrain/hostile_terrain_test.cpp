@@ -31,20 +31,23 @@ TEST(HostileTerrain, HeaderRangesAtBothEnds)
     struct Case {
         const char* header;
         const char* refusal;  // null: loads
+        const char* warning;  // a line for a header that loads
     };
     const Case cases[] = {
-        {"7 2 3.4e38 3.4e38", "'terrain.hf': minimum height out of range"},
-        {"7 2 -1e38 1e38", "'terrain.hf': minimum height out of range"},
-        {"7 2 -2147483648 1e7", "'terrain.hf': minimum height out of range"},
-        {"7 2 0 1e23", "'terrain.hf': maximum height out of range"},
-        {"7 2 -50000 50000", nullptr},
-        {"7 2 -50001 0", "'terrain.hf': minimum height out of range"},
-        {"7 2 0 50001", "'terrain.hf': maximum height out of range"},
-        {"7 0.001 0 1", "'terrain.hf': spacing out of range"},
-        {"7 0.25 0 1", nullptr},
-        {"7 0.249 0 1", "'terrain.hf': spacing out of range"},
-        {"7 64 0 1", nullptr},
-        {"7 64.01 0 1", "'terrain.hf': spacing out of range"},
+        {"7 2 3.4e38 3.4e38", "'terrain.hf': minimum height out of range", nullptr},
+        {"7 2 -1e38 1e38", "'terrain.hf': minimum height out of range", nullptr},
+        {"7 2 -2147483648 1e7", "'terrain.hf': minimum height out of range", nullptr},
+        {"7 2 0 1e23", "'terrain.hf': maximum height out of range", nullptr},
+        {"7 2 -50000 50000", nullptr, nullptr},
+        {"7 2 -50001 0", "'terrain.hf': minimum height out of range", nullptr},
+        {"7 2 0 50001", "'terrain.hf': maximum height out of range", nullptr},
+        {"7 0.001 0 1", "'terrain.hf': spacing out of range", nullptr},
+        {"7 0.25 0 1", nullptr, nullptr},
+        {"7 0.249 0 1", "'terrain.hf': spacing out of range", nullptr},
+        {"7 64 0 1", nullptr, nullptr},
+        {"7 64.01 0 1", "'terrain.hf': spacing out of range", nullptr},
+        {"7 2 17.1 2.4", nullptr, "Warning: 'terrain.hf': minimum height 17.1 lies above maximum 2.4"},
+        {"7 2 2.4 2.4", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
@@ -57,6 +60,13 @@ TEST(HostileTerrain, HeaderRangesAtBothEnds)
         if (c.refusal) {
             EXPECT_TRUE(console.Printed(c.refusal));
             EXPECT_TRUE(console.Printed("Bad height field parameters"));
+        } else {
+            EXPECT_EQ(console.Lines().size(), c.warning ? 2u : 1u);  // and the rendering method
+            if (c.warning) {
+                EXPECT_TRUE(console.Printed(c.warning));
+            }
+            // Sample 0 stands for the minimum, whichever side it lies.
+            EXPECT_EQ(t->heights[0], t->minHeight);
         }
         TerrainFree(t);
     }
@@ -115,6 +125,7 @@ TEST(HostileTerrain, DecalsKeepToTheirRangesAndTheDataFolders)
     Terrain* t = ActiveTerrain;
     ASSERT_EQ(TerrainLoad(t, "@tr", 1), 1);
     EXPECT_TRUE(console.Printed("Warning: refused name '/etc/hostname'"));
+    EXPECT_TRUE(console.Printed("Warning: 'decals' record 3: can't load '@b.png'"));
     EXPECT_TRUE(console.Printed("Warning: 'decals' record 2 out of range; skipped"));
     EXPECT_TRUE(console.Printed("Warning: 'decals' record 4 out of range; skipped"));
     ASSERT_EQ(t->decals.count, 2);

@@ -2,37 +2,14 @@
 // console lines printed while it is read.
 #pragma once
 
-#include "common/console.h"
 #include "common/data_names.h"
+#include "tests/support/console_watch.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-// Every console line printed after it was made, without line breaks.
-struct ConsoleWatch {
-    int start = ConsoleRing.head;
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> out;
-        for (int k = start; k != ConsoleRing.head; k = (k + 1) % ConsoleRingLines) {
-            std::string line = ConsoleRing.lines[k];
-            while (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            out.push_back(line);
-        }
-        return out;
-    }
-    bool Printed(const std::string& text) const
-    {
-        for (const std::string& line : Lines())
-            if (line == text)
-                return true;
-        return false;
-    }
-};
 
 // The per-user folder in a temporary folder, no second search folder; the
 // track "@tr" in it.
