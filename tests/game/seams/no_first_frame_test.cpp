@@ -43,10 +43,10 @@ TEST(GameMain, AStartUpWithoutAFrameShutsDownWhatItMadeAndEndsWithOne)
 
     EXPECT_EQ(GameMain(2, argv), 1);
     EXPECT_EQ(FrameCalls, 162);
-    ASSERT_EQ(Sleeps.size(), 163u);
+    // One after each failed try, and no closing pause.
+    ASSERT_EQ(Sleeps.size(), 162u);
     EXPECT_EQ(Sleeps.front(), std::make_pair(0, 62500));
-    // The closing pause comes last.
-    EXPECT_EQ(Sleeps.back(), std::make_pair(1, 0));
+    EXPECT_EQ(Sleeps.back(), std::make_pair(0, 62500));
     // Nothing after the first frame was made, and nothing of it freed.
     EXPECT_EQ(PhysicsWorld, nullptr);
     std::string log = ReadWholeFile(data / "Trelmo/lastlog.txt");
