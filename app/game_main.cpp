@@ -7,6 +7,7 @@
 #include "bike/object_grid_collide.h"
 #include "bike/physics_threads.h"
 #include "bike/physics_world.h"
+#include "common/close_request.h"
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
@@ -123,7 +124,8 @@ VoskAxisHandle* CursorAxes[2];
 int GameMain(int argc, char** argv)
 {
     // A hang-up or a kill request at any point from here ends the game in
-    // order, or within two seconds.
+    // order: start-up goes on to its next stage with the settings read, then
+    // the shutdown saves them.
     VoskSignalsCatch();
     // Nothing may be logged before this: its first message points the log
     // at the per-user folder.
@@ -158,12 +160,14 @@ int GameMain(int argc, char** argv)
     SeriesLoadAll();
     TrackChoiceStartup(RunOptions.track, SettingsStore.track);
 
+    if (CloseRequested())
+        return Shutdown(0);
     MainWindow = WindowOpen();
     if (!MainWindow)
         return 1;
     MainAudio = AudioOpen(MainWindow);
     if (!StartupFirstFrame(MainWindow))
-        return Shutdown(1);
+        return Shutdown(CloseRequested() ? 0 : 1);
     InputResolve(MainWindow);
     ObjectGridScratchCreate();
     CameraKeyframesCreate();

@@ -13,7 +13,6 @@
 #include "game/camera.h"
 #include "game/control_map.h"
 #include "game/demo.h"
-#include "game/frame_time.h"
 #include "game/points_series.h"
 #include "game/race_state.h"
 #include "game/run_options.h"
@@ -21,7 +20,6 @@
 #include "platform/vosk_audio.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_input.h"
-#include "platform/vosk_signals.h"
 #include "platform/vosk_window.h"
 #include "robots/line_memory.h"
 #include "settings/settings_store.h"
@@ -51,7 +49,6 @@ void AxesClose()
 
 int Shutdown(int exitCode)
 {
-    VoskCloseLimitStop();
     MenuLeaveServer();
     // A series event under way is recorded as it stands when the game quits.
     SeriesRecordEvent();
@@ -86,6 +83,7 @@ int Shutdown(int exitCode)
     ConfigWrite();
     VoskLogClose();
     UdpShutdown();
-    FrameClock.sleep(1, 0);
+    // No closing pause: the datagram is sent and the files are synced and
+    // closed, so nothing is left for one to wait on.
     return exitCode;
 }

@@ -3,5 +3,5 @@
 #pragma once
 
 // Frees only what exists, so it serves a start-up that stopped half way.
-// Returns exitCode after the closing pause.
+// Returns exitCode.
 int Shutdown(int exitCode);

@@ -8,6 +8,7 @@
 #include "bike/net_connection.h"
 #include "bike/physics_world.h"
 #include "bike/roost.h"
+#include "common/close_request.h"
 #include "common/console.h"
 #include "common/memory.h"
 #include "game/camera.h"
@@ -24,6 +25,7 @@
 #include "game/track_list.h"
 #include "media/model.h"
 #include "media/texture.h"
+#include "platform/vosk_base.h"
 #include "robots/auto_pilot_personality.h"
 #include "robots/line_memory.h"
 #include "settings/bike_names.h"
@@ -218,6 +220,19 @@ int PlaceSample(float cells, float last)
     return (int)std::min(cells, last);
 }
 
+// A close request met between the stages once the old race is gone: the
+// start ends as one whose track did not load, and the frame loop takes
+// the request.
+bool Stopped()
+{
+    if (!CloseRequested())
+        return false;
+    VoskLog("Race start stopped by a close request\n");
+    RaceSlotsFreeAll();
+    TrackUnload();
+    return true;
+}
+
 } // namespace
 
 int RaceBikePlace(Bike* bike, float x, float z, float heading)
@@ -258,6 +273,9 @@ const char* RaceTrackAccept(const char* name)
 
 void RaceStart(const int32_t* lineup, int playDemo, int recordDemo, int32_t timeLimitTicks, int32_t laps, int skill)
 {
+    // Asked before anything changed, the race as it stands is shut down.
+    if (CloseRequested())
+        return;
     SeriesRecordEvent();
     ProgressScreenShow("Resetting...");
     int32_t order[RobotRosterCount];
@@ -271,6 +289,8 @@ void RaceStart(const int32_t* lineup, int playDemo, int recordDemo, int32_t time
     DemoRecordClose();
     ProgressScreenShow("Cleaning up...");
     RaceSlotsFreeAll();
+    if (Stopped())
+        return;
 
     RaceClock.tick = 0;
     RaceLength = {timeLimitTicks, laps};
@@ -288,7 +308,7 @@ void RaceStart(const int32_t* lineup, int playDemo, int recordDemo, int32_t time
     const char* wanted = playDemo && DemoPlaybackOpen() ? RaceTrackAccept(DemoState.trackName)
                          : online                   ? RaceTrackAccept(NetConnection.trackName)
                                                     : TrackChosen();
-    if (!wanted || !TrackEnsure(wanted, online))
+    if (!wanted || !TrackEnsure(wanted, online) || Stopped())
         return;
     // Heights the server's race relies on stay as loaded.
     if (online)
@@ -307,11 +327,16 @@ void RaceStart(const int32_t* lineup, int playDemo, int recordDemo, int32_t time
     ProgressScreenShow("Analyzing lines...");
     LineMemoryPrune();
     LineAnalyzeAll();
+    if (Stopped())
+        return;
     ProgressScreenShow("Loading bikes...");
 
     int robots = 0, recorded = 0;
-    for (int slot = 0; slot < RaceSlotCount; ++slot)
+    for (int slot = 0; slot < RaceSlotCount; ++slot) {
         robots += SlotFill(slot, working[slot], online, order, robots, &recorded);
+        if (RaceSlots[slot].bike && Stopped())
+            return;
+    }
     if (recordDemo)
         DemoRecordOpen();
     RoostPoolReset();

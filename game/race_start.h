@@ -11,7 +11,9 @@ enum RaceSkill : int { RaceNovice = 0, RaceAmateur = 1, RaceExpert = 2 };
 
 // lineup: 160 Lineup values, or null for a time trial (then a local rider
 // alone, the clock 300 s on). laps is the race's extraLaps. A track that
-// does not load ends it early with every slot empty and no track.
+// does not load ends it early with every slot empty and no track, and so
+// does a close request (common/close_request.h) met between its stages;
+// one there already at the start leaves the race as it stands.
 void RaceStart(const int32_t* lineup, int playDemo, int recordDemo, int32_t timeLimitTicks, int32_t laps,
                int skill);
 

@@ -2,6 +2,7 @@
 // the fonts, HUD and title pictures loaded.
 #include "game/startup_gl.h"
 
+#include "common/close_request.h"
 #include "game/frame_time.h"
 #include "game/run_options.h"
 #include "media/font.h"
@@ -51,7 +52,7 @@ int StartupFirstFrame(VoskWindow* window)
     VoskFrame* frame = nullptr;
     for (int attempt = 0; attempt < FirstFrameTries; ++attempt) {
         frame = VoskGlBeginFrame(window);
-        if (frame)
+        if (frame || CloseRequested())
             break;
         FrameClock.sleep(0, FirstFrameRetryMicroseconds);
     }

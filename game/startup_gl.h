@@ -24,5 +24,6 @@ constexpr int FirstFrameTries = 162;
 constexpr int FirstFrameRetryMicroseconds = 62500;
 
 // 1 after the first frame has been drawn and shown, 0 when no frame came
-// within the tries or the frame could not be ended.
+// within the tries (or before a close request) or the frame could not be
+// ended.
 int StartupFirstFrame(VoskWindow* window);

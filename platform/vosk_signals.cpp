@@ -1,41 +1,17 @@
-// The close signals. The handler only sets a flag and arms the timer (one
-// system call each); the timer's handler ends the process at once.
+// The close signals. The handler only sets a flag: whatever the main loop
+// is doing then, it is the loop that ends the game, after the settings
+// are saved.
 #include "platform/vosk_signals.h"
 
 #include <signal.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <initializer_list>
 
 namespace {
 
-// Short of the two seconds: a sanitized process takes a while to unmap.
-constexpr long CloseLimitMicroseconds = 1500000;
-
 volatile sig_atomic_t CloseSignal;
-volatile sig_atomic_t CloseSignalNumber = SIGTERM;
-volatile sig_atomic_t CloseLimitArmed;
-volatile sig_atomic_t CloseLimitStopped;
 
-void OnCloseSignal(int number)
-{
-    CloseSignal = 1;
-    CloseSignalNumber = number;
-    if (!CloseLimitArmed && !CloseLimitStopped) {
-        CloseLimitArmed = 1;
-        itimerval limit{};
-        limit.it_value.tv_sec = CloseLimitMicroseconds / 1000000;
-        limit.it_value.tv_usec = CloseLimitMicroseconds % 1000000;
-        setitimer(ITIMER_REAL, &limit, nullptr);
-    }
-}
-
-void OnCloseLimit(int)
-{
-    if (!CloseLimitStopped)
-        _exit(128 + (int)CloseSignalNumber);
-}
+void OnCloseSignal(int) { CloseSignal = 1; }
 
 void Catch(int number, void (*handler)(int))
 {
@@ -52,7 +28,6 @@ void VoskSignalsCatch()
 {
     for (int number : {SIGTERM, SIGINT, SIGHUP})
         Catch(number, OnCloseSignal);
-    Catch(SIGALRM, OnCloseLimit);
 }
 
 int VoskCloseSignalTake()
@@ -63,9 +38,4 @@ int VoskCloseSignalTake()
     return 1;
 }
 
-void VoskCloseLimitStop()
-{
-    CloseLimitStopped = 1;
-    itimerval none{};
-    setitimer(ITIMER_REAL, &none, nullptr);
-}
+int VoskCloseSignalPending() { return CloseSignal; }

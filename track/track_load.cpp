@@ -11,6 +11,7 @@
 #include "track/track_objects.h"
 #include "track/track_values.h"
 
+#include "common/close_request.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
 #include "common/data_save.h"
@@ -72,6 +73,19 @@ void TrackNameClear()
     free(TrackName.folder);
     free(TrackName.display);
     TrackName.folder = TrackName.display = nullptr;
+    // No track, no digest: the last track's would pass for this one's.
+    memset(TrackDigest, 0, TrackDigestBytes);
+}
+
+// A close request between two stages: what the load made so far goes
+// again, as if the terrain had not loaded.
+int Stopped()
+{
+    if (!CloseRequested())
+        return 0;
+    VoskLog("Track load stopped by a close request\n");
+    TrackUnload();
+    return 1;
 }
 
 // Each shape file once, in order of first use, compared by name.
@@ -118,13 +132,15 @@ int TrackLoad()
         DigestTrackFile(&digest, folder, name);
     if (DebugLevel >= 1)
         VoskLog("Loading '%s'\n", folder);
+    if (Stopped())
+        return 0;
     if (!TerrainLoad(ActiveTerrain, folder, SettingRenderTexture + 1)) {
         TrackNameClear();
-        // No track, no digest: the last track's would pass for this one's.
-        memset(TrackDigest, 0, TrackDigestBytes);
         return 0;
     }
     LogTextureMemory("hf");
+    if (Stopped())
+        return 0;
 
     DigestTrackFile(&digest, folder, "timing_gates");
     TimingGatesRead(TrackFilePath(folder, "timing_gates").get());
@@ -134,15 +150,23 @@ int TrackLoad()
         BillboardCreate(0, 0, 0, 1.0f, 1.0f, nullptr);
     FlaggersRead(TrackFilePath(folder, "flaggers").get(), TimingGates.checkpointCount);
     LogTextureMemory("flagger");
+    if (Stopped())
+        return 0;
     FirstTrackStatue = Statues.count;
     FirstTrackBillboard = Billboards.count;
     BillboardsRead(TrackFilePath(folder, "billboards").get());
     LogTextureMemory("billboard");
+    if (Stopped())
+        return 0;
     DigestTrackFile(&digest, folder, "statues");
     StatuesRead(TrackFilePath(folder, "statues").get());
     LogTextureMemory("statue");
+    if (Stopped())
+        return 0;
     LightingRead(TrackFilePath(folder, "lighting").get());
     TrackMapTexture = TextureLoad(TrackFilePath(folder, "map.png").get());
+    if (Stopped())
+        return 0;
     ObjectGridRebuild();
     if (EditorEnabled && TrackEditorHooks.open)
         TrackEditorHooks.open(MainWindow, ActiveTerrain);
@@ -165,4 +189,11 @@ void TrackFree()
     StartingGate.count = 0;
     TerrainFree(ActiveTerrain);
     VoskLog("Finished deallocating track\n");
+}
+
+void TrackUnload()
+{
+    if (TrackName.folder)
+        TrackFree();
+    TrackNameClear();
 }

@@ -16,14 +16,18 @@ extern unsigned char TrackDigest[TrackDigestBytes];
 extern unsigned int TrackMapTexture;
 
 // Loads TrackName.folder and sets TrackName.display (the track list's name,
-// else the folder). 0 when the terrain does not load: both TrackName texts
-// are freed and cleared, the object lists stay empty and TrackDigest is
-// all zeros. The texts are
-// owned: malloc'd by whoever sets the folder.
+// else the folder). 0 when the terrain does not load, or when a close
+// request (common/close_request.h) stops it between its stages: both
+// TrackName texts are freed and cleared, the object lists are empty and
+// TrackDigest is all zeros. The texts are owned: malloc'd by whoever sets
+// the folder.
 int TrackLoad();
 // Frees what a load made, start places included; TrackName, TrackDigest,
 // the lighting values and the map texture stay.
 void TrackFree();
+// TrackFree when a track is loaded, then both TrackName texts freed and
+// cleared and TrackDigest zeroed: as after a load that failed.
+void TrackUnload();
 
 // The first of the RoostBillboardCount billboards the last load made for
 // the roost particles; whoever loads a track for bikes hands it to the

@@ -52,15 +52,12 @@ TEST(Game, TheTitleViewStaysUpUntilTheWindowIsClosed)
     GameWindowKeys(window, "Escape");
     ExpectTitleView(GameWindowAwait(window, "title_view", TitleShown));
 
-    auto closed = std::chrono::steady_clock::now();
     kill(running.pid, SIGTERM);
     ProgramResult run = ProgramFinish(running);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     // The title view records no video.
     EXPECT_EQ(run.out, "");
-    EXPECT_GE(seconds, 1.0);
 
     std::string log = game.Log();
     EXPECT_NE(LogLine(log, "GL_RENDERER: ").find("llvmpipe"), std::string::npos) << log;

@@ -1,7 +1,7 @@
 // The player's files against kills and hang-ups: "@config" saved by a
-// commit killed at each of its steps, saved on SIGHUP as on SIGTERM, a
-// close request honoured while a track loads, and the temporaries of a
-// gone writer cleared at start-up while everything else stays.
+// commit killed at each of its steps, saved on SIGHUP as on SIGTERM and
+// on a close request at any stage of a race start, and the temporaries of
+// a gone writer cleared at start-up while everything else stays.
 #include "media/image.h"
 #include "tests/e2e/program_run.h"
 #include "tests/support/generated_data.h"
@@ -11,8 +11,8 @@
 
 #include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -39,13 +39,35 @@ struct PlayerGame {
     }
     std::string Config() const { return user + "/config"; }
     std::string Log() const { return user + "/lastlog.txt"; }
-    RunningProgram Start(const std::vector<std::string>& arguments) const
+    RunningProgram Start(const std::vector<std::string>& arguments, const char* program = "trelmo",
+                         std::map<std::string, std::string> environment = {}) const
     {
-        return ProgramStart(BuiltProgram("trelmo"), arguments,
-                            WithWindow({{"XDG_DATA_HOME", data.path.string()},
-                                        {"XDG_RUNTIME_DIR", runtime.path.string()}}));
+        environment["XDG_DATA_HOME"] = data.path.string();
+        environment["XDG_RUNTIME_DIR"] = runtime.path.string();
+        return ProgramStart(BuiltProgram(program), arguments, WithWindow(environment));
+    }
+    // Written by the shutdown: the settings as read, and the rest.
+    bool ConfigSaved() const
+    {
+        std::string config = ReadWholeFile(Config());
+        return config.find("xres=640\n") != std::string::npos && config.find("\nslot19=") != std::string::npos;
     }
 };
+
+// "ravorireve" with 4097 x 4097 flat samples in the per-user folder: a
+// terrain that loads, and takes a while.
+void BigTrackWrite(const PlayerGame& game)
+{
+    std::string track = game.user + "/ravorireve";
+    std::filesystem::create_directories(track);
+    constexpr int Side = 4097;
+    WriteWholeFile(track + "/terrain.hf", "11 2.0 0.0 1.0\n");
+    std::vector<uint16_t> flat((size_t)Side * Side, 0);
+    ASSERT_TRUE(PngWriteGray16((track + "/terrain.png").c_str(), flat.data(), Side, Side));
+    std::string size = std::to_string(Side) + " " + std::to_string(Side) + "\n255\n";
+    WriteWholeFile(track + "/shadingx2.ppm", "P6\n" + size + std::string((size_t)Side * Side * 3, '\x40'));
+    WriteWholeFile(track + "/shadows.pgm", "P5\n" + size + std::string((size_t)Side * Side, '\0'));
+}
 
 } // namespace
 
@@ -86,29 +108,72 @@ TEST(PlayerFiles, HangUpSavesTheSettings)
     EXPECT_NE(ReadWholeFile(game.Config()).find("\nslot19="), std::string::npos) << ReadWholeFile(game.Config());
 }
 
-// SIGTERM while a large track loads: the game is gone within two seconds.
-TEST(PlayerFiles, CloseRequestDuringALoadEndsTheGameSoon)
+// SIGTERM while a race starts: the load stops at its next stage, the
+// settings are saved and the game ends as closed.
+TEST(PlayerFiles, CloseRequestDuringARaceStartSavesTheSettings)
 {
-    PlayerGame game;
-    // "ravorireve" with 4097 x 4097 flat samples in the per-user folder.
-    std::string track = game.user + "/ravorireve";
-    std::filesystem::create_directories(track);
-    constexpr int Side = 4097;
-    WriteWholeFile(track + "/terrain.hf", "11 2.0 0.0 1.0\n");
-    std::vector<uint16_t> flat((size_t)Side * Side, 0);
-    ASSERT_TRUE(PngWriteGray16((track + "/terrain.png").c_str(), flat.data(), Side, Side));
-    WriteWholeFile(track + "/shadingx2.ppm",
-                   "P6\n" + std::to_string(Side) + " " + std::to_string(Side) + "\n255\n" +
-                       std::string((size_t)Side * Side * 3, '\x40'));
-    RunningProgram running = game.Start({"--track", "ravorireve", "--nosound"});
-    ASSERT_TRUE(ProgramAwaitText(running, game.Log(), "Loading track..."));
-    auto asked = std::chrono::steady_clock::now();
-    kill(running.pid, SIGTERM);
-    int status = 0;
-    while (waitpid(running.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - asked < std::chrono::seconds(60))
-        usleep(10000);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
-    ProgramFinish(running, 5);
+    struct Case {
+        const char* name;
+        bool bigTrack;
+        const char* closedAt;
+        const char* stopped;  // the log line of the step it stopped, if any
+    };
+    const Case cases[] = {
+        {"a large track loading", true, "Loading track...", "Track load stopped by a close request"},
+        {"the bikes loading", false, "Loading bikes...", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerGame game;
+        if (c.bigTrack)
+            BigTrackWrite(game);
+        RunningProgram running = game.Start({"--track", "ravorireve", "--nosound"});
+        ASSERT_TRUE(ProgramAwaitText(running, game.Log(), c.closedAt));
+        kill(running.pid, SIGTERM);
+        EXPECT_EQ(ProgramFinish(running).exitCode, 0);
+        EXPECT_TRUE(game.ConfigSaved()) << ReadWholeFile(game.Config());
+        std::string log = ReadWholeFile(game.Log());
+        if (c.stopped) {
+            EXPECT_NE(log.find(c.stopped), std::string::npos) << log;
+        }
+        EXPECT_NE(log.find("Window shutdown complete"), std::string::npos) << log;
+    }
+}
+
+// The close request raised in the game itself just before each look start-
+// up and the start-up race make at it, one run each, until a run ticks with
+// none raised: each stops where it was raised, saves and exits cleanly.
+TEST(PlayerFiles, CloseAtEachStageOfAStartUpRaceSavesTheSettings)
+{
+    std::string archive = ReadWholeFile(BuiltProgram("zzzz.qrb"));
+    bool trackStopped = false, raceStopped = false;
+    int look = 1;
+    for (; look <= 100; ++look) {
+        SCOPED_TRACE("closed at look " + std::to_string(look));
+        PlayerGame game;
+        RunningProgram running =
+            game.Start({"--track", "ravorireve", "--nosound"}, "trelmo_fixture_game",
+                       {{"TRELMO_TEST_DATA_DIGEST", IdentityOf(archive)},
+                        {"ZQ_HOME", TRELMO_BINARY_DIR "/bin"},
+                        {"TRELMO_TEST_CLOSE_AT_LOOK", std::to_string(look)}});
+        bool ticking = ProgramAwaitText(running, running.Err(), "ticking\n");
+        if (ReadWholeFile(running.Err()).find("close raised") == std::string::npos) {
+            ASSERT_TRUE(ticking) << ReadWholeFile(running.Err());
+            kill(running.pid, SIGTERM);
+            EXPECT_EQ(ProgramFinish(running, 60).exitCode, 0);
+            break;
+        }
+        ProgramResult run = ProgramFinish(running, 60);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err.find("close look " + std::to_string(look + 1) + "\n"), std::string::npos) << run.err;
+        EXPECT_TRUE(game.ConfigSaved()) << ReadWholeFile(game.Config());
+        std::string log = ReadWholeFile(game.Log());
+        trackStopped |= log.find("Track load stopped by a close request") != std::string::npos;
+        raceStopped |= log.find("Race start stopped by a close request") != std::string::npos;
+    }
+    EXPECT_LE(look, 100) << "every run raised the request";
+    EXPECT_TRUE(trackStopped);
+    EXPECT_TRUE(raceStopped);
 }
 
 // Start-up removes the temporaries and journals of writers that are gone,

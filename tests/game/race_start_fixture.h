@@ -37,11 +37,7 @@ struct RaceStartTest : PhysicsTest {
     void TearDown() override
     {
         RaceSlotsFreeAll();
-        if (TrackName.folder)
-            TrackFree();
-        free(TrackName.folder);
-        free(TrackName.display);
-        TrackName = {};
+        TrackUnload();
         DataNamesReset();
         PhysicsThreadsStop();
         PhysicsTest::TearDown();

@@ -3,8 +3,10 @@
 // only counted.
 #include "app/game_main.h"
 #include "bike/physics_world.h"
+#include "common/close_request.h"
 #include "common/data_names.h"
 #include "game/frame_time.h"
+#include "game/startup_gl.h"
 #include "platform/vosk_window.h"
 #include "tests/support/temp_dir.h"
 
@@ -43,10 +45,10 @@ TEST(GameMain, AStartUpWithoutAFrameShutsDownWhatItMadeAndEndsWithOne)
 
     EXPECT_EQ(GameMain(2, argv), 1);
     EXPECT_EQ(FrameCalls, 162);
-    ASSERT_EQ(Sleeps.size(), 163u);
+    // One after each failed try, and no closing pause.
+    ASSERT_EQ(Sleeps.size(), 162u);
     EXPECT_EQ(Sleeps.front(), std::make_pair(0, 62500));
-    // The closing pause comes last.
-    EXPECT_EQ(Sleeps.back(), std::make_pair(1, 0));
+    EXPECT_EQ(Sleeps.back(), std::make_pair(0, 62500));
     // Nothing after the first frame was made, and nothing of it freed.
     EXPECT_EQ(PhysicsWorld, nullptr);
     std::string log = ReadWholeFile(data / "Trelmo/lastlog.txt");
@@ -55,4 +57,21 @@ TEST(GameMain, AStartUpWithoutAFrameShutsDownWhatItMadeAndEndsWithOne)
     EXPECT_NE(log.find("] Finished deallocating bikes\n", bikes), std::string::npos) << log;
     EXPECT_EQ(log.find("GL_VENDOR"), std::string::npos) << log;
     EXPECT_NE(("\n" + ReadWholeFile(data / "Trelmo/config")).find("\nxres="), std::string::npos);
+}
+
+// A close request ends the wait for a first frame at its next try.
+TEST(GameMain, ACloseRequestEndsTheWaitForAFirstFrame)
+{
+    static int looks;
+    int (*platform)() = CloseRequested;
+    CloseRequested = [] { return ++looks >= 5 ? 1 : 0; };
+    FrameClock.sleep = SleepCounted;
+    FrameCalls = 0;
+    Sleeps.clear();
+    EXPECT_EQ(StartupFirstFrame(nullptr), 0);
+    EXPECT_EQ(FrameCalls, 5);
+    EXPECT_EQ(Sleeps.size(), 4u);
+    CloseRequested = platform;
+    FrameCalls = 0;
+    Sleeps.clear();
 }
