@@ -6,19 +6,43 @@
 #include "platform/vosk_base.h"
 
 #include <cstdlib>
+#include <sched.h>
 #include <thread>
 
 namespace {
 
 dWorldID PoolWorld;
+int PoolThreads;
+bool PoolAttached;  // the pool is the world's threading now
 
-// The machine's cores, at most PhysicsThreadsMax: the stepping thread is
-// one of them.
+// The cores this process may run on (a game pinned to a few gets no more
+// workers than they hold), at most PhysicsThreadsMax: the stepping thread
+// is one of them.
 int PhysicsThreadsDefault()
 {
-    unsigned cores = std::thread::hardware_concurrency();
-    return cores < 1 ? 1 : cores > (unsigned)PhysicsThreadsMax ? PhysicsThreadsMax : (int)cores;
+    cpu_set_t allowed;
+    int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                    : (int)std::thread::hardware_concurrency();
+    return cores < 1 ? 1 : cores > PhysicsThreadsMax ? PhysicsThreadsMax : cores;
 }
+
+// A step on one thread is the library's own: the same stepper, so the
+// race does not change when it grows past PhysicsThreadsLeastBikes.
+void PhysicsThreadsAttach(dWorldID world, bool attach)
+{
+    if (attach == PoolAttached)
+        return;
+    if (attach) {
+        dWorldSetStepThreadingImplementation(world, PhysicsPoolFunctions(), PhysicsPoolImplementation());
+        dWorldSetStepIslandsProcessingMaxThreadCount(world, (unsigned)PoolThreads);
+    } else {
+        dWorldSetStepThreadingImplementation(world, nullptr, nullptr);
+    }
+    PoolAttached = attach;
+}
+
+// Of a joint's record: its head and the limits and motors after it.
+constexpr int PhysicsJointLines = 6;
 
 } // namespace
 
@@ -45,9 +69,9 @@ int PhysicsThreadsStart(dWorldID world, int count)
     PhysicsThreadsStop();
     if (count <= 1 || !PhysicsPoolStart(count))
         return 1;
-    dWorldSetStepThreadingImplementation(world, PhysicsPoolFunctions(), PhysicsPoolImplementation());
-    dWorldSetStepIslandsProcessingMaxThreadCount(world, (unsigned)count);
     PoolWorld = world;
+    PoolThreads = count;
+    PhysicsThreadsAttach(world, true);
     return count;
 }
 
@@ -55,16 +79,49 @@ void PhysicsThreadsStop()
 {
     if (!PoolWorld)
         return;
-    dWorldSetStepThreadingImplementation(PoolWorld, nullptr, nullptr);
+    PhysicsThreadsAttach(PoolWorld, false);
     PhysicsPoolStop();
     PoolWorld = nullptr;
+    PoolThreads = 0;
 }
 
-void PhysicsStep(dWorldID world, dReal seconds)
+bool PhysicsStep(dWorldID world, dReal seconds, int bikes)
 {
+    bool threaded = world == PoolWorld && bikes >= PhysicsThreadsLeastBikes;
+    if (world == PoolWorld)
+        PhysicsThreadsAttach(world, threaded);
     PhysicsMessagesHold();
-    PhysicsPoolWake();
+    if (threaded)
+        PhysicsPoolWake();
     dWorldStep(world, seconds);
-    PhysicsPoolRest();
+    if (threaded)
+        PhysicsPoolRest();
     PhysicsMessagesRelease();
+    return threaded;
+}
+
+// A body's motion and its record's head (the joint list, which the next
+// contacts write); the joints' limits, which the step sets, and motors,
+// which the rider sets; their feedback.
+void PhysicsBikeFetch(const Bike* bike)
+{
+    for (dBodyID body : bike->bodies) {
+        const dReal* rotation = dBodyGetRotation(body);
+        const void* lines[] = {body,
+                               dBodyGetPosition(body),
+                               rotation,
+                               rotation + 11,
+                               dBodyGetQuaternion(body),
+                               dBodyGetLinearVel(body),
+                               dBodyGetAngularVel(body),
+                               dBodyGetForce(body),
+                               dBodyGetTorque(body)};
+        for (const void* line : lines)
+            __builtin_prefetch(line, 1);
+    }
+    for (dJointID joint : bike->joints)
+        for (int line = 0; joint && line < PhysicsJointLines; line++)
+            __builtin_prefetch((const char*)joint + 64 * line, 1);
+    for (size_t at = 0; at < sizeof bike->jointFeedback; at += 64)
+        __builtin_prefetch((const char*)bike->jointFeedback + at, 1);
 }

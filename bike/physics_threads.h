@@ -7,12 +7,18 @@
 
 #include <ode/ode.h>
 
+struct Bike;
+
 inline constexpr int PhysicsThreadsMax = 8;
 
+// Fewer bikes than this step on the calling thread alone: waking the
+// workers and reading back what they wrote costs more than they save.
+inline constexpr int PhysicsThreadsLeastBikes = 6;
+
 // The thread count, the stepping thread included: TRELMO_PHYSICS_THREADS
-// when it is a number from 1 to PhysicsThreadsMax, else the machine's
-// cores up to that. A value out of range is logged once and the default
-// used.
+// when it is a number from 1 to PhysicsThreadsMax, else the cores this
+// process may run on up to that. A value out of range is logged once and
+// the default used.
 int PhysicsThreadCount();
 // Gives world count threads to step its islands on (the caller and
 // count - 1 workers; none for 1). Returns the count in use: 1 when the
@@ -21,6 +27,14 @@ int PhysicsThreadsStart(dWorldID world, int count);
 // Takes the threads off their world and ends the workers; call before
 // dWorldDestroy. Nothing to do without them.
 void PhysicsThreadsStop();
-// One world step. The library's messages raised during it are held and
-// logged after it, sorted, so their order does not depend on the workers.
-void PhysicsStep(dWorldID world, dReal seconds);
+// One world step of the world's bikes, on the threads when there are
+// enough of them. Returns 1 when it was: what the workers wrote is then
+// in their cores' caches, and PhysicsBikeFetch brings a bike's back. The
+// library's messages raised during it are held and logged after it,
+// sorted, so their order does not depend on the workers.
+bool PhysicsStep(dWorldID world, dReal seconds, int bikes);
+// Starts bringing to this thread's cache the lines of bike that a step on
+// the workers wrote, or read where this thread writes next; nothing waits
+// for them. Called a bike ahead of its reads, they arrive while this
+// thread works on the one before instead of each read waiting its turn.
+void PhysicsBikeFetch(const Bike* bike);

@@ -189,20 +189,37 @@ void RoostEmit()
         BikeRoost(RaceSlots[order[k]].bike, RaceSlots[order[k]].controller != SlotRemote);
 }
 
+// After a step on the workers: the next bike's lines are on their way
+// while this thread works on the one before.
+void FetchBikeAfter(int slot)
+{
+    for (int next = slot + 1; next < RaceSlotCount; ++next)
+        if (RaceSlots[next].bike) {
+            PhysicsBikeFetch(RaceSlots[next].bike);
+            return;
+        }
+}
+
 // Step 5: contacts push remote riders this step, but they move on as the
-// server last said.
-void WorldStep(bool online)
+// server last said. Returns 1 when the workers stepped it.
+bool WorldStep(bool online)
 {
     if (online)
         for (int slot = 0; slot < RaceSlotCount; ++slot)
             if (Remote(slot))
                 BikeVelocitiesSave(RaceSlots[slot].bike);
-    PhysicsStep(PhysicsWorld, TickSeconds);
+    int bikes = 0;
+    for (const RaceSlot& slot : RaceSlots)
+        bikes += slot.bike != nullptr;
+    bool threaded = PhysicsStep(PhysicsWorld, TickSeconds, bikes);
+    if (threaded)
+        FetchBikeAfter(-1);
     dJointGroupEmpty(ContactGroup);
     if (online)
         for (int slot = 0; slot < RaceSlotCount; ++slot)
             if (Remote(slot))
                 BikeVelocitiesRestore(RaceSlots[slot].bike);
+    return threaded;
 }
 
 // Step 7, one slot.
@@ -308,15 +325,18 @@ void RaceTick()
     else
         ContactsOffline();
     RoostEmit();
-    WorldStep(online);
+    bool fetch = WorldStep(online);
     if (ErodeStrength > 0.0f)
         for (RaceSlot& slot : RaceSlots)
             if (slot.bike && slot.controller != SlotRemote)
                 BikeRuts(slot.bike);
     AutoPilotRidersStepOpen();
     for (int slot = 0; slot < RaceSlotCount; ++slot)
-        if (RaceSlots[slot].bike)
+        if (RaceSlots[slot].bike) {
+            if (fetch)
+                FetchBikeAfter(slot);
             RiderStep(slot, online);
+        }
     AutoPilotRidersStepClose();
     RoostUpdate();
     StartGateSlatsUpdate();

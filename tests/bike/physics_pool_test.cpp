@@ -4,9 +4,13 @@
 // wait is signalled and a failure reaches its summary.
 #include "bike/physics_pool.h"
 
+#include "bike/bike.h"
+#include "bike/physics_threads.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -117,6 +121,32 @@ TEST(PhysicsPool, OneThreadIsNoPool)
     EXPECT_FALSE(PhysicsPoolStart(1));
     EXPECT_EQ(PhysicsPoolFunctions(), nullptr);
     PhysicsPoolWake();
+}
+
+// A race of fewer bikes than PhysicsThreadsLeastBikes steps on the calling
+// thread; one that crosses the count either way moves to the bit as a
+// world without the threads.
+TEST(PhysicsThreads, FewBikesStepOnTheCallingThread)
+{
+    PhysicsLibraryInit();
+    dWorldID worlds[2] = {dWorldCreate(), dWorldCreate()};
+    dBodyID bodies[2];
+    for (int w = 0; w < 2; w++) {
+        dWorldSetGravity(worlds[w], 0, -32, 0);
+        bodies[w] = dBodyCreate(worlds[w]);
+        dBodySetAngularVel(bodies[w], 1, 2, 3);
+        dBodySetLinearVel(bodies[w], 4, 5, 6);
+    }
+    ASSERT_EQ(PhysicsThreadsStart(worlds[1], 4), 4);
+    for (int bikes : {1, PhysicsThreadsLeastBikes - 1, PhysicsThreadsLeastBikes, 40, 2, 40}) {
+        EXPECT_FALSE(PhysicsStep(worlds[0], 1.0 / 128, bikes));
+        EXPECT_EQ(PhysicsStep(worlds[1], 1.0 / 128, bikes), bikes >= PhysicsThreadsLeastBikes) << bikes;
+        EXPECT_EQ(memcmp(dBodyGetPosition(bodies[0]), dBodyGetPosition(bodies[1]), 3 * sizeof(dReal)), 0);
+        EXPECT_EQ(memcmp(dBodyGetQuaternion(bodies[0]), dBodyGetQuaternion(bodies[1]), 4 * sizeof(dReal)), 0);
+    }
+    PhysicsThreadsStop();
+    for (dWorldID world : worlds)
+        dWorldDestroy(world);
 }
 
 } // namespace
