@@ -370,7 +370,8 @@ inline bool MainMenuItemLit(const Picture& screen, int item)
     return p[0] + p[1] + p[2] > 450;
 }
 
-// The exit screen's last line, 13 rows of 19.2 pixels down a 640 x 480 window.
+// The exit screen's last line, white, 13 rows of 19.2 pixels down a 640 x
+// 480 window.
 inline bool ExitScreenShown(const Picture& screen)
 {
     if (screen.width < 540 || screen.height < 269)
@@ -378,7 +379,7 @@ inline bool ExitScreenShown(const Picture& screen)
     int words = 0;
     for (int y = 250; y < 269; ++y)
         for (int x = 100; x < 540; ++x)
-            words += screen.At(x, y)[0] > 200;
+            words += screen.At(x, y)[0] > 200 && screen.At(x, y)[1] > 200 && screen.At(x, y)[2] > 200;
     return words > 200;
 }
 
