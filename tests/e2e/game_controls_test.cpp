@@ -150,15 +150,18 @@ TEST(GameControls, ControlsAndGraphicsMenusRebindPresetAndSwitchTheMode)
     // rests where neither frame has an item, so no hover moves the cursor,
     // and inside the window, which has the keyboard while it does.
     keys("Right");
-    await("graphics_mode_size_again", [&](const Picture& s) { return VideoModeValue(s).pixels == sizeValue; });
+    Picture windowedFrame = await("graphics_mode_size_again",
+                                  [&](const Picture& s) { return VideoModeValue(s).pixels == sizeValue; });
     auto rested = [&](const std::string& names) {
         CommandOutput("xdotool mousemove --window " + window.id + " 320 227 sleep 0.5 key --window " + window.id +
                       " --delay 100 " + names);
     };
     rested("Down Return");
     EXPECT_TRUE(ProgramAwaitText(running, logName, "WM_SIZE message 1280x1024", 30));
-    usleep(500000);
-    GameWindowShot(window, "graphics_fullscreen");
+    // The full-screen frame's menu, larger, where the window's was.
+    auto fullscreen = [&](const Picture& s) { return PixelsChanged(windowedFrame, s, 0, 0, 640, 480) > 640 * 480 / 20; };
+    EXPECT_TRUE(fullscreen(GameWindowAwait(window, "graphics_fullscreen", fullscreen)))
+        << "the full-screen frame, e2e_graphics_fullscreen.ppm";
     rested("Up Left Down Return");
     std::string geometry;
     for (int tries = 0; tries < 100 && geometry.find("WIDTH=640\nHEIGHT=480") == std::string::npos; ++tries) {

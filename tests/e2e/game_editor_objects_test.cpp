@@ -171,13 +171,16 @@ TEST(Game, TheEditorsObjectToolsChangeExactlyWhatTheyTouch)
 
     Game game;
     WriteWholeFile(game.Config(), "video_mode=Windowed\nxres=800\nyres=512\n");
-    RunningProgram running = game.Start({"--editor", "--track", "ravorireve", "--nosound", "--lock-fps", "30"});
+    // Its frames recorded, so each step waits until the game has taken it.
+    RunningProgram running =
+        game.Start({"--editor", "--track", "ravorireve", "--nosound", "--lock-fps", "30", "--record-video"}, true);
+    FrameReader frames(running, Width, Height);
     GameWindow window = GameWindowOpen(game, running, Width, Height);
     ASSERT_EQ(window.width, Width);
-    usleep(2000000);
+    ASSERT_TRUE(frames.AwaitMore(2)) << "the editor's first frames";
     auto xdo = [&](const std::string& command) {
         CommandOutput("xdotool " + command);
-        usleep(300000);
+        EXPECT_TRUE(frames.AwaitInputTaken()) << "frames after xdotool " << command;
     };
     // The game reads the pointer again when the X server reports motion of
     // a device, which a warp is not: a step forth and back after it is.
@@ -201,9 +204,7 @@ TEST(Game, TheEditorsObjectToolsChangeExactlyWhatTheyTouch)
         point(400, 256);
         std::remove((saved + "/statues").c_str());
         key("s");
-        for (int tries = 0; tries < 100 && !std::filesystem::exists(saved + "/statues"); ++tries)
-            usleep(100000);
-        usleep(500000);
+        EXPECT_TRUE(TrackSaveAwait(saved, "statues")) << "the save's statues in " << saved;
     };
     CommandOutput("xdotool windowraise " + window.id);
     key("Escape");
@@ -212,19 +213,12 @@ TEST(Game, TheEditorsObjectToolsChangeExactlyWhatTheyTouch)
     // seconds each, while every event of a frame sees the pointer where it
     // was at the frame's start: the tools are used once the brush circle
     // follows the pointer at once, three times running.
-    auto circleAt = [](const Picture& p, int x, int y) {
-        auto white = [&](int px, int py) { return p.At(px, py)[0] + p.At(px, py)[1] + p.At(px, py)[2] > 720; };
-        for (int d = -2; d <= 2; ++d)
-            if (white(x - 64 + d, y) || white(x + 64 + d, y))
-                return true;
-        return false;
-    };
     int prompt = 0;
     for (int tries = 0; tries < 100 && prompt < 3; ++tries) {
         int x = tries % 2 ? 600 : 500, y = tries % 2 ? 400 : 300;
         point(x, y);
         Picture shot = GameWindowShot(window, "editor_ready");
-        prompt = shot.width == Width && circleAt(shot, x, y) ? prompt + 1 : 0;
+        prompt = shot.width == Width && EditorBrushAt(shot, x, y) ? prompt + 1 : 0;
     }
     ASSERT_EQ(prompt, 3);
 
@@ -241,7 +235,6 @@ TEST(Game, TheEditorsObjectToolsChangeExactlyWhatTheyTouch)
     key("x");
     // Arrow markers on the statues, the copied one highlighted; kept to look at.
     at(ax + 40, az + 30);
-    usleep(500000);
     GameWindowShot(window, "editor_statues");
 
     // Decals: a press on bare ground copies the selected decal there, a held
@@ -271,10 +264,10 @@ TEST(Game, TheEditorsObjectToolsChangeExactlyWhatTheyTouch)
     EXPECT_EQ(Joined(cleared), Joined(expectedGates));
     button(26);
     save();
+    // The export is renamed into place whole.
     key("p");
-    for (int tries = 0; tries < 100 && !std::filesystem::exists(saved + "/track.pov"); ++tries)
-        usleep(100000);
-    usleep(500000);
+    EXPECT_TRUE(AwaitWithin(60, [&] { return std::filesystem::exists(saved + "/track.pov"); }))
+        << "the export's track.pov in " << saved;
 
     std::vector<std::string> expected = statues;
     expected[a] = StatueFormat(sa, ax, az);

@@ -26,9 +26,11 @@ constexpr int PanelX = 94;
 constexpr int NewGradientRow = 25, CopyGradientRow = 26;  // in Gradient Placement
 
 // The editor over ravorireve in an 800 x 600 window, its view shown with
-// the pointer on its middle, world (512, 512).
+// the pointer on its middle, world (512, 512). Its frames are recorded, so
+// each step waits until the game has taken it.
 struct EditorSession {
     RunningProgram running;
+    FrameReader frames;
     GameWindow window;
     std::string folder;  // the per-user track folder
 
@@ -40,21 +42,25 @@ struct EditorSession {
         std::map<std::string, std::string> environment = game.Environment();
         for (const auto& [name, value] : extra)
             environment[name] = value;
-        return ProgramStart(BuiltProgram("trelmo"), {"--editor", "--track", "ravorireve", "--nosound", "--lock-fps", "30"},
-                            WithWindow(environment));
+        return ProgramStart(BuiltProgram("trelmo"),
+                            {"--editor", "--track", "ravorireve", "--nosound", "--lock-fps", "30", "--record-video"},
+                            WithWindow(environment), true);
     }
     explicit EditorSession(const Game& game, const std::map<std::string, std::string>& extra = {})
-        : running(Start(game, extra)), folder(game.data / "Trelmo/ravorireve")
+        : running(Start(game, extra)), frames(running, 800, 600), folder(game.data / "Trelmo/ravorireve")
     {
         EXPECT_TRUE(ProgramAwaitText(running, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
         window = GameWindowFind(running.pid, 800, 600);
         EXPECT_EQ(window.width, 800);
-        usleep(2000000);
+        EXPECT_TRUE(frames.AwaitMore(2)) << "the editor's first frames";
         CommandOutput("xdotool windowraise " + window.id);
         Key("Escape");
         Key("Tab");
         Point(400, 300);
-        usleep(1000000);
+        EXPECT_TRUE(EditorBrushAt(GameWindowAwait(window, "editor_session",
+                                                  [](const Picture& p) { return EditorBrushAt(p, 400, 300); }),
+                                  400, 300))
+            << "the brush round the pointer at (400, 300), e2e_editor_session.ppm";
     }
     ~EditorSession()
     {
@@ -63,10 +69,11 @@ struct EditorSession {
             ProgramFinish(running);
         }
     }
+    void Send(const std::string& command) { CommandOutput("xdotool " + command); }
     void Xdo(const std::string& command)
     {
-        CommandOutput("xdotool " + command);
-        usleep(300000);
+        Send(command);
+        EXPECT_TRUE(frames.AwaitInputTaken()) << "frames after xdotool " << command;
     }
     void Key(const std::string& name) { Xdo("key --window " + window.id + " " + name); }
     void Point(int x, int y) { Xdo("mousemove --window " + window.id + " " + std::to_string(x) + " " + std::to_string(y)); }
@@ -75,12 +82,10 @@ struct EditorSession {
         Point(x, y);
         Xdo("click --window " + window.id + " 1");
     }
-    // A held press: both ends pumped in one frame would act on no tick,
-    // so it is held long past a busy frame.
+    // A held press: both ends taken in one frame would act on no tick.
     void Press()
     {
         Xdo("mousedown --window " + window.id + " 1");
-        usleep(500000);
         Xdo("mouseup --window " + window.id + " 1");
     }
     // 's' over the view; "edinfo" is the save's last file.
@@ -88,9 +93,7 @@ struct EditorSession {
     {
         std::remove((folder + "/edinfo").c_str());
         Key("s");
-        for (int tries = 0; tries < 100 && !std::filesystem::exists(folder + "/edinfo"); ++tries)
-            usleep(100000);
-        usleep(500000);
+        EXPECT_TRUE(TrackSaveAwait(folder, "edinfo")) << "the save's edinfo in " << folder;
     }
     int Finish()
     {
@@ -282,8 +285,9 @@ TEST(GameEditorSave, AProgramKilledMidSaveIsFinishedAtTheNextStart)
         std::string trace = "strace -o /dev/null -p " + std::to_string(editor.running.pid) +
                             " -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:signal=KILL:when=4";
         ASSERT_EQ(std::system((trace + " >/dev/null 2>&1 &").c_str()), 0);
-        usleep(1500000);
-        editor.Key("s");
+        ASSERT_TRUE(ProgramAwaitTracer(editor.running)) << "strace attached to the editor";
+        // Killed in the save, the game draws no frame to wait for.
+        editor.Send("key --window " + editor.window.id + " s");
         EXPECT_TRUE(EndsWithin(editor.running, 30)) << "the save ran to its end";
         ProgramFinish(editor.running);
     }

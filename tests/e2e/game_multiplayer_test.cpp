@@ -74,9 +74,9 @@ TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
     RunningProgram running = game.Start({"--nosound", "--lock-fps", "30"});
     GameWindow window = GameWindowOpen(game, running);
     ASSERT_EQ(window.width, 640);
-    auto keys = [&](const std::string& names) {
-        GameWindowKeys(window, names);
-        usleep(500000);
+    auto keys = [&](const std::string& names) { GameWindowKeys(window, names); };
+    auto await = [&](const std::string& name, auto shows) {
+        return shows(GameWindowAwait(window, "multiplayer_" + name, shows));
     };
     auto type = [&](const std::string& text) {
         CommandOutput("xdotool mousemove --window " + window.id + " 600 400 type --window " + window.id +
@@ -84,7 +84,9 @@ TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
     };
 
     // Main menu, its fifth item, then down to the field.
+    ASSERT_TRUE(await("main", [](const Picture& s) { return MainMenuItemLit(s, 0); }));
     keys("Down Down Down Down Return");
+    ASSERT_TRUE(await("screen", [](const Picture& s) { return !MainMenuItemLit(s, 4); })) << "the Multiplayer screen";
     keys("Down Down Down");
     ASSERT_TRUE(ServerFieldSelected(GameWindowAwait(window, "multiplayer", ServerFieldSelected)));
     type(address);
@@ -95,11 +97,10 @@ TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
 
     {
         OnlineServerPoller poller(server);
-        usleep(1000000);  // rider 5's states with their pings
-        keys("Escape");
-        keys("Down Down Down Down Return");
+        keys("Escape Down Down Down Down Return");
         EXPECT_TRUE(RiderTableShown(GameWindowAwait(window, "multiplayer_riders", RiderTableShown)));
         keys("Escape");
+        ASSERT_TRUE(await("race", [](const Picture& s) { return !RiderTableShown(s); })) << "the rider table closed";
         // The Chat key opens the console; the line goes to the server.
         keys("t");
         type("hello");
@@ -115,9 +116,8 @@ TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
     EXPECT_TRUE(server.Until(20, chatCame)) << "no chat";
 
     // Quit from the main menu; the address is kept with its history.
-    keys("Escape");
-    keys("Escape");
-    keys("Down Down Down Down Down Down Down Down Return");
+    keys("Escape Escape Down Down Down Down Down Down Down Down Return");
+    ASSERT_TRUE(await("exit", ExitScreenShown));
     keys("a");
     ProgramResult run = ProgramFinish(running, 60);
     EXPECT_EQ(run.exitCode, 0);

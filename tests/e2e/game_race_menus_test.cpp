@@ -134,7 +134,8 @@ struct MenuGame {
     bool TimeTrial(const std::string& name)
     {
         Keys("Down Down Down Return");
-        usleep(500000);
+        if (!Await(name + "_open", TimeTrialShown))
+            return false;
         Keys("Down Down");
         if (!Await(name, [](const Picture& s) { return Lit(s, 500, RowMiddle(6.375)); }))
             return false;
@@ -151,7 +152,7 @@ struct MenuGame {
     void QuitFromMainMenu()
     {
         Keys("Down Down Down Down Down Down Down Down Return");
-        usleep(500000);
+        ASSERT_TRUE(Await("exit", ExitScreenShown)) << "the exit screen, e2e_race_menus_exit.ppm";
         Keys("a");
         ProgramResult run = ProgramFinish(running, 60);
         EXPECT_EQ(run.exitCode, 0);
@@ -352,9 +353,10 @@ TEST(GameRaceMenus, TheTimeTrialRidesAlone)
     EXPECT_LT(PixelsChanged(alone, same, 0, 0, 640, 360), Still);
     // Throttle: the rider is away at once.
     CommandOutput("xdotool keydown --window " + g.window.id + " x");
-    usleep(2500000);
+    Picture away = GameWindowAwait(g.window, "race_menus_trial_away", [&](const Picture& s) {
+        return PixelsChanged(same, s, 0, 0, 640, 360) > 640 * 360 / 10;
+    });
     CommandOutput("xdotool keyup --window " + g.window.id + " x");
-    Picture away = GameWindowShot(g.window, "race_menus_trial_away");
     EXPECT_GT(PixelsChanged(same, away, 0, 0, 640, 360), 640 * 360 / 10);
     g.Quit();
 }

@@ -48,7 +48,9 @@ TEST(Game, TheTitleViewStaysUpUntilTheWindowIsClosed)
 
     // A few frames in, the main menu is open over the title picture; Escape
     // closes it.
-    usleep(1500000);
+    EXPECT_TRUE(MainMenuItemLit(GameWindowAwait(window, "title_menu", [](const Picture& s) {
+        return MainMenuItemLit(s, 0);
+    }), 0)) << "the main menu over the title, e2e_title_menu.ppm";
     GameWindowKeys(window, "Escape");
     ExpectTitleView(GameWindowAwait(window, "title_view", TitleShown));
 
@@ -374,7 +376,11 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
     ASSERT_TRUE(ProgramAwaitText(title, game.data / "Trelmo/lastlog.txt", "GL_EXTENSIONS: "));
     // Start-up says why no race began.
     EXPECT_TRUE(ProgramAwaitText(title, game.data / "Trelmo/lastlog.txt", "Can't play demo '@demos/future.zqdemo'"));
-    usleep(1500000);
+    // Frames of the title drawn, the main menu over it: a race's would print its eye.
+    GameWindow titleWindow = GameWindowFind(title.pid);
+    EXPECT_TRUE(MainMenuItemLit(GameWindowAwait(titleWindow, "future_demo_title", [](const Picture& s) {
+        return MainMenuItemLit(s, 0);
+    }), 0)) << "the main menu over the title, e2e_future_demo_title.ppm";
     kill(title.pid, SIGTERM);
     ProgramResult future = ProgramFinish(title);
     EXPECT_EQ(future.exitCode, 0);
@@ -718,25 +724,26 @@ TEST(Game, TheEditorRaisesUndoesAndSavesTheTrack)
 {
     Game game;
     WriteWholeFile(game.Config(), "video_mode=Windowed\nxres=800\nyres=600\n");
-    RunningProgram running = game.Start({"--editor", "--track", "ravorireve", "--nosound", "--lock-fps", "30"});
+    // Its frames recorded, so each step waits until the game has taken it.
+    RunningProgram running =
+        game.Start({"--editor", "--track", "ravorireve", "--nosound", "--lock-fps", "30", "--record-video"}, true);
+    FrameReader frames(running, 800, 600);
     GameWindow window = GameWindowOpen(game, running, 800, 600);
     ASSERT_EQ(window.width, 800);
-    usleep(2000000);
+    ASSERT_TRUE(frames.AwaitMore(2)) << "the editor's first frames";
     auto xdo = [&](const std::string& command) {
         CommandOutput("xdotool " + command);
-        usleep(300000);
+        EXPECT_TRUE(frames.AwaitInputTaken()) << "frames after xdotool " << command;
     };
     CommandOutput("xdotool windowraise " + window.id);
     xdo("key --window " + window.id + " Escape");
     xdo("key --window " + window.id + " Tab");
     xdo("mousemove --window " + window.id + " 400 300");
-    usleep(1000000);
 
     // The view from above with the panel and the brush round the pointer.
     std::string shot = std::string(TRELMO_BINARY_DIR) + "/e2e_editor_view.ppm";
-    std::remove(shot.c_str());
-    CommandOutput("import -window root -depth 8 ppm:" + shot);
-    Picture screen = PictureCrop(PictureRead(ReadWholeFile(shot)), window.x, window.y, 800, 600);
+    Picture screen =
+        GameWindowAwait(window, "editor_view", [](const Picture& p) { return EditorBrushAt(p, 400, 300); });
     ASSERT_EQ(screen.width, 800) << "screenshot kept in " << shot;
     auto sum = [&](int x, int y) { return screen.At(x, y)[0] + screen.At(x, y)[1] + screen.At(x, y)[2]; };
     long panel = 0, view = 0;
@@ -760,14 +767,11 @@ TEST(Game, TheEditorRaisesUndoesAndSavesTheTrack)
     auto save = [&] {
         std::remove((saved + "/statues").c_str());
         xdo("key --window " + window.id + " s");
-        for (int tries = 0; tries < 100 && !std::filesystem::exists(saved + "/statues"); ++tries)
-            usleep(100000);
-        usleep(500000);
+        EXPECT_TRUE(TrackSaveAwait(saved, "statues")) << "the save's statues in " << saved;
     };
-    // Held long enough that a busy frame cannot pump both ends together.
+    // Each end taken in a frame of its own: both in one would act on no tick.
     auto press = [&] {
         xdo("mousedown --window " + window.id + " 1");
-        usleep(500000);
         xdo("mouseup --window " + window.id + " 1");
     };
     press();

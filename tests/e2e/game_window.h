@@ -4,6 +4,7 @@
 #pragma once
 #include "common/data_file.h"
 #include "common/data_names.h"
+#include "common/data_save.h"
 #include "media/image.h"
 #include "tests/e2e/program_run.h"
 #include "tests/support/generated_data.h"
@@ -251,19 +252,27 @@ template <typename Shows> inline Picture GameWindowAwait(const GameWindow& w, co
     return screen;
 }
 
-inline constexpr size_t VideoFrameBytes = 640 * 480 * 3;
-inline const std::string VideoHeader = "P6\n640 480\n255\n";
+inline std::string VideoHeader(int width, int height)
+{
+    return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+}
 
 // Video frames read on a thread of their own, so the game never waits on
 // its pipe: every frame counted, the newest few kept.
 struct FrameReader {
     static constexpr size_t Kept = 64;
     const RunningProgram& running;
+    const std::string header;
+    const size_t pixelBytes;
     std::mutex lock;
     std::deque<std::string> recent;  // newest last
     int count = 0;
     std::thread thread;  // last: starts once the rest is made
-    explicit FrameReader(const RunningProgram& program) : running(program), thread([this] { Read(); }) {}
+    explicit FrameReader(const RunningProgram& program, int width = 640, int height = 480)
+        : running(program), header(VideoHeader(width, height)), pixelBytes((size_t)width * (size_t)height * 3),
+          thread([this] { Read(); })
+    {
+    }
     // A test that stopped half way ends the game, so the pipe ends too.
     ~FrameReader()
     {
@@ -278,7 +287,7 @@ struct FrameReader {
     }
     void Read()
     {
-        std::string frame(VideoHeader.size() + VideoFrameBytes, '\0');
+        std::string frame(header.size() + pixelBytes, '\0');
         while (ProgramReadOut(running, frame.data(), frame.size())) {
             std::lock_guard<std::mutex> hold(lock);
             recent.push_back(frame);
@@ -301,7 +310,7 @@ struct FrameReader {
     {
         std::lock_guard<std::mutex> hold(lock);
         for (const std::string& frame : recent)
-            if (frame.compare(VideoHeader.size(), std::string::npos, pixels) == 0)
+            if (frame.compare(header.size(), std::string::npos, pixels) == 0)
                 return true;
         return false;
     }
@@ -313,7 +322,66 @@ struct FrameReader {
             usleep(50000);
         return Count() >= until;
     }
+    // Waits until the game has taken the input sent before the call: the
+    // frame being drawn may have taken its events before, the next cannot.
+    bool AwaitInputTaken() { return AwaitMore(2); }
 };
+
+// 1 once a save that writes file into folder is over: the file is there
+// (each is renamed into place whole) and no temporary or journal of the
+// save is left.
+inline bool TrackSaveAwait(const std::string& folder, const std::string& file, int seconds = 60)
+{
+    return AwaitWithin(seconds, [&] {
+        std::error_code error;
+        if (!std::filesystem::exists(folder + "/" + file, error))
+            return false;
+        int pid = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            std::string name = entry.path().filename().string();
+            if (DataSaveTemporaryName(name.c_str(), &pid) || DataSaveJournalName(name.c_str(), &pid))
+                return false;
+        }
+        return !error;
+    });
+}
+
+// The editor's brush circle, 64 pixels round (x, y): the white of its left
+// or right side.
+inline bool EditorBrushAt(const Picture& p, int x, int y)
+{
+    if (p.width == 0 || x - 66 < 0 || x + 66 >= p.width || y < 0 || y >= p.height)
+        return false;
+    auto white = [&](int px, int py) { return p.At(px, py)[0] + p.At(px, py)[1] + p.At(px, py)[2] > 720; };
+    for (int d = -2; d <= 2; ++d)
+        if (white(x - 64 + d, y) || white(x + 64 + d, y))
+            return true;
+    return false;
+}
+
+// A main menu item (from 0) lit in a 640 x 480 window: its box right of
+// the label, 15 pixels a row, the first item 4.5 rows down, 1.375 apart.
+inline bool MainMenuItemLit(const Picture& screen, int item)
+{
+    int middle = (int)(60 + 20.625 * item);
+    if (screen.width <= 215 || screen.height <= middle)
+        return false;
+    const unsigned char* p = screen.At(215, middle);
+    return p[0] + p[1] + p[2] > 450;
+}
+
+// The exit screen's last line, white, 13 rows of 19.2 pixels down a 640 x
+// 480 window.
+inline bool ExitScreenShown(const Picture& screen)
+{
+    if (screen.width < 540 || screen.height < 269)
+        return false;
+    int words = 0;
+    for (int y = 250; y < 269; ++y)
+        for (int x = 100; x < 540; ++x)
+            words += screen.At(x, y)[0] > 200 && screen.At(x, y)[1] > 200 && screen.At(x, y)[2] > 200;
+    return words > 200;
+}
 
 
 // Pixels of two pictures that differ by more than a little in the box

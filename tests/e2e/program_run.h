@@ -157,6 +157,15 @@ inline RunningProgram ProgramStart(const std::string& program, const std::vector
     return running;
 }
 
+// 1 once done() holds, polled every 20 ms; 0 when the time ran out.
+template <typename Done> inline bool AwaitWithin(int seconds, Done done)
+{
+    for (int waited = 0; waited < seconds * 50; ++waited, usleep(20000))
+        if (done())
+            return true;
+    return done();
+}
+
 // 1 once the file holds the text, 0 when the program ended first or the
 // time ran out.
 inline int ProgramAwaitText(const RunningProgram& running, const std::string& file, const std::string& text,
@@ -171,6 +180,17 @@ inline int ProgramAwaitText(const RunningProgram& running, const std::string& fi
         usleep(20000);
     }
     return 0;
+}
+
+// 1 once a tracer (strace) is attached to the program, by its status.
+inline bool ProgramAwaitTracer(const RunningProgram& running, int seconds = 60)
+{
+    std::string status = "/proc/" + std::to_string(running.pid) + "/status";
+    return AwaitWithin(seconds, [&] {
+        std::string text = ReadWholeFile(status);
+        size_t at = text.find("TracerPid:");
+        return at != std::string::npos && atoi(text.c_str() + at + 10) != 0;
+    });
 }
 
 // Reads exactly size bytes from the piped output; 0 when it ends first.
