@@ -60,3 +60,10 @@ int MenuChoiceSetByName(MenuChoice* choice, const char* text);
 int MenuSliderSetFromString(MenuSlider* slider, const char* text);
 // Always 1; the cursor stays.
 int MenuTextFieldSetString(MenuTextField* field, const char* text);
+
+// The record's "key=value" line of a settings file, as the setters above
+// read it back.
+struct DataFile;
+void MenuChoiceWrite(DataFile* file, const char* key, const MenuChoice* choice);
+void MenuSliderWrite(DataFile* file, const char* key, const MenuSlider* slider);
+void MenuTextFieldWrite(DataFile* file, const char* key, const MenuTextField* field);

@@ -1,6 +1,8 @@
 // Setting widgets from the texts of "@config" and setup files.
 #include "settings/widget.h"
 
+#include "common/data_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -39,4 +41,19 @@ int MenuTextFieldSetString(MenuTextField* field, const char* text)
     memcpy(field->buffer, text, length);
     memset(field->buffer + length, 0, (size_t)field->maximum - length + 1);
     return 1;
+}
+
+void MenuChoiceWrite(DataFile* file, const char* key, const MenuChoice* choice)
+{
+    DataFilePrintf(file, "%s=%s\n", key, MenuChoiceText(choice));
+}
+
+void MenuSliderWrite(DataFile* file, const char* key, const MenuSlider* slider)
+{
+    DataFilePrintf(file, "%s=%f\n", key, slider->value);
+}
+
+void MenuTextFieldWrite(DataFile* file, const char* key, const MenuTextField* field)
+{
+    DataFilePrintf(file, "%s=%s\n", key, field->buffer);
 }

@@ -175,13 +175,13 @@ void ConfigWriteEntry(DataFile* f, const ConfigKey& entry)
         DataFilePrintf(f, "%s=%s\n", entry.key, ConfigTrackFolder());
         break;
     case ConfigKind::Choice:
-        DataFilePrintf(f, "%s=%s\n", entry.key, MenuChoiceText((const MenuChoice*)entry.record));
+        MenuChoiceWrite(f, entry.key, (const MenuChoice*)entry.record);
         break;
     case ConfigKind::Slider:
-        DataFilePrintf(f, "%s=%f\n", entry.key, ((const MenuSlider*)entry.record)->value);
+        MenuSliderWrite(f, entry.key, (const MenuSlider*)entry.record);
         break;
     case ConfigKind::Text:
-        DataFilePrintf(f, "%s=%s\n", entry.key, ((const MenuTextField*)entry.record)->buffer);
+        MenuTextFieldWrite(f, entry.key, (const MenuTextField*)entry.record);
         break;
     case ConfigKind::Ignored:
     case ConfigKind::UseFbo:
@@ -190,7 +190,7 @@ void ConfigWriteEntry(DataFile* f, const ConfigKey& entry)
         for (int i = 0; i < GateChoiceCount; ++i) {
             char name[32];
             snprintf(name, sizeof name, entry.key, i);
-            DataFilePrintf(f, "%s=%s\n", name, MenuChoiceText(&C.gates[i]));
+            MenuChoiceWrite(f, name, &C.gates[i]);
         }
         break;
     case ConfigKind::BikeSetup:

@@ -150,18 +150,11 @@ int BikeSetupKeyRead(const char* key, const char* value)
 void BikeSetupWrite(DataFile* file)
 {
     for (const SetupKey& entry : SetupKeys) {
-        switch (entry.kind) {
-        case SetupKind::Bike:
-        case SetupKind::Choice:
-            DataFilePrintf(file, "%s=%s\n", entry.key, MenuChoiceText((const MenuChoice*)entry.record));
-            break;
-        case SetupKind::Text:
-            DataFilePrintf(file, "%s=%s\n", entry.key, ((const MenuTextField*)entry.record)->buffer);
-            break;
-        case SetupKind::Stability:
-        case SetupKind::Slider:
-            DataFilePrintf(file, "%s=%f\n", entry.key, ((const MenuSlider*)entry.record)->value);
-            break;
-        }
+        if (entry.kind == SetupKind::Text)
+            MenuTextFieldWrite(file, entry.key, (const MenuTextField*)entry.record);
+        else if (entry.kind == SetupKind::Stability || entry.kind == SetupKind::Slider)
+            MenuSliderWrite(file, entry.key, (const MenuSlider*)entry.record);
+        else
+            MenuChoiceWrite(file, entry.key, (const MenuChoice*)entry.record);
     }
 }
