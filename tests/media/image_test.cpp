@@ -494,7 +494,8 @@ std::string PngChunkBytes(const char* type, const std::string& data, int64_t dec
 
 // The most the heap held above its level at the start, while recording.
 struct HeapPeak {
-    static inline size_t base, peak;
+    [[maybe_unused]] static inline size_t base;  // read only under the sanitizer
+    static inline size_t peak;
     static inline bool recording;
     static void OnMalloc(const volatile void*, size_t)
     {
