@@ -70,10 +70,12 @@ struct DemoHeader {
 };
 
 // "ZQ" and up to five numbers on the first line, each after any blanks;
-// the rest of the line is passed over. The count of numbers read.
+// the rest of the line is passed over. The count of numbers read; 0 for a
+// line longer than the other lines may be.
 int ReadHeaderNumbers(DataFile* file, int* const (&numbers)[5])
 {
     int count = 0;
+    int32_t start = DataFileTell(file);
     if (DataFileGetc(file) != 'Z' || DataFileGetc(file) != 'Q')
         return 0;
     while (count < 5) {
@@ -83,6 +85,8 @@ int ReadHeaderNumbers(DataFile* file, int* const (&numbers)[5])
         ++count;
     }
     DataFileScanf(file, "%*[^\n]");
+    if (DataFileTell(file) - start >= DemoLineBytes)
+        return 0;
     return DataFileGetc(file) == '\n' ? count : 0;
 }
 

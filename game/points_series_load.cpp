@@ -76,7 +76,10 @@ const char* SeriesEventRead(DataFile* file, SeriesEvent* event)
         return "no minutes and laps";
     if (!SeriesIntsRead(file, event->heat_points, SeriesPointsListed) ||
         !SeriesIntsRead(file, event->points, SeriesPointsListed))
-        return "fewer than 40 points in a list";
+    {
+        static const std::string fewer = "fewer than " + std::to_string(SeriesPointsListed) + " points in a list";
+        return fewer.c_str();
+    }
     return nullptr;
 }
 
@@ -91,7 +94,7 @@ int SeriesFileRead(DataFile* file, Series* series, std::string* fault)
     series->title = InternString(text);
     int n;
     if (DataFileScanf(file, "%d %1023s", &n, text) != 2 || n < 0 || n + 1 > RaceSlotCount) {
-        *fault = "no robot count from 0 to 159 and skill";
+        *fault = "no robot count from 0 to " + std::to_string(RaceSlotCount - 1) + " and skill";
         return 0;
     }
     series->robot_count = n;

@@ -161,7 +161,9 @@ int PngOpen(PngJob* job)
     png_set_user_limits(job->png, ImageSideMax, ImageSideMax);
     // Also the most a compressed text or profile may unpack to.
     png_set_chunk_malloc_max(job->png, PngChunkBytesMax);
-    // libpng keeps two chunks fewer than it is given.
+    // The chunk watch refuses a file past these first; libpng's own bounds
+    // stay as the second line. Its chunk cache counts two chunks fewer
+    // than the number given.
     png_set_chunk_cache_max(job->png, PngAncillaryChunksMax + 2);
     return 1;
 }

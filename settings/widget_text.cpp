@@ -1,4 +1,5 @@
-// Setting widgets from the texts of "@config" and setup files.
+// Setting widgets from the texts of "@config" and setup files, and writing
+// them back as those texts.
 #include "settings/widget.h"
 
 #include "common/data_file.h"

@@ -126,12 +126,12 @@ std::vector<float> LoadedHeights()
 // 1 when the program ended (and waits to be collected) within the time.
 bool EndsWithin(const RunningProgram& running, int seconds)
 {
-    for (int waited = 0; waited < seconds * 50; ++waited, usleep(20000)) {
-        siginfo_t info{};
-        if (waitid(P_PID, (id_t)running.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == running.pid)
-            return info.si_code == CLD_KILLED && info.si_status == SIGKILL;
-    }
-    return false;
+    siginfo_t info{};
+    bool ended = AwaitWithin(seconds, [&] {
+        info = {};
+        return waitid(P_PID, (id_t)running.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == running.pid;
+    });
+    return ended && info.si_code == CLD_KILLED && info.si_status == SIGKILL;
 }
 
 float MeanBrightness(const Picture& p, int x0, int y0, int x1, int y1)

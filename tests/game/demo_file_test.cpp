@@ -104,6 +104,7 @@ TEST_F(DemoTest, HeaderRefused)
         "",
         Riders(RaceSlotCount + 1),
         "ZQ05 1 0 0 1792\nravorireve\n" + std::string(1100, 'k') + "\n1\n",  // longer than a line
+        "ZQ05 1 0 0 1792" + std::string(1100, ' ') + "\nravorireve\nkx250f(2009)||||\n1\n",  // the header too
         // Race lengths and drop ticks past what the race arithmetic holds.
         "ZQ05 1 0 -2147483648 1792\nravorireve\nkx250f(2009)||||\n1\n",
         "ZQ05 1 0 1001 1792\nravorireve\nkx250f(2009)||||\n1\n",
