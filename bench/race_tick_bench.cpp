@@ -3,6 +3,8 @@
 // (else the machine's cores, at most 8). Per run: the mean time per
 // tick and, timed inside the same ticks, the world step's share. "ratio" is
 // the whole tick over the world step (goal with one thread: at most 1.3);
+// "outside_us" the rest of the tick, which the threads must not make much
+// dearer (goal: with N threads at most 1.15 x that with one);
 // "real_time_factor" is how many times faster than the race's own clock
 // the ticks run (goal with N threads: at least 10).
 #include "bench/bench_race.h"
@@ -66,6 +68,7 @@ void BenchRaceTick(benchmark::State& state)
     state.counters["tick_us"] = benchmark::Counter(whole * 1e6 / ticks);
     state.counters["bike_tick_us"] = benchmark::Counter(whole * 1e6 / ticks / Robots);
     state.counters["world_step_us"] = benchmark::Counter(StepSeconds * 1e6 / ticks);
+    state.counters["outside_us"] = benchmark::Counter((whole - StepSeconds) * 1e6 / ticks);
     state.counters["ratio"] = benchmark::Counter(StepSeconds > 0 ? whole / StepSeconds : 0);
     state.counters["real_time_factor"] = benchmark::Counter(whole > 0 ? ticks * TickSeconds / whole : 0);
 }
