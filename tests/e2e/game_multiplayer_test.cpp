@@ -53,6 +53,18 @@ bool RiderTableShown(const Picture& screen)
     return white(118, 129) > 40 && white(133, 144) > 20 && white(148, 159) > 20 && white(163, 174) == 0;
 }
 
+// The main menu just opened over the race: its first item lit, the second
+// not (the race's sky is bright at both places).
+bool MainMenuOverRace(const Picture& screen) { return MainMenuItemLit(screen, 0) && !MainMenuItemLit(screen, 1); }
+
+// The console's veil: the sky at the top of the race view three quarters
+// darkened.
+bool ConsoleShown(const Picture& screen)
+{
+    const unsigned char* p = screen.At(320, 20);
+    return p[0] + p[1] + p[2] < 200;
+}
+
 } // namespace
 
 // The Multiplayer screen from the main menu, the server's address typed
@@ -97,12 +109,19 @@ TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
 
     {
         OnlineServerPoller poller(server);
-        keys("Escape Down Down Down Down Return");
+        // Each screen awaited before the keys meant for it: the rest of
+        // the frame's keys after a change of screen do not reach the new
+        // one, and a loaded machine draws seldom.
+        keys("Escape");
+        ASSERT_TRUE(await("race_menu", MainMenuOverRace)) << "the main menu over the race";
+        keys("Down Down Down Down Return");
         EXPECT_TRUE(RiderTableShown(GameWindowAwait(window, "multiplayer_riders", RiderTableShown)));
         keys("Escape");
-        ASSERT_TRUE(await("race", [](const Picture& s) { return !RiderTableShown(s); })) << "the rider table closed";
+        ASSERT_TRUE(await("race", [](const Picture& s) { return !RiderTableShown(s) && !ConsoleShown(s); }))
+            << "the rider table closed";
         // The Chat key opens the console; the line goes to the server.
         keys("t");
+        ASSERT_TRUE(await("console", ConsoleShown)) << "the console";
         type("hello");
         keys("Return");
     }
@@ -116,7 +135,11 @@ TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
     EXPECT_TRUE(server.Until(20, chatCame)) << "no chat";
 
     // Quit from the main menu; the address is kept with its history.
-    keys("Escape Escape Down Down Down Down Down Down Down Down Return");
+    keys("Escape");
+    ASSERT_TRUE(await("console_closed", [](const Picture& s) { return !ConsoleShown(s); })) << "the console closed";
+    keys("Escape");
+    ASSERT_TRUE(await("quit_menu", MainMenuOverRace)) << "the main menu";
+    keys("Down Down Down Down Down Down Down Down Return");
     ASSERT_TRUE(await("exit", ExitScreenShown));
     keys("a");
     ProgramResult run = ProgramFinish(running, 60);
