@@ -106,7 +106,13 @@ TEST(GameControls, ControlsAndGraphicsMenusRebindPresetAndSwitchTheMode)
 
     // Graphics/Sound Setup on a fresh start: the Compatibility column, the
     // red notice under the settings and the driver's lines under it.
-    keys("Escape Escape Down Down Down Down Down Down Return");
+    // The main menu awaited first: a frame's keys after a change of screen
+    // do not reach the new one.
+    keys("Escape Escape");
+    await("controls_main_again", [](const Picture& s) {
+        return Lit(s, 215, RowTop(4.5)) && !Lit(s, 215, RowTop(5.875)) && !Lit(s, 600, BindingTop(1));
+    });
+    keys("Down Down Down Down Down Down Return");
     auto graphicsShown = [](const Picture& s) { return BackLit(s) && Red(s, 380, 420) > 100; };
     Picture graphics = await("graphics", graphicsShown);
     int compatibilityRight = LabelRight(graphics);
