@@ -17,6 +17,7 @@
 #include "track/race_values.h"
 
 #include <cmath>
+#include <vector>
 #include <cstring>
 #include <initializer_list>
 
@@ -171,11 +172,30 @@ struct OtherSet {
     bool placed;
 };
 
+// A set without a body (a statue's) is placed into a copy of this
+// thread's: bikes on other threads may be placing it at the same time.
+struct OtherCopy {
+    ShapeSet set;
+    std::vector<ShapeSphere> spheres;
+};
+thread_local OtherCopy OtherPlaced;
+
 void OtherPlace(OtherSet& other)
 {
-    if (!other.placed)
-        ShapeSetPlace(other.set, other.position, other.frame);
+    if (other.placed)
+        return;
     other.placed = true;
+    if (other.body || other.set->sphereCount <= 0) {
+        ShapeSetPlace(other.set, other.position, other.frame);
+        return;
+    }
+    OtherCopy& copy = OtherPlaced;
+    int count = other.set->sphereCount;
+    copy.spheres.assign(other.set->spheres, other.set->spheres + count);
+    copy.set = *other.set;
+    copy.set.spheres = copy.spheres.data();
+    ShapeSetPlace(&copy.set, other.position, other.frame);
+    other.set = &copy.set;
 }
 
 int WheelCollide(OtherSet& other, BikeWheel* wheel, const float centre[3], int mode)

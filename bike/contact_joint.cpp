@@ -9,6 +9,12 @@
 #include <cmath>
 #include <initializer_list>
 
+namespace {
+
+thread_local ContactBatch* ContactBatchNoting = nullptr;
+
+} // namespace
+
 void ContactSoftness(double spring, double damping, float* erp, float* cfm)
 {
     double h = TickSeconds;
@@ -60,7 +66,7 @@ int ContactRecordSetDirection(dContact* contact, const float f[3])
     return 1;
 }
 
-dJointID ContactJointCreate(const dContact* contact, dBodyID first, dBodyID second)
+dJointID ContactJointCreate(const dContact* contact, dBodyID first, dBodyID second, dJointFeedback* feedback)
 {
     const dReal values[] = {contact->geom.pos[0],    contact->geom.pos[1],      contact->geom.pos[2],
                             contact->geom.normal[0], contact->geom.normal[1],   contact->geom.normal[2],
@@ -70,9 +76,30 @@ dJointID ContactJointCreate(const dContact* contact, dBodyID first, dBodyID seco
     for (dReal value : values)
         if (!std::isfinite(value))
             return nullptr;
+    if (ContactBatchNoting) {
+        ContactBatchNoting->entries.push_back({*contact, first, second, feedback});
+        return nullptr;
+    }
     dJointID joint = dJointCreateContact(PhysicsWorld, ContactGroup, contact);
     dJointAttach(joint, first, second);
+    if (feedback)
+        dJointSetFeedback(joint, feedback);
     return joint;
+}
+
+void ContactBatchOpen(ContactBatch* batch) { ContactBatchNoting = batch; }
+
+void ContactBatchClose() { ContactBatchNoting = nullptr; }
+
+void ContactBatchMake(ContactBatch* batch)
+{
+    for (const ContactBatchEntry& entry : batch->entries) {
+        dJointID joint = dJointCreateContact(PhysicsWorld, ContactGroup, &entry.contact);
+        dJointAttach(joint, entry.first, entry.second);
+        if (entry.feedback)
+            dJointSetFeedback(joint, entry.feedback);
+    }
+    batch->entries.clear();
 }
 
 void ContactNormalCorrect(float normal[3])

@@ -8,6 +8,7 @@
 #include "bike/contact_vector.h"
 
 #include <ode/ode.h>
+#include <vector>
 
 struct Terrain;
 
@@ -27,9 +28,29 @@ dContact ContactRecordMake(const float point[3], const float normal[3], float de
 // Adds dContactFDir1 with f / |f| when f has length; 0 when it has none.
 int ContactRecordSetDirection(dContact* contact, const float f[3]);
 // Creates the joint in the world's contact group and attaches it to
-// (first, second), second 0 for the ground. A record that is not finite
-// everywhere makes no joint (null): the library must never see a NaN.
-dJointID ContactJointCreate(const dContact* contact, dBodyID first, dBodyID second);
+// (first, second), second 0 for the ground, with feedback when not null. A
+// record that is not finite everywhere makes no joint (null): the library
+// must never see a NaN. While a batch is open on this thread the joint
+// is only noted in it, and null returned.
+dJointID ContactJointCreate(const dContact* contact, dBodyID first, dBodyID second,
+                            dJointFeedback* feedback = nullptr);
+
+// Contacts found on several threads at once, each thread's into a batch of
+// its own, and made afterwards on one in the order one thread would have
+// made them: the order of the joints is the order of the step's rows.
+struct ContactBatchEntry {
+    dContact contact;
+    dBodyID first, second;
+    dJointFeedback* feedback;
+};
+struct ContactBatch {
+    std::vector<ContactBatchEntry> entries;
+};
+// Until ContactBatchClose, this thread's ContactJointCreate notes into batch.
+void ContactBatchOpen(ContactBatch* batch);
+void ContactBatchClose();
+// Makes the noted joints in the order noted, and empties the batch.
+void ContactBatchMake(ContactBatch* batch);
 
 // The chosen normal of a search never points down: nearly straight down
 // becomes up, otherwise it loses its y; then it is normalised.

@@ -10,6 +10,7 @@
 #include "common/memory.h"
 #include "terrain/terrain.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -19,7 +20,17 @@ constexpr float ObjectGridReach = 6.0f;
 
 constexpr float ObjectGridIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-DynArray ObjectGridScratch[2];
+// Each thread's own, as bikes find their contacts on several at once.
+struct ObjectGridScratchLists {
+    DynArray lists[2] = {};
+    ~ObjectGridScratchLists()
+    {
+        for (DynArray& list : lists)
+            DynArrayFree(&list);
+    }
+};
+thread_local ObjectGridScratchLists ObjectGridScratchOwn;
+DynArray (&ObjectGridScratch())[2] { return ObjectGridScratchOwn.lists; }
 
 const int32_t* ObjectGridIndices(const DynArray* list) { return (const int32_t*)list->data; }
 
@@ -59,7 +70,7 @@ void ObjectGridMerge(const DynArray* a, const DynArray* b, DynArray* out)
 
 void ObjectGridScratchCreate()
 {
-    for (DynArray& list : ObjectGridScratch) {
+    for (DynArray& list : ObjectGridScratch()) {
         DynArrayFree(&list);
         if (!DynArrayCreate(&list, sizeof(int32_t)))
             OutOfMemory();
@@ -68,7 +79,7 @@ void ObjectGridScratchCreate()
 
 void ObjectGridScratchFree()
 {
-    for (DynArray& list : ObjectGridScratch)
+    for (DynArray& list : ObjectGridScratch())
         DynArrayFree(&list);
 }
 
@@ -87,18 +98,19 @@ float ObjectGridCollideRiderPlaced(BikePlaces* places)
     int cz0 = ObjectGridCell(z - ObjectGridReach, extent), cz1 = ObjectGridCell(z + ObjectGridReach, extent);
     const DynArray* result = &ObjectGrid[cz0][cx0];
     if (cx0 != cx1 || cz0 != cz1) {
-        for (DynArray& list : ObjectGridScratch) {
+        DynArray(&scratch)[2] = ObjectGridScratch();
+        for (DynArray& list : scratch) {
             if (!list.data)
                 DynArrayCreate(&list, sizeof(int32_t));
             list.count = 0;
         }
         int written = 0;
-        result = &ObjectGridScratch[0];
+        result = &scratch[0];
         for (int cz = cz0; cz <= cz1; cz++)
             for (int cx = cx0; cx <= cx1; cx++) {
                 written ^= 1;
-                ObjectGridMerge(result, &ObjectGrid[cz][cx], &ObjectGridScratch[written]);
-                result = &ObjectGridScratch[written];
+                ObjectGridMerge(result, &ObjectGrid[cz][cx], &scratch[written]);
+                result = &scratch[written];
             }
     }
     // Contacts move no body, so the reach holds for every statue.
@@ -111,8 +123,10 @@ float ObjectGridCollideRiderPlaced(BikePlaces* places)
         if (!BikeMayReachSet(frame, reach, statue->shape, position))
             continue;
         const float* turn = statue->faceViewer != 0.0f ? ObjectGridIdentity : statue->frame;
+        // Bikes on other threads may touch it in the same tick: they
+        // write the same tick.
         if (BikeCollideObjectPlaced(places, statue->shape, nullptr, position, turn))
-            statue->lastHitTick = RaceClock.tick;
+            std::atomic_ref<int32_t>(statue->lastHitTick).store(RaceClock.tick, std::memory_order_relaxed);
     }
     return reach;
 }

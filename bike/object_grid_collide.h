@@ -4,8 +4,9 @@
 struct Bike;
 struct BikePlaces;
 
-// The two scratch lists in which cell lists are merged: made at start-up
-// with room for 16, freed at exit.
+// The two scratch lists in which cell lists are merged, each thread's own:
+// the stepping thread's made at start-up with room for 16 and freed at
+// exit, another's made when first needed and freed with its thread.
 void ObjectGridScratchCreate();
 void ObjectGridScratchFree();
 // The bike's terrain contacts, then its contacts with every statue listed

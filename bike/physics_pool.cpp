@@ -2,6 +2,7 @@
 // and the workers that run them.
 #include "bike/physics_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -80,6 +81,20 @@ struct PoolState {
     std::vector<std::unique_ptr<PoolCall>> allCalls;  // guarded by freeLock
 };
 PoolState* Pool;
+
+// The one loop PhysicsPoolFor runs. Its indices are handed out by one
+// word: the round, the count and the next index, so that a worker posted
+// for an earlier round that wakes late finds the word changed and takes
+// nothing, and work and context hold while an index of theirs is out.
+struct PoolForRound {
+    alignas(64) std::atomic<uint64_t> claim{0};
+    alignas(64) std::atomic<int> done{0};
+    std::atomic<void (*)(void*, int)> work{nullptr};
+    std::atomic<void*> context{nullptr};
+};
+PoolForRound PoolFor;
+constexpr int PoolForCountBits = 16;
+constexpr uint64_t PoolForMask = (1u << PoolForCountBits) - 1;
 
 // The longest a worker spins in one go, should a step never end.
 constexpr auto PoolSpinLimit = std::chrono::milliseconds(2);
@@ -269,6 +284,26 @@ void PoolWork()
             Pool->epoch.notify_all();
     }
     PoolLocal = nullptr;
+}
+
+// Takes indices of the current round until none is left.
+void PoolForTake()
+{
+    uint64_t word = PoolFor.claim.load(std::memory_order_acquire);
+    while ((word & PoolForMask) < ((word >> PoolForCountBits) & PoolForMask)) {
+        if (!PoolFor.claim.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel))
+            continue;
+        PoolFor.work.load(std::memory_order_relaxed)(PoolFor.context.load(std::memory_order_relaxed),
+                                                     (int)(word & PoolForMask));
+        PoolFor.done.fetch_add(1, std::memory_order_release);
+        word = PoolFor.claim.load(std::memory_order_acquire);
+    }
+}
+
+int PoolForCall(void*, dcallindex_t, dCallReleaseeID)
+{
+    PoolForTake();
+    return 1;
 }
 
 // The stepper's own work inside one island is split into groups of calls
@@ -476,4 +511,25 @@ void PhysicsPoolRest()
 {
     if (Pool)
         Pool->stepping.store(false, std::memory_order_relaxed);
+}
+
+void PhysicsPoolFor(int count, void (*work)(void* context, int index), void* context)
+{
+    if (!Pool || count < 2 || count > (int)PoolForMask) {
+        for (int i = 0; i < count; i++)
+            work(context, i);
+        return;
+    }
+    uint64_t round = (PoolFor.claim.load(std::memory_order_relaxed) >> (2 * PoolForCountBits)) + 1;
+    PoolFor.work.store(work, std::memory_order_relaxed);
+    PoolFor.context.store(context, std::memory_order_relaxed);
+    PoolFor.done.store(0, std::memory_order_relaxed);
+    PoolFor.claim.store(round << (2 * PoolForCountBits) | (uint64_t)count << PoolForCountBits,
+                        std::memory_order_release);
+    int helpers = std::min(Pool->threads - 1, count - 1);
+    for (int i = 0; i < helpers; i++)
+        PoolPost(nullptr, nullptr, nullptr, 0, nullptr, nullptr, PoolForCall, nullptr, 0, "For");
+    PoolForTake();
+    while (PoolFor.done.load(std::memory_order_acquire) < count)
+        PoolSpin::PoolPause();
 }

@@ -20,3 +20,9 @@ dThreadingImplementationID PhysicsPoolImplementation();
 // PhysicsPoolRest, called after the step, and then sleep.
 void PhysicsPoolWake();
 void PhysicsPoolRest();
+// Runs work(context, i) for each i below count on this thread and the
+// workers, and returns when every call has returned; the calls may run in
+// any order and at once. Only the thread that steps calls it, between
+// PhysicsPoolWake and PhysicsPoolRest, so that the workers are awake.
+// Without a pool the calls run here, in order.
+void PhysicsPoolFor(int count, void (*work)(void* context, int index), void* context);

@@ -87,7 +87,7 @@ void PhysicsThreadsStop()
 
 bool PhysicsStep(dWorldID world, dReal seconds, int bikes)
 {
-    bool threaded = world == PoolWorld && bikes >= PhysicsThreadsLeastBikes;
+    bool threaded = PhysicsThreadsPay(world, bikes);
     if (world == PoolWorld)
         PhysicsThreadsAttach(world, threaded);
     PhysicsMessagesHold();
@@ -98,6 +98,14 @@ bool PhysicsStep(dWorldID world, dReal seconds, int bikes)
         PhysicsPoolRest();
     PhysicsMessagesRelease();
     return threaded;
+}
+
+bool PhysicsThreadsPay(dWorldID world, int bikes) { return world == PoolWorld && bikes >= PhysicsThreadsLeastBikes; }
+
+void PhysicsThreadsFor(int count, void (*work)(void* context, int index), void* context)
+{
+    PhysicsPoolWake();
+    PhysicsPoolFor(count, work, context);
 }
 
 // A body's motion and its record's head (the joint list, which the next

@@ -33,6 +33,12 @@ void PhysicsThreadsStop();
 // library's messages raised during it are held and logged after it,
 // sorted, so their order does not depend on the workers.
 bool PhysicsStep(dWorldID world, dReal seconds, int bikes);
+// 1 when a step of world with that many bikes goes on the threads.
+bool PhysicsThreadsPay(dWorldID world, int bikes);
+// Runs work(context, i) for each i below count on the threads, in any
+// order and at once; for a world PhysicsThreadsPay puts on them. They stay
+// awake for the step that follows.
+void PhysicsThreadsFor(int count, void (*work)(void* context, int index), void* context);
 // Starts bringing to this thread's cache the lines of bike that a step on
 // the workers wrote, or read where this thread writes next; nothing waits
 // for them. Called a bike ahead of its reads, they arrive while this

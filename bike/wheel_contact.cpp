@@ -813,8 +813,7 @@ int WheelTerrainContact(const Terrain* terrain, BikeWheel* wheel, float friction
 
     dContact contact = WheelContactRecord(terrain, wheel, point, normal, depth, wheel->contactPointVelocity,
                                           frictionScale);
-    if (dJointID joint = ContactJointCreate(&contact, wheel->body, nullptr))
-        dJointSetFeedback(joint, &wheel->contactFeedback);
+    ContactJointCreate(&contact, wheel->body, nullptr, &wheel->contactFeedback);
 
     ContactVec v = ContactVecAt(dBodyGetLinearVel(wheel->body));
     ContactVec along = v - n * ContactDot(v, n);

@@ -4,6 +4,7 @@
 
 #include "bike/bike.h"
 #include "bike/bike_collide.h"
+#include "bike/contact_joint.h"
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_setup.h"
 #include "bike/bike_step.h"
@@ -93,23 +94,59 @@ int CompareSpeed(const void* a, const void* b)
     return 0;
 }
 
+int RaceBikes()
+{
+    int bikes = 0;
+    for (const RaceSlot& slot : RaceSlots)
+        bikes += slot.bike != nullptr;
+    return bikes;
+}
+
+// A bike's contacts with the ground and the statues touch no other bike,
+// so on the physics threads bikes find theirs at once. Each notes its
+// joints, and they are made after, bike by bike, in the order one thread
+// makes them.
+struct ContactsOwnWork {
+    BikePlaces places[RaceSlotCount];
+    float reach[RaceSlotCount];
+    ContactVec frame[RaceSlotCount];
+    bool noting;
+};
+ContactBatch ContactsOwnBatches[RaceSlotCount];
+
+void ContactsOwn(void* context, int a)
+{
+    ContactsOwnWork* work = (ContactsOwnWork*)context;
+    if (work->noting)
+        ContactBatchOpen(&ContactsOwnBatches[a]);
+    work->reach[a] = ObjectGridCollideRiderPlaced(&work->places[a]);
+    work->frame[a] = BikeFramePlaced(&work->places[a]);
+    if (work->noting)
+        ContactBatchClose();
+}
+
 // Step 3 offline: every simulated bike against the ground, the statues and
 // every other, the fastest first in each pair.
 void ContactsOffline()
 {
     // Contacts move no body, so each bike's places, placed shapes and
     // reach hold for the whole step.
-    BikePlaces places[RaceSlotCount];
-    float reach[RaceSlotCount];
-    ContactVec frame[RaceSlotCount];
+    static ContactsOwnWork own;
+    BikePlaces* places = own.places;
+    const float* reach = own.reach;
+    const ContactVec* frame = own.frame;
     int n = 0;
-    for (RaceSlot& slot : RaceSlots) {
-        if (!slot.bike || slot.controller == SlotRemote)
-            continue;
-        BikePlacesStart(&places[n], slot.bike);
-        reach[n] = ObjectGridCollideRiderPlaced(&places[n]);
-        frame[n] = BikeFramePlaced(&places[n]);
-        n++;
+    for (RaceSlot& slot : RaceSlots)
+        if (slot.bike && slot.controller != SlotRemote)
+            BikePlacesStart(&places[n++], slot.bike);
+    own.noting = PhysicsThreadsPay(PhysicsWorld, RaceBikes());
+    if (own.noting) {
+        PhysicsThreadsFor(n, ContactsOwn, &own);
+        for (int a = 0; a < n; ++a)
+            ContactBatchMake(&ContactsOwnBatches[a]);
+    } else {
+        for (int a = 0; a < n; ++a)
+            ContactsOwn(&own, a);
     }
     // Sorted with each speed measured once: the same comparisons, so the
     // same order, as CompareRiderSpeed over the bikes. Speeds all apart
@@ -208,10 +245,7 @@ bool WorldStep(bool online)
         for (int slot = 0; slot < RaceSlotCount; ++slot)
             if (Remote(slot))
                 BikeVelocitiesSave(RaceSlots[slot].bike);
-    int bikes = 0;
-    for (const RaceSlot& slot : RaceSlots)
-        bikes += slot.bike != nullptr;
-    bool threaded = PhysicsStep(PhysicsWorld, TickSeconds, bikes);
+    bool threaded = PhysicsStep(PhysicsWorld, TickSeconds, RaceBikes());
     if (threaded)
         FetchBikeAfter(-1);
     dJointGroupEmpty(ContactGroup);
