@@ -1,6 +1,7 @@
 // The threads that step the world's islands: our own implementation of the
-// physics library's threading interface. Its workers spin while a step
-// runs and sleep between steps, a call made ready by a running call stays
+// physics library's threading interface, and a loop over indices. Its
+// workers spin while a step (or the loop before it) runs and sleep between
+// steps, a call made ready by a running call stays
 // on that thread, and the stepping thread runs calls itself while it
 // waits, so a step costs a few atomic operations per island rather than a
 // wake-up per posted call.

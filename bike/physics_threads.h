@@ -1,8 +1,9 @@
 // Island stepping on several threads: bikes that do not touch are islands
 // of their own, and the physics library steps each island by the same
 // stepper on whichever thread takes it, so the race stays the same to the
-// bit. The workers run only inside PhysicsStep; the caller steps islands
-// with them there and returns when all are done.
+// bit. The workers run only inside PhysicsStep and PhysicsThreadsFor (the
+// bikes' own contacts just before the step); the caller works with them
+// there and returns when all is done.
 #pragma once
 
 #include <ode/ode.h>

@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <random>
+#include <thread>
 
 TEST(ContactJoint, SoftnessOfTheThreeStiffnessPairs)
 {
@@ -221,4 +223,54 @@ TEST_F(ContactTest, RecordsThatAreNotFiniteMakeNoJoint)
     c = ContactRecordMake(point, up, 0.1f, 1.0f, 2500, 250);
     EXPECT_NE(ContactJointCreate(&c, body, nullptr), nullptr);
     EXPECT_EQ(ContactJoints(body), 1);
+}
+
+// Contacts noted in batches on two threads and made afterwards stand in
+// the body's joint list as the same contacts made directly in that order,
+// each with its feedback; a record that is not finite is not noted.
+TEST_F(ContactTest, BatchedContactsAreMadeInTheOrderNoted)
+{
+    dBodyID direct = Body(0, 0, 0), batched = Body(8, 0, 0);
+    dJointFeedback feedback[2][3];
+    auto record = [](int k, float x) {
+        const float point[3] = {x + (float)k, 0, 0}, up[3] = {0, 1, 0};
+        return ContactRecordMake(point, up, 0.01f * (float)(k + 1), 1.0f, 2500, 250);
+    };
+    for (int k = 0; k < 3; k++) {
+        dContact c = record(k, 0);
+        ContactJointCreate(&c, direct, nullptr, &feedback[0][k]);
+    }
+    ContactBatch batches[2];
+    auto note = [&](int batch, int first, int last) {
+        ContactBatchOpen(&batches[batch]);
+        for (int k = first; k <= last; k++) {
+            dContact c = record(k, 8);
+            EXPECT_EQ(ContactJointCreate(&c, batched, nullptr, &feedback[1][k]), nullptr);
+        }
+        const float point[3] = {8, 0, 0}, bad[3] = {0, NAN, 0};
+        dContact c = ContactRecordMake(point, bad, 0.1f, 1.0f, 2500, 250);
+        ContactJointCreate(&c, batched, nullptr);
+        ContactBatchClose();
+    };
+    std::thread second(note, 1, 2, 2);
+    note(0, 0, 1);
+    second.join();
+    EXPECT_EQ(dBodyGetNumJoints(batched), 0) << "made before ContactBatchMake";
+    ASSERT_EQ(batches[0].entries.size(), 2u);
+    ASSERT_EQ(batches[1].entries.size(), 1u);
+    for (ContactBatch& batch : batches)
+        ContactBatchMake(&batch);
+    EXPECT_TRUE(batches[0].entries.empty());
+    ASSERT_EQ(dBodyGetNumJoints(direct), 3);
+    ASSERT_EQ(dBodyGetNumJoints(batched), 3);
+    for (int i = 0; i < 3; i++) {
+        dJointID a = dBodyGetJoint(direct, i), b = dBodyGetJoint(batched, i);
+        EXPECT_EQ(dJointGetType(b), dJointTypeContact);
+        EXPECT_EQ(dJointGetFeedback(a) - feedback[0], dJointGetFeedback(b) - feedback[1]) << i;
+    }
+    // A step moves both bodies alike.
+    dWorldStep(PhysicsWorld, TickSeconds);
+    EXPECT_EQ(dBodyGetPosition(direct)[1], dBodyGetPosition(batched)[1]);
+    EXPECT_EQ(memcmp(dBodyGetLinearVel(direct), dBodyGetLinearVel(batched), 3 * sizeof(dReal)), 0);
+    EXPECT_EQ(memcmp(dBodyGetAngularVel(direct), dBodyGetAngularVel(batched), 3 * sizeof(dReal)), 0);
 }

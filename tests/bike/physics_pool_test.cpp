@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,43 @@ TEST_P(PhysicsPoolTest, CallWaitsForItsDependencies)
     functions->free_call_wait(impl, wait);
 }
 
+// The loop hands each index out once, round after round, across the
+// threads; calls posted for a round that has ended take nothing of the next.
+struct PoolLoop {
+    std::atomic<int> hits[64];
+    std::atomic<bool> onWorker{false};
+    std::thread::id caller;
+};
+
+void PoolLoopStep(void* context, int index)
+{
+    PoolLoop* loop = (PoolLoop*)context;
+    loop->hits[index]++;
+    if (std::this_thread::get_id() != loop->caller)
+        loop->onWorker = true;
+    // Long enough that the workers get a share.
+    std::atomic<int> spin{0};
+    while (spin.fetch_add(1, std::memory_order_relaxed) < 20000) {
+    }
+}
+
+TEST_P(PhysicsPoolTest, ForRunsEveryIndexOnceRoundAfterRound)
+{
+    PoolLoop loop;
+    loop.caller = std::this_thread::get_id();
+    PhysicsPoolWake();
+    for (int round = 0; round < 200; round++) {
+        int count = 1 + round % 40;
+        for (std::atomic<int>& hit : loop.hits)
+            hit = 0;
+        PhysicsPoolFor(count, PoolLoopStep, &loop);
+        for (int i = 0; i < 64; i++)
+            ASSERT_EQ(loop.hits[i].load(), i < count ? 1 : 0) << "round " << round << " index " << i;
+    }
+    PhysicsPoolRest();
+    EXPECT_TRUE(loop.onWorker.load()) << "no index ran on a worker";
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, PhysicsPoolTest, testing::Values(2, 8),
                          [](const testing::TestParamInfo<int>& param) {
                              return std::to_string(param.param) + "Threads";
@@ -121,6 +160,10 @@ TEST(PhysicsPool, OneThreadIsNoPool)
     EXPECT_FALSE(PhysicsPoolStart(1));
     EXPECT_EQ(PhysicsPoolFunctions(), nullptr);
     PhysicsPoolWake();
+    // Without workers the loop runs here, in order.
+    std::vector<int> order;
+    PhysicsPoolFor(5, [](void* context, int index) { ((std::vector<int>*)context)->push_back(index); }, &order);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 // A race of fewer bikes than PhysicsThreadsLeastBikes steps on the calling
