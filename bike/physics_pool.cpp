@@ -423,7 +423,8 @@ void PoolMutexUnlock(dThreadingImplementationID, dMutexGroupID group, dmutexinde
 
 unsigned PoolThreadCount(dThreadingImplementationID) { return (unsigned)Pool->threads; }
 
-// Called before each step's calls are posted, none being alive then.
+// Called before each step's calls are posted; only the loop's, which take
+// nothing once it has returned, may still be waiting.
 int PoolPreallocate(dThreadingImplementationID, ddependencycount_t calls)
 {
     std::lock_guard<PoolSpin> hold(Pool->freeLock);
