@@ -75,6 +75,7 @@ struct PoolState {
     // Sleepers wait for the epoch to move; stepping while the world steps.
     alignas(64) std::atomic<uint32_t> epoch{0};
     std::atomic<bool> stepping{false};
+    std::atomic<int64_t> awakeUntil{0};  // steady clock counts: woken ahead till then
     std::atomic<int> sleepers{0};
     alignas(64) PoolSpin freeLock;
     PoolCall* freeCalls = nullptr;
@@ -261,12 +262,16 @@ void PoolWork()
         }
         // Within a step a worker looks for work without sleeping, as the
         // islands are handed out soon after the step begins; between steps
-        // it sleeps at once. A worker spinning through the rest of the race
+        // it sleeps, unless woken ahead for work due in a few tens of
+        // microseconds. A worker spinning through the rest of the race
         // tick made that part slower than the spinning saved.
+        auto awake = [] {
+            return Pool->stepping.load() || Clock::now().time_since_epoch().count() < Pool->awakeUntil.load();
+        };
         uint32_t seen = Pool->epoch.load();
         Clock::time_point until = Clock::now() + PoolSpinLimit;
         bool found = false;
-        for (int round = 1; !found && Pool->stepping.load(std::memory_order_relaxed) && Clock::now() < until; round++) {
+        for (int round = 1; !found && awake() && Clock::now() < until; round++) {
             for (int i = 0; i < 64 && !found; i++) {
                 PoolSpin::PoolPause();
                 found = Pool->readyCount.load(std::memory_order_relaxed) > 0;
@@ -278,7 +283,7 @@ void PoolWork()
         if (found)
             continue;
         Pool->sleepers.fetch_add(1);
-        if (Pool->readyCount.load() == 0 && !Pool->stepping.load() && !Pool->stopping.load())
+        if (Pool->readyCount.load() == 0 && !awake() && !Pool->stopping.load())
             Pool->epoch.wait(seen);
         if (Pool->sleepers.fetch_sub(1) > 1)
             Pool->epoch.notify_all();
@@ -505,6 +510,15 @@ void PhysicsPoolWake()
     if (!Pool)
         return;
     Pool->stepping.store(true);
+    PoolRouse();
+}
+
+void PhysicsPoolWakeAhead(int microseconds)
+{
+    if (!Pool)
+        return;
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+    Pool->awakeUntil.store(until.time_since_epoch().count());
     PoolRouse();
 }
 

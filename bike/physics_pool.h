@@ -21,6 +21,9 @@ dThreadingImplementationID PhysicsPoolImplementation();
 // PhysicsPoolRest, called after the step, and then sleep.
 void PhysicsPoolWake();
 void PhysicsPoolRest();
+// Rouses sleeping workers for work due within microseconds, as a worker
+// can take tens of them to wake. They look for work that long, then sleep.
+void PhysicsPoolWakeAhead(int microseconds);
 // Runs work(context, i) for each i below count on this thread and the
 // workers, and returns when every call has returned; the calls may run in
 // any order and at once. Only the thread that steps calls it, between

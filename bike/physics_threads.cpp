@@ -102,6 +102,12 @@ bool PhysicsStep(dWorldID world, dReal seconds, int bikes)
 
 bool PhysicsThreadsPay(dWorldID world, int bikes) { return world == PoolWorld && bikes >= PhysicsThreadsLeastBikes; }
 
+void PhysicsThreadsWakeAhead(dWorldID world, int bikes)
+{
+    if (PhysicsThreadsPay(world, bikes))
+        PhysicsPoolWakeAhead(PhysicsThreadsAheadMicroseconds);
+}
+
 void PhysicsThreadsFor(int count, void (*work)(void* context, int index), void* context)
 {
     PhysicsPoolWake();

@@ -36,6 +36,11 @@ void PhysicsThreadsStop();
 bool PhysicsStep(dWorldID world, dReal seconds, int bikes);
 // 1 when a step of world with that many bikes goes on the threads.
 bool PhysicsThreadsPay(dWorldID world, int bikes);
+// Rouses the workers ahead of the next PhysicsThreadsFor, due within
+// PhysicsThreadsAheadMicroseconds, for a world that pays for them: they
+// are awake when it begins instead of waking through its first part.
+inline constexpr int PhysicsThreadsAheadMicroseconds = 50;
+void PhysicsThreadsWakeAhead(dWorldID world, int bikes);
 // Runs work(context, i) for each i below count on the threads, in any
 // order and at once; for a world PhysicsThreadsPay puts on them. They stay
 // awake for the step that follows.

@@ -371,6 +371,10 @@ void RaceTick()
                 FetchBikeAfter(slot);
             RiderStep(slot, online);
         }
+    // The next tick's contacts want the workers, and ticks come in runs
+    // between frames.
+    if (!online)
+        PhysicsThreadsWakeAhead(PhysicsWorld, RaceBikes());
     AutoPilotRidersStepClose();
     RoostUpdate();
     StartGateSlatsUpdate();

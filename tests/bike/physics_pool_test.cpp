@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -148,6 +150,34 @@ TEST_P(PhysicsPoolTest, ForRunsEveryIndexOnceRoundAfterRound)
     }
     PhysicsPoolRest();
     EXPECT_TRUE(loop.onWorker.load()) << "no index ran on a worker";
+}
+
+// Workers woken ahead look for work only so long, then sleep: over a
+// quiet tenth of a second after that the process burns next to no time
+// (one worker spinning would burn the whole tenth).
+TEST_P(PhysicsPoolTest, WorkersWokenAheadSleepAgain)
+{
+    auto cpuSeconds = [] {
+        timespec t;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+    };
+    PhysicsPoolWakeAhead(5000);
+    usleep(30000);
+    double before = cpuSeconds();
+    usleep(100000);
+    EXPECT_LT(cpuSeconds() - before, 0.03);
+    // And a loop after the wake still hands out every index.
+    PoolLoop loop;
+    for (std::atomic<int>& hit : loop.hits)
+        hit = 0;
+    loop.caller = std::this_thread::get_id();
+    PhysicsPoolWakeAhead(50);
+    PhysicsPoolWake();
+    PhysicsPoolFor(10, PoolLoopStep, &loop);
+    PhysicsPoolRest();
+    for (int i = 0; i < 10; i++)
+        EXPECT_EQ(loop.hits[i].load(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, PhysicsPoolTest, testing::Values(2, 8),
