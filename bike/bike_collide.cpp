@@ -17,9 +17,9 @@
 #include "track/race_values.h"
 
 #include <cmath>
-#include <vector>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 

@@ -13,6 +13,15 @@ namespace {
 
 thread_local ContactBatch* ContactBatchNoting = nullptr;
 
+dJointID ContactJointMake(const dContact* contact, dBodyID first, dBodyID second, dJointFeedback* feedback)
+{
+    dJointID joint = dJointCreateContact(PhysicsWorld, ContactGroup, contact);
+    dJointAttach(joint, first, second);
+    if (feedback)
+        dJointSetFeedback(joint, feedback);
+    return joint;
+}
+
 } // namespace
 
 void ContactSoftness(double spring, double damping, float* erp, float* cfm)
@@ -80,11 +89,7 @@ dJointID ContactJointCreate(const dContact* contact, dBodyID first, dBodyID seco
         ContactBatchNoting->entries.push_back({*contact, first, second, feedback});
         return nullptr;
     }
-    dJointID joint = dJointCreateContact(PhysicsWorld, ContactGroup, contact);
-    dJointAttach(joint, first, second);
-    if (feedback)
-        dJointSetFeedback(joint, feedback);
-    return joint;
+    return ContactJointMake(contact, first, second, feedback);
 }
 
 void ContactBatchOpen(ContactBatch* batch) { ContactBatchNoting = batch; }
@@ -93,12 +98,8 @@ void ContactBatchClose() { ContactBatchNoting = nullptr; }
 
 void ContactBatchMake(ContactBatch* batch)
 {
-    for (const ContactBatchEntry& entry : batch->entries) {
-        dJointID joint = dJointCreateContact(PhysicsWorld, ContactGroup, &entry.contact);
-        dJointAttach(joint, entry.first, entry.second);
-        if (entry.feedback)
-            dJointSetFeedback(joint, entry.feedback);
-    }
+    for (const ContactBatchEntry& entry : batch->entries)
+        ContactJointMake(&entry.contact, entry.first, entry.second, entry.feedback);
     batch->entries.clear();
 }
 

@@ -4,10 +4,10 @@
 
 #include "bike/bike.h"
 #include "bike/bike_collide.h"
-#include "bike/contact_joint.h"
 #include "bike/bike_scene_reads.h"
 #include "bike/bike_setup.h"
 #include "bike/bike_step.h"
+#include "bike/contact_joint.h"
 #include "bike/dirt_values.h"
 #include "bike/net_connection.h"
 #include "bike/object_grid_collide.h"
