@@ -127,7 +127,7 @@ void ContactsOwn(void* context, int a)
 
 // Step 3 offline: every simulated bike against the ground, the statues and
 // every other, the fastest first in each pair.
-void ContactsOffline()
+void ContactsOffline(int bikes)
 {
     // Contacts move no body, so each bike's places, placed shapes and
     // reach hold for the whole step.
@@ -139,7 +139,7 @@ void ContactsOffline()
     for (RaceSlot& slot : RaceSlots)
         if (slot.bike && slot.controller != SlotRemote)
             BikePlacesStart(&places[n++], slot.bike);
-    own.noting = PhysicsThreadsPay(PhysicsWorld, RaceBikes());
+    own.noting = PhysicsThreadsPay(PhysicsWorld, bikes);
     if (own.noting) {
         PhysicsThreadsFor(n, ContactsOwn, &own);
         for (int a = 0; a < n; ++a)
@@ -239,13 +239,13 @@ void FetchBikeAfter(int slot)
 
 // Step 5: contacts push remote riders this step, but they move on as the
 // server last said. Returns 1 when the workers stepped it.
-bool WorldStep(bool online)
+bool WorldStep(bool online, int bikes)
 {
     if (online)
         for (int slot = 0; slot < RaceSlotCount; ++slot)
             if (Remote(slot))
                 BikeVelocitiesSave(RaceSlots[slot].bike);
-    bool threaded = PhysicsStep(PhysicsWorld, TickSeconds, RaceBikes());
+    bool threaded = PhysicsStep(PhysicsWorld, TickSeconds, bikes);
     if (threaded)
         FetchBikeAfter(-1);
     dJointGroupEmpty(ContactGroup);
@@ -351,15 +351,17 @@ void StartGateSlatsUpdate()
 void RaceTick()
 {
     bool online = Online();
+    // Counted once: no bike joins or leaves before the riders have stepped.
+    int bikes = RaceBikes();
     if (online)
         RemoteRidersPose();
     TimeTrialNotedLaps notedLaps = TimeTrialNoteLaps();
     if (online)
         ContactsOnline();
     else
-        ContactsOffline();
+        ContactsOffline(bikes);
     RoostEmit();
-    bool fetch = WorldStep(online);
+    bool fetch = WorldStep(online, bikes);
     if (ErodeStrength > 0.0f)
         for (RaceSlot& slot : RaceSlots)
             if (slot.bike && slot.controller != SlotRemote)
@@ -374,7 +376,7 @@ void RaceTick()
     // The next tick's contacts want the workers, and ticks come in runs
     // between frames.
     if (!online)
-        PhysicsThreadsWakeAhead(PhysicsWorld, RaceBikes());
+        PhysicsThreadsWakeAhead(PhysicsWorld, bikes);
     AutoPilotRidersStepClose();
     RoostUpdate();
     StartGateSlatsUpdate();

@@ -57,14 +57,6 @@ bool RiderTableShown(const Picture& screen)
 // not (the race's sky is bright at both places).
 bool MainMenuOverRace(const Picture& screen) { return MainMenuItemLit(screen, 0) && !MainMenuItemLit(screen, 1); }
 
-// The console's veil: the sky at the top of the race view three quarters
-// darkened.
-bool ConsoleShown(const Picture& screen)
-{
-    const unsigned char* p = screen.At(320, 20);
-    return p[0] + p[1] + p[2] < 200;
-}
-
 } // namespace
 
 // The Multiplayer screen from the main menu, the server's address typed
@@ -117,11 +109,11 @@ TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
         keys("Down Down Down Down Return");
         EXPECT_TRUE(RiderTableShown(GameWindowAwait(window, "multiplayer_riders", RiderTableShown)));
         keys("Escape");
-        ASSERT_TRUE(await("race", [](const Picture& s) { return !RiderTableShown(s) && !ConsoleShown(s); }))
+        ASSERT_TRUE(await("race", [](const Picture& s) { return !RiderTableShown(s) && !ConsoleShownOverRace(s); }))
             << "the rider table closed";
         // The Chat key opens the console; the line goes to the server.
         keys("t");
-        ASSERT_TRUE(await("console", ConsoleShown)) << "the console";
+        ASSERT_TRUE(await("console", ConsoleShownOverRace)) << "the console";
         type("hello");
         keys("Return");
     }
@@ -136,7 +128,7 @@ TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
 
     // Quit from the main menu; the address is kept with its history.
     keys("Escape");
-    ASSERT_TRUE(await("console_closed", [](const Picture& s) { return !ConsoleShown(s); })) << "the console closed";
+    ASSERT_TRUE(await("console_closed", [](const Picture& s) { return !ConsoleShownOverRace(s); })) << "the console closed";
     keys("Escape");
     ASSERT_TRUE(await("quit_menu", MainMenuOverRace)) << "the main menu";
     keys("Down Down Down Down Down Down Down Down Return");

@@ -267,10 +267,7 @@ TEST(GameRaceMenus, LapsOneRacesTheChosenBike)
     g.Keys("t");
     // The console's veil awaited before typing: a frame's keys after a
     // change of screen do not reach the new one.
-    ASSERT_TRUE(g.Await("console", [](const Picture& s) {
-        const unsigned char* sky = s.At(320, 20);
-        return sky[0] + sky[1] + sky[2] < 200;
-    }));
+    ASSERT_TRUE(g.Await("console", ConsoleShownOverRace));
     CommandOutput("xdotool type --window " + g.window.id + " --delay 100 /togglespy");
     g.Keys("Return Escape");
     ASSERT_TRUE(g.AwaitCount("Spy mode ON", 1));

@@ -361,6 +361,16 @@ inline bool EditorBrushAt(const Picture& p, int x, int y)
 
 // A main menu item (from 0) lit in a 640 x 480 window: its box right of
 // the label, 15 pixels a row, the first item 4.5 rows down, 1.375 apart.
+// The console's veil over a race: the sky at the top of a 640 x 480 view
+// three quarters darkened.
+inline bool ConsoleShownOverRace(const Picture& screen)
+{
+    if (screen.width <= 320 || screen.height <= 20)
+        return false;
+    const unsigned char* p = screen.At(320, 20);
+    return p[0] + p[1] + p[2] < 200;
+}
+
 inline bool MainMenuItemLit(const Picture& screen, int item)
 {
     int middle = (int)(60 + 20.625 * item);
