@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double RadiansPerSecondToRpm = 9.549296585513721;
 // The two bits of the Stop Wheelies value.
 constexpr uint8_t StopWheeliesTorqueCut = 2;
 constexpr uint8_t StopWheeliesFrontRelease = 4;
@@ -47,7 +46,7 @@ float TotalReduction(const Bike* bike, int gear)
 // the remainder is x itself.
 float BikeTurnRemainder(float x) { return std::fabs(x) <= Pi ? x : std::remainder(x, 2.0f * Pi); }
 
-float BikeEngineRpm(const Bike* bike) { return (float)(RadiansPerSecondToRpm * bike->engineSpeed); }
+float BikeEngineRpm(const Bike* bike) { return (float)(RpmPerRadianPerSecond * bike->engineSpeed); }
 
 float BikeEngineTorque(const Bike* bike)
 {
@@ -83,7 +82,7 @@ int BikeAutoShiftGear(const Bike* bike, float swingarmAngle, float rearAxleRate,
     if (!(bike->optionBits & BikeOptionAutoShift) || !(swingarmAngle < -0.01f) || BikeTickMod(tick, 32) != 0 ||
         (Touches(rear) && SpeedSquared(rear.contactPointVelocity) > 4.0f))
         return gear;
-    float r = TotalReduction(bike, GearInUse(bike)) * rearAxleRate * 9.549296f;
+    float r = TotalReduction(bike, GearInUse(bike)) * rearAxleRate * RpmPerRadianPerSecondFloat;
     if (r < bike->parameters.downShiftRpm)
         gear--;
     else if (r > bike->parameters.upShiftRpm)
@@ -113,6 +112,8 @@ void BikeDrivetrainStep(Bike* bike)
     // Clutch wind-up between the engine and the rear wheel.
     float w = (float)dJointGetHingeAngle(rearAxle);
     float e = BikeTurnRemainder(bike->engineAngle - w);
+    // The clutch reads the rpm with 30/pi cut to seven digits, which is not
+    // RpmPerRadianPerSecond to the bit: recorded races depend on it.
     float rpm = (float)(9.549296 * bike->engineSpeed);
     float k = BikeClutchEngagement(rpm, bike->autoClutchRpm, bike->clutch);
     float g = TotalReduction(bike, GearInUse(bike));

@@ -91,7 +91,7 @@ void BikeStatePack(const Bike* bike, uint8_t out[BikeStateBytes])
     out[BikeStateRearWheelAt] =
         (uint8_t)PackedQuantise(dJointGetHingeAngle(bike->joints[RearAxleJoint]), -Pi, Pi, wheelScale, 255);
     out[BikeStateFlagsAt] = StateByte(bike);
-    double rpm = (double)bike->engineSpeed * 9.549296585513721;
+    double rpm = (double)bike->engineSpeed * RpmPerRadianPerSecond;
     LittleEndianPut(out + BikeStateRpmAt, PackedQuantise(rpm, 0.0, 32768.0, 65535.0 / 32768.0, 65535), 2);
 
     // Bit 0 of the swingarm and fork bytes is reserved.

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int Segments = 64;
-constexpr float TwoPi = 2 * Pi;
 constexpr float OutlineWidth = 0.375f;
 constexpr float InnerWidth = 0.25f;
 

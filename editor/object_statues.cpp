@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr float TwoPi = 2 * Pi;
 
 int Valid(int i) { return i >= 0 && i < Statues.count; }
 int Locked() { return Editor.terrain->locked; }

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr float ModelMinShininess = 0.125f;
-constexpr float ModelTwoPi = 2 * Pi;
 
 // Tangents, weights and bone indices go to the shaders on units 1 to 3.
 int ModelShaderAttributes() { return ModelShadersUsable() && GlCaps.textureUnits > 3; }
@@ -189,7 +188,7 @@ void ModelAngularMap(const float direction[3], float* u, float* v)
         return;
     }
     float y = q[1] < -1.0f ? -1.0f : (q[1] > 1.0f ? 1.0f : q[1]);
-    float a = acosf(y) / ModelTwoPi;
+    float a = acosf(y) / TwoPi;
     float k = 1.0f / sqrtf(horizontal);
     *u = 0.5f + q[0] * k * a;
     *v = 0.5f + q[2] * k * a;

@@ -6,7 +6,8 @@
 
 // Installed before SDL starts, which then leaves them in place.
 void VoskSignalsCatch();
-// 1 once for each close signal that arrived since the last call.
+// 1 when a close signal arrived since the last call; several that
+// arrived between two calls give a single 1.
 int VoskCloseSignalTake();
 // 1 while a close signal waits for VoskCloseSignalTake; it stays waiting.
 int VoskCloseSignalPending();
