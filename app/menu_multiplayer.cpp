@@ -90,9 +90,11 @@ void Disconnect()
     NetConnectionReset();
 }
 
+// Only a rider in the race may ask to restart it: not while connecting,
+// and not while warming up.
 void RequestRestart()
 {
-    if (SocketOpen() && NetConnection.clientState == NetTypeState) {
+    if (SocketOpen() && NetConnection.clientState == NetTypeState && NetConnection.ownRacePlace != NetWarmUpPlace) {
         uint8_t bytes[16];
         if (NetSendBytes(std::span(bytes).first(NetRestartRequestBuild(bytes, NetOwnIds()))))
             ConsolePrint("Requesting restart\n");

@@ -131,23 +131,27 @@ TEST_F(Multiplayer, DisconnectWhileRacingLeavesItToTheClient)
     EXPECT_EQ(MenuScreen, MenuMultiplayerScreen);
 }
 
+// A rider warming up is not in the race he would restart.
 TEST_F(Multiplayer, RestartIsRequestedOnlyWhileRacing)
 {
     struct RestartCase {
         int socket;
         int state;
+        int place;  // the own race place
         const char* printed;
         size_t sent;
     };
     const RestartCase cases[] = {
-        {1, NetTypeState, "Requesting restart\n", 1},
-        {1, NetTypeRaceStartAck, "", 0},
-        {1, NetTypeHello, "", 0},
-        {0, NetTypeState, "", 0},
+        {1, NetTypeState, 0, "Requesting restart\n", 1},
+        {1, NetTypeState, NetWarmUpPlace, "", 0},
+        {1, NetTypeRaceStartAck, 0, "", 0},
+        {1, NetTypeHello, 0, "", 0},
+        {0, NetTypeState, 0, "", 0},
     };
     for (const RestartCase& c : cases) {
-        SCOPED_TRACE(c.state);
+        SCOPED_TRACE(testing::Message() << c.state << " at place " << c.place);
         Open(c.state);
+        NetConnection.ownRacePlace = c.place;
         if (!c.socket) {
             UdpClose(NetConnection.socket);
             NetConnection.socket = -1;
