@@ -72,6 +72,7 @@ struct NetConnectionState {
     uint32_t raceId = 0;
     uint32_t serverTickReceived = 0;  // the highest server tick of this race
     uint32_t serverTick = 0;          // extrapolated: +1 every update while above 0
+    uint32_t firstServerTick = 0;     // the race tick the race's first clock set (0 before it)
     double lastStateTime = 0.0;       // GameClock of the state's last datagram
     ReliableMessage* sendQueue = nullptr;   // oldest first
     uint32_t sendSequence = 0;              // of the next message queued

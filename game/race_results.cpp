@@ -3,16 +3,45 @@
 #include "game/race_results.h"
 
 #include "bike/bike_laps.h"
+#include "bike/net_connection.h"
 #include "bike/physics_world.h"
 #include "common/heap_sort.h"
 #include "game/points_series.h"
 #include "game/race_outcome.h"
+#include "bike/bike_scene_reads.h"
 #include "track/timing_gates.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
 namespace {
+
+bool Online() { return NetConnection.socket != -1; }
+
+// Online the local rider in warm-up rides along without taking part: his
+// gates neither set the others' pace nor hold the results back.
+bool WarmUpRider(int slot)
+{
+    return Online() && NetConnection.ownRacePlace == NetWarmUpPlace && RaceSlots[slot].controller == SlotLocal;
+}
+
+// A server's rider not heard from for a second has left the race. The
+// race tick jumps to the server's at the race's first clock, before any
+// rider's state can have come: the silence of one not heard from yet
+// counts from there, or a watcher's results would be final at once.
+bool RemoteSilent(int slot)
+{
+    if (!Online() || slot == NetConnection.ownSlot)
+        return false;
+    int64_t heard = std::max<int64_t>(RiderHistory[slot].updateTick, NetConnection.firstServerTick);
+    return (double)((int64_t)RaceClock.tick - heard) * TickSeconds >= 1.0;
+}
+
+bool RowDone(const StandingsRow& row)
+{
+    return BikeFinished(RaceSlots[row.slot].bike) || RemoteSilent(row.slot) || WarmUpRider(row.slot);
+}
 
 // One row per slot with a bike, in slot order.
 void StandingsBuild(StandingsState* table)
@@ -121,8 +150,9 @@ int32_t MeanSegmentTime(const Bike*, int from, int to)
     int f = TimingGates.firstLapCount, l = TimingGates.normalLapCount;
     int64_t sum = 0, count = 0, ticks;
     for (int r = 0; r < Standings.count; ++r) {
-        const Bike* rider = RaceSlots[Standings.rows[r].slot].bike;
-        if (!rider)
+        int slot = Standings.rows[r].slot;
+        const Bike* rider = RaceSlots[slot].bike;
+        if (!rider || WarmUpRider(slot))
             continue;
         if (from < f) {
             if (StretchTime(rider, from, to, &ticks) && ticks >= 0) {
@@ -195,7 +225,7 @@ void UpdateRaceResults()
         RaceLengthDecide();
 
     for (int r = 0; r < Standings.count; ++r)
-        if (!BikeFinished(RaceSlots[Standings.rows[r].slot].bike))
+        if (!RowDone(Standings.rows[r]))
             return;
 
     StandingsBuild(&FinalStandings);

@@ -196,6 +196,7 @@ void NetConnectionReset()
     c.raceId = 0;
     c.serverTickReceived = 0;
     c.serverTick = 0;
+    c.firstServerTick = 0;
     c.sendSequence = 0;
     c.expectedSequence = 0;
     c.lastStateTime = 0.0;

@@ -36,6 +36,7 @@ void RaceForget()
     }
     c.serverTick = 0;
     c.serverTickReceived = 0;
+    c.firstServerTick = 0;
     c.ownRacePlace = NetWarmUpPlace;
     c.highestDescribed = NetSlotNone;
     c.lastGateCount = 0;
@@ -159,8 +160,10 @@ void NetClockUpdate(uint32_t serverTick)
     // would overflow, or the extrapolation wrap to 0 and stop the race.
     if (!NetServerTickFits(serverTick))
         return;
-    if (c.serverTickReceived == 0)
+    if (c.serverTickReceived == 0) {
         RaceClock.tick = (int32_t)serverTick;
+        c.firstServerTick = serverTick;
+    }
     if (serverTick > c.serverTickReceived) {
         c.serverTickReceived = serverTick;
         c.serverTick = serverTick;

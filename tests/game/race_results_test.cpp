@@ -1,6 +1,11 @@
 #include "tests/game/race_fixture.h"
 
+#include "bike/bike_scene_reads.h"
+#include "bike/net_connection.h"
+
 #include <ctime>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -191,4 +196,87 @@ TEST_F(RaceFixture, ResultsFile)
     UpdateRaceResults();
     EXPECT_EQ(Standings.rows[0].slot, 1);
     EXPECT_EQ(Standings.rows[0].gatesPassed, 7);
+}
+
+namespace {
+
+constexpr int32_t NoStateYet = -1;
+
+// Online, with the own slot's race place, the race's first clock and the
+// server's latest state of every slot this many ticks ago.
+struct OnlineRace {
+    explicit OnlineRace(int ownSlot, int place, int32_t stateAge = 0, int32_t clockAge = 1000)
+    {
+        NetConnection.socket = 0;
+        NetConnection.ownSlot = ownSlot;
+        NetConnection.ownRacePlace = place;
+        NetConnection.firstServerTick = (uint32_t)(RaceClock.tick - clockAge);
+        for (RiderHistorySlot& slot : RiderHistory)
+            slot.updateTick = stateAge == NoStateYet ? 0 : (uint32_t)(RaceClock.tick - stateAge);
+    }
+    ~OnlineRace()
+    {
+        NetConnection = {};
+        for (RiderHistorySlot& slot : RiderHistory)
+            slot.updateTick = 0;
+    }
+};
+
+} // namespace
+
+// The local rider warming up online rides along: his stretch of 2000
+// ticks is no part of the others' mean of 1000.
+TEST_F(RaceFixture, MeanSegmentLeavesOutTheWarmUpRider)
+{
+    Rider(0, {2000, 3000}, "1", "kx250f(2009)", SlotLocal);
+    Rider(1, {1000, 2000});
+    UpdateRaceResults();
+    EXPECT_EQ(MeanSegmentTime(nullptr, -1, 0), 1500) << "offline";
+    {
+        OnlineRace race(0, 0);
+        EXPECT_EQ(MeanSegmentTime(nullptr, -1, 0), 1500) << "online and racing";
+    }
+    OnlineRace race(0, NetWarmUpPlace);
+    EXPECT_EQ(MeanSegmentTime(nullptr, -1, 0), 1000) << "online in warm-up";
+}
+
+// Online the results become final once every racer is done: the warm-up
+// watcher never finishes, and a server's rider silent for a second has
+// left; the own rider racing is done only at the finish.
+TEST_F(RaceFixture, OnlineRidersDone)
+{
+    struct Case {
+        const char* what;
+        int online, place;  // the own race place
+        int32_t stateAge;   // ticks since the server's latest state of each slot
+        int32_t clockAge;   // ticks since the race's first clock
+        int lastRacerFinished, final;
+    };
+    const Case cases[] = {
+        {"watching from warm-up", 1, NetWarmUpPlace, 10, 1000, 1, 1},
+        {"offline the local rider races", 0, NetWarmUpPlace, 10, 1000, 1, 0},
+        {"racing, the own rider out on course", 1, 0, 10, 1000, 1, 0},
+        {"a rider silent for a second", 1, NetWarmUpPlace, 128, 1000, 0, 1},
+        {"a rider heard from within the second", 1, NetWarmUpPlace, 127, 1000, 0, 0},
+        {"silence does not finish the own rider", 1, 0, 128, 1000, 1, 0},
+        // The tick jumped to the server's: nobody can have been heard yet.
+        {"no state yet just after the first clock", 1, NetWarmUpPlace, NoStateYet, 10, 0, 0},
+        {"no state for a second of the race", 1, NetWarmUpPlace, NoStateYet, 128, 0, 1},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        bikes.clear();
+        SetUp();
+        std::filesystem::remove(user / "Trelmo/results.txt");
+        RaceClock.tick = 20000;
+        Rider(0, {1000}, "1", "kx250f(2009)", SlotLocal);
+        Rider(1, {1000, 2000, 3000, 4000}, "2", "kx250f(2009)", SlotRemote)->finished = 1;
+        Rider(2, {1100, 2100, 3100}, "3", "kx250f(2009)", SlotRemote)->finished = c.lastRacerFinished;
+        std::optional<OnlineRace> race;
+        if (c.online)
+            race.emplace(0, c.place, c.stateAge, c.clockAge);
+        UpdateRaceResults();
+        EXPECT_EQ(ResultsFinal, c.final) << c.what;
+        EXPECT_EQ(std::filesystem::exists(user / "Trelmo/results.txt"), c.final == 1) << c.what;
+    }
 }

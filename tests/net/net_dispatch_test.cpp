@@ -84,6 +84,7 @@ TEST_F(NetReceiving, TheWholeConversationToARunningRace)
     Step(ClockDg(1, 1000, 0));
     EXPECT_EQ(RaceClock.tick, 1000);
     EXPECT_EQ(NetConnection.serverTick, 1000u);
+    EXPECT_EQ(NetConnection.firstServerTick, 1000u);
     EXPECT_EQ(NetConnection.clientState, NetTypeState);
     EXPECT_EQ(ConsoleCount("2 minutes + 3 laps"), 1);
     Ticks(4);
@@ -91,6 +92,7 @@ TEST_F(NetReceiving, TheWholeConversationToARunningRace)
     EXPECT_EQ(RaceClock.tick, 1005) << "a later clock leaves the race tick";
     EXPECT_EQ(NetConnection.serverTickReceived, 1100u);
     EXPECT_EQ(NetConnection.serverTick, 1100u);
+    EXPECT_EQ(NetConnection.firstServerTick, 1000u);
     Step(ClockDg(1, 1050, 0));
     EXPECT_EQ(NetConnection.serverTickReceived, 1100u) << "an older one is not taken";
     EXPECT_EQ(ConsoleCount("2 minutes + 3 laps"), 1) << "announced once";
@@ -256,6 +258,7 @@ TEST_F(NetReceiving, RestartIsAcknowledgedUntilTheNextTrackInfo)
     Step(TrackInfoDg(2, 0, 4, 900, ServerDigest, "ravorireve"));
     EXPECT_EQ(NetConnection.clientState, NetTypeTrackAck);
     EXPECT_EQ(NetConnection.serverTickReceived, 0u);
+    EXPECT_EQ(NetConnection.firstServerTick, 0u);
     EXPECT_EQ(NetConnection.highestDescribed, NetSlotNone);
     EXPECT_EQ(NetConnection.lineup[5], 0);
     EXPECT_EQ(NetConnection.riders[5].name, nullptr);
@@ -264,6 +267,7 @@ TEST_F(NetReceiving, RestartIsAcknowledgedUntilTheNextTrackInfo)
     Step(ClockDg(2, 50, 0));
     EXPECT_EQ(ConsoleCount("4 laps"), 1);
     EXPECT_EQ(RaceClock.tick, 50) << "the new race's first clock sets the tick";
+    EXPECT_EQ(NetConnection.firstServerTick, 50u);
 }
 
 TEST_F(NetReceiving, DisconnectTextThenDisconnect)
