@@ -334,7 +334,9 @@ float ResultsTableDraw(int slot, int final)
         Bike* bike = RaceSlots[row.slot].bike;
         if (!bike)
             continue;
-        int32_t crossed = BikeGateTick(bike, BikeGateCount(bike) - 1);
+        // A rider who crossed nothing stands at tick 0, as in the standings.
+        int gates = BikeGateCount(bike);
+        int32_t crossed = gates > 0 ? BikeGateTick(bike, gates - 1) : 0;
         if (row.lastGateTick <= crossed)
             continue;
         std::string text = HudPenaltyLine(BikeNumber(bike), BikeCurrentLap(bike) - RaceLapOf(row.gatesPassed),

@@ -3,6 +3,10 @@
 // the server says so.
 #include "tests/e2e/online_server.h"
 
+#include "track/timing_gates.h"
+
+#include <filesystem>
+
 namespace {
 
 Picture NewestPicture(FrameReader& frames)
@@ -83,6 +87,33 @@ TEST(GameOnline, JoinsRidesWithTheServersRiderAndLeavesWhenTold)
     EXPECT_LT(PixelsChanged(warmUp, racingShot, 150, 100, 490, 160), 50) << "the same sky from the same place";
     for (const ScriptedDatagram& d : server.udp.OfType(11))
         EXPECT_EQ(NetGetU32(&d.bytes[9]), 1u) << "no state is sent in warm-up";
+
+    // Rider 5 rides the three laps while the own rider watches from the
+    // warm-up: the results become final and are written.
+    std::string results = game.data / "Trelmo/results.txt";
+    ASSERT_FALSE(std::filesystem::exists(results));
+    uint32_t crossings = (uint32_t)(2 * TimingGates.normalLapCount + TimingGates.firstLapCount);
+    Bytes gates = Join({Le(2), Le(crossings)});
+    for (uint32_t i = 0; i < crossings; ++i)
+        gates = Join({gates, Le(5), Le(i), Le(100 + 25 * i)});
+    server.udp.Send(ReliableDg(0, NetMsgGateTimes, gates));
+    ASSERT_TRUE(server.Until(10, [&] { return std::filesystem::exists(results); })) << game.Log();
+    server.Until(1, [] { return false; });
+    std::string written = ReadWholeFile(results);
+    EXPECT_NE(written.find("  55 | kx250f(2009) |    3 |"), std::string::npos) << written;
+    EXPECT_EQ(written.find("  33 |"), std::string::npos) << "the watcher is not classified: " << written;
+    // The board says so, and the watcher, who crossed nothing, has no
+    // penalty line under it.
+    Picture board = GameWindowShot(window, "online_final_results");
+    ASSERT_EQ(board.width, 640);
+    EXPECT_GT(PixelsChanged(board, warmUp, 0, 0, 180, 45), 1000) << "the results board";
+    int red = 0;
+    for (int y = 45; y < 110; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const unsigned char* p = board.At(x, y);
+            red += p[0] > 150 && p[1] < 80 && p[2] < 80;
+        }
+    EXPECT_EQ(red, 0) << "a penalty line";
 
     // Told to go: the text shown, then a disconnect once a second until the
     // server's own disconnect, after which nothing more comes.

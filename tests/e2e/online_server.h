@@ -101,6 +101,7 @@ struct OnlineServer {
                 if (!racing) {
                     raceFrom = Clock::now();
                     racing = true;
+                    lastSentTick = 0;
                 }
                 udp.Send(ClockDg(race, ServerTick(), 0));
                 break;
