@@ -46,6 +46,7 @@ struct RaceTickTest : RavorireveTest {
         RaceClock.startTick = 1700;
         RaceClock.laps = 5;
         Standings.count = 0;
+        ResultsFinal = 0;
         FalseStartPenalty = 0;
         ErodeStrength = 0;
     }
@@ -351,6 +352,7 @@ TEST_F(RaceTickTest, OnlineResultsEvery512Ticks)
     for (const Case& c : cases) {
         NetConnection.socket = c.online ? 5 : -1;
         NetConnection.ownSlot = 0;
+        NetConnection.ownRacePlace = 0;  // racing: the results stay open
         RaceClock.tick = c.tick;
         Standings.count = 0;
         RaceTick();
