@@ -1,5 +1,5 @@
 // DataFile against the C library and zlib on the same files, each as a
-// ratio in one run: scanf "%f" over 50 MB of numbers (goal: at most 1.5
+// ratio in one run: scanf "%f" over 50 MB of numbers (goal: at most 1.0
 // times fscanf), a 100 MB gzip member (goal: at most 1.2 times gzread),
 // and the data index over 20,000 loose files and a 5,000-member archive.
 #include "bench/bench_folder.h"
@@ -49,7 +49,7 @@ void ScanfAgainstFscanf(benchmark::State& state)
         });
     }
     benchmark::DoNotOptimize(sumOurs + sumTheirs);
-    ReportRatio(state, ours / (double)state.iterations(), theirs / (double)state.iterations(), 1.5);
+    ReportRatio(state, ours / (double)state.iterations(), theirs / (double)state.iterations(), 1.0);
 }
 BENCHMARK(ScanfAgainstFscanf)->Iterations(2)->Unit(benchmark::kSecond);
 

@@ -9,10 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -20,7 +18,8 @@ constexpr int ScanWidthUnlimited = 1000000;
 constexpr int ScanExponentLimit = 1 << 20;  // far past any finite value at any width
 // More significant digits than any value of the three stored types needs
 // to round right; the ones past it only say whether anything follows.
-constexpr size_t ScanDigitsKept = 12000;
+constexpr int ScanDigitsKept = 12000;
+constexpr int ScanQuickDigits = 19;  // always fit a uint64
 
 // Consumes white space; 0 when the data ends.
 int SkipSpace(DataFile* stream)
@@ -42,40 +41,53 @@ int DigitWorth(int byte)
     return 99;
 }
 
-// The decimal number of "%f" (every character counts toward the width),
-// written again as "[-]DIGITSeN" for the C library's correctly rounded
-// conversion: 1 read into *text, 0 no digit.
-int ScanDecimal(DataFile* stream, int width, std::string* text)
+// The number of "%f" as read: its significant digits (the leading zeros
+// dropped) after a sign in text, and the first ones also as an integer.
+struct ScanNumber {
+    int negative;
+    int kept;          // digits, at text + 1
+    int cutNonZero;
+    int64_t exponent;  // the power of ten of the last kept digit
+    uint64_t leading;  // the first ScanQuickDigits of them
+    char text[ScanDigitsKept + 32];  // room for a rounding digit and "e-N"
+};
+
+// The decimal number of "%f" (every character counts toward the width):
+// 1 read into *number, 0 no digit.
+int ScanDecimal(DataFile* stream, int width, ScanNumber* number)
 {
-    text->clear();
+    int negative = 0;
     int byte = DataFilePeekc(stream);
     if (width > 0 && (byte == '-' || byte == '+')) {
-        if (byte == '-')
-            text->push_back('-');
+        negative = byte == '-';
         DataFileGetc(stream);
         --width;
     }
-    const size_t first = text->size();
-    int seen = 0, point = 0, cutNonZero = 0;
+    char* digits = number->text + 1;
+    int seen = 0, point = 0, kept = 0, cutNonZero = 0;
     int64_t exponent = 0;
+    uint64_t leading = 0;
     while (width > 0) {
         byte = DataFilePeekc(stream);
         if (byte >= '0' && byte <= '9') {
             if (point)
                 exponent--;
-            if (text->size() - first < ScanDigitsKept) {
-                if (byte != '0' || text->size() > first)
-                    text->push_back((char)byte);
+            if (kept < ScanDigitsKept) {
+                if (byte != '0' || kept > 0) {
+                    if (kept < ScanQuickDigits)
+                        leading = leading * 10 + (uint64_t)(byte - '0');
+                    digits[kept++] = (char)byte;
+                }
             } else {
                 exponent++;
                 cutNonZero |= byte != '0';
             }
+            seen = 1;
         } else if (byte == '.' && !point) {
             point = 1;
         } else {
             break;
         }
-        seen = 1;
         DataFileGetc(stream);
         --width;
     }
@@ -98,22 +110,105 @@ int ScanDecimal(DataFile* stream, int width, std::string* text)
         }
         exponent += exponentNegative ? -written : written;
     }
-    // Checked only now: the exponent's bytes are consumed even without digits.
+    // Checked only now: the exponent's bytes are consumed even without
+    // digits, and a point alone is no number.
     if (!seen)
         return 0;
-    if (text->size() == first) {
-        text->push_back('0');
-        return 1;
-    }
+    number->negative = negative;
+    number->kept = kept;
+    number->cutNonZero = cutNonZero;
+    number->exponent = exponent;
+    number->leading = leading;
+    return 1;
+}
+
+// The number as "[+-]DIGITSeN" for the C library's correctly rounded
+// conversion.
+const char* ScanText(ScanNumber* number)
+{
+    char* text = number->text;
+    text[0] = number->negative ? '-' : '+';
+    char* end = text + 1 + number->kept;
+    int64_t exponent = number->exponent;
     // A digit cut off that was not 0 still rounds a halfway value up.
-    if (cutNonZero) {
-        text->push_back('1');
+    if (number->cutNonZero) {
+        *end++ = '1';
         exponent--;
     }
-    char tail[24];
-    snprintf(tail, sizeof tail, "e%lld", (long long)exponent);
-    *text += tail;
+    *end++ = 'e';
+    if (exponent < 0)
+        *end++ = '-';
+    uint64_t magnitude = exponent < 0 ? 0 - (uint64_t)exponent : (uint64_t)exponent;
+    char reversed[24];
+    int length = 0;
+    do {
+        reversed[length++] = (char)('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    while (length > 0)
+        *end++ = reversed[--length];
+    *end = 0;
+    return text;
+}
+
+// The C library's conversion keeps errno as it was: its ERANGE is no
+// business of the caller's.
+long double ScanLongDouble(ScanNumber* number)
+{
+    if (number->kept == 0)
+        return number->negative ? -0.0L : 0.0L;
+    int error = errno;
+    long double value = strtold(ScanText(number), nullptr);
+    errno = error;
+    return value;
+}
+
+// A short mantissa and a power of ten that are both exact doubles make
+// one IEEE operation, so the result is correctly rounded.
+int ScanQuickDouble(const ScanNumber* number, double* value)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    int64_t exponent = number->exponent;
+    if (number->kept > ScanQuickDigits || number->leading > (uint64_t)1 << 53 || exponent < -22 || exponent > 22)
+        return 0;
+    auto mantissa = (double)number->leading;
+    double magnitude = exponent < 0 ? mantissa / powers[-exponent] : mantissa * powers[exponent];
+    *value = number->negative ? -magnitude : magnitude;
     return 1;
+}
+
+double ScanDouble(ScanNumber* number)
+{
+    if (number->kept == 0)
+        return number->negative ? -0.0 : 0.0;
+    double value;
+    if (ScanQuickDouble(number, &value))
+        return value;
+    int error = errno;
+    value = strtod(ScanText(number), nullptr);
+    errno = error;
+    return value;
+}
+
+float ScanFloat(ScanNumber* number)
+{
+    if (number->kept == 0)
+        return number->negative ? -0.0f : 0.0f;
+    // Rounding to double and then to float goes wrong only from a double
+    // just halfway between two floats. The quick double lies among normal
+    // floats, where halfway reads 1 << 28 in its low 29 bits.
+    double wide;
+    if (ScanQuickDouble(number, &wide)) {
+        uint64_t bits;
+        memcpy(&bits, &wide, sizeof bits);
+        if ((bits & 0x1fffffff) != 0x10000000)
+            return (float)wide;
+    }
+    int error = errno;
+    float value = strtof(ScanText(number), nullptr);
+    errno = error;
+    return value;
 }
 
 // The set of "%[...]" from format (just after '['); returns the format
@@ -274,21 +369,18 @@ int DataFileVScanf(DataFile* stream, const char* format, va_list args)
                 result = inputFailure;
                 break;
             }
-            std::string text;
-            if (!ScanDecimal(stream, width, &text)) {
+            ScanNumber number;
+            if (!ScanDecimal(stream, width, &number)) {
                 result = count;
                 break;
             }
             if (store) {
-                // The conversion's ERANGE is no business of the caller's.
-                int error = errno;
                 if (longs >= 2)
-                    *va_arg(cursor, long double*) = strtold(text.c_str(), nullptr);
+                    *va_arg(cursor, long double*) = ScanLongDouble(&number);
                 else if (longs == 1)
-                    *va_arg(cursor, double*) = strtod(text.c_str(), nullptr);
+                    *va_arg(cursor, double*) = ScanDouble(&number);
                 else
-                    *va_arg(cursor, float*) = strtof(text.c_str(), nullptr);
-                errno = error;
+                    *va_arg(cursor, float*) = ScanFloat(&number);
                 count++;
             }
             break;

@@ -1,6 +1,7 @@
 #include "common/data_file.h"
 #include "tests/support/temp_dir.h"
 
+#include <cfloat>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
@@ -105,7 +106,6 @@ TEST(DataFileScanf, Conversions)
         {"%f", "2.5E-1", 1, "f", "0.25", -1},
         {"%f", ".5", 1, "f", "0.5", -1},
         {"%f", "3.", 1, "f", "3", -1},
-        {"%f", ".", 1, "f", "0", -1},
         {"%f", "1e", 1, "f", "1", -1},
         {"%f", "4e+2x", 1, "f", "400", 'x'},
         {"%f", "1.2.3", 1, "f", "1.2", '.'},
@@ -113,6 +113,13 @@ TEST(DataFileScanf, Conversions)
         {"%f", "+", 0, "", "", -1},
         {"%f", "e5x", 0, "", "", 'x'},
         {"%f", "-E+3;", 0, "", "", ';'},
+        // a point is no digit: a matching failure, its bytes consumed
+        {"%f", ".", 0, "", "", -1},
+        {"%f", ".e5x", 0, "", "", 'x'},
+        {"%f", "-.;", 0, "", "", ';'},
+        {"%2f", "-.5", 0, "", "", '5'},
+        {"%d%f", "7.x", 1, "i", "7", 'x'},
+        {"%f", "-.0", 1, "f", "-0", -1},
         {"%lf", "0.125", 1, "d", "0.125", -1},
         {"%Lf", "1e4000", 1, "L", "1e+4000", -1},
         {"%llf", "2.5", 1, "L", "2.5", -1},
@@ -385,6 +392,140 @@ TEST(DataFileScanf, DecimalsAgreeWithStrtodAtTheEdges)
         double d = 0;
         long double ld = 0;
         ASSERT_EQ(DataFileScanf(text.get(), "%f %lf %Lf", &f, &d, &ld), 3);
+        EXPECT_EQ(Bits(f), Bits(strtof(number.c_str(), nullptr)));
+        EXPECT_EQ(Bits(d), Bits(strtod(number.c_str(), nullptr)));
+        EXPECT_EQ(Bits(ld), Bits(strtold(number.c_str(), nullptr)));
+    }
+}
+
+namespace {
+
+std::string Printed(const char* format, auto... values)
+{
+    char text[1200];
+    snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+// More digits just before the exponent.
+std::string WithTail(std::string number, const char* tail)
+{
+    size_t e = number.find_first_of("eE");
+    return number.insert(e == std::string::npos ? number.size() : e, tail);
+}
+
+// A positive finite value of any magnitude, subnormals included.
+template <typename T>
+T RandomFinite(std::mt19937_64& random)
+{
+    using Word = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    for (;;) {
+        auto bits = (Word)(random() >> (65 - 8 * sizeof(T)));
+        T value;
+        memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value))
+            return value;
+    }
+}
+
+// A decimal text of one of six shapes.
+std::string RandomDecimal(std::mt19937_64& random, int shape)
+{
+    auto pick = [&](int n) { return (int)(random() % (uint64_t)n); };
+    std::string number = pick(3) == 0 ? "-" : "";
+    switch (shape) {
+    case 0: {
+        // up to 20 digits about the bounds of exact double arithmetic:
+        // mantissas about 2^24, 2^53 and 10^19, powers about 10^±22
+        static const uint64_t bounds[] = {(uint64_t)1 << 24, (uint64_t)1 << 53, 10000000000000000000u};
+        std::string digits;
+        if (pick(4) == 0) {
+            digits = std::to_string(bounds[pick(3)] - 2 + (uint64_t)pick(5));
+        } else {
+            int length = 1 + pick(20);
+            for (int i = 0; i < length; ++i)
+                digits += (char)('0' + pick(10));
+        }
+        int point = pick((int)digits.size() + 2) - 1;  // -1: none
+        if (point >= 0)
+            digits.insert((size_t)point, ".");
+        number += (pick(4) == 0 ? point >= 0 ? "000" : "0.000" : "") + digits;
+        if (pick(3))
+            number += (pick(2) ? "e" : "E") + std::to_string(pick(61) - 30);
+        break;
+    }
+    case 1:
+        // any double, subnormals included, to 1 to 26 digits
+        number += Printed("%.*e", pick(26), RandomFinite<double>(random));
+        break;
+    case 2:
+        number += Printed("%.*e", pick(12), (double)RandomFinite<float>(random));
+        break;
+    case 3: {
+        // halfway between two floats: exactly, a little above, a little
+        // below, and rounded to 16 digits, which a double may hold as the
+        // halfway point itself
+        float low = RandomFinite<float>(random);
+        double high = low == FLT_MAX ? 0x1p128 : (double)nextafterf(low, INFINITY);
+        double half = ((double)low + high) / 2;
+        switch (pick(4)) {
+        case 0: number += Printed("%.160e", half); break;
+        case 1: number += WithTail(Printed("%.160e", half), "1"); break;
+        case 2: number += Printed("%.160e", nextafter(half, 0.0)); break;
+        default: number += Printed("%.15e", half); break;
+        }
+        break;
+    }
+    case 4: {
+        // the same between two doubles, up to 767 digits
+        double low = RandomFinite<double>(random);
+        long double high = low == DBL_MAX ? 0x1p1024L : (long double)nextafter(low, INFINITY);
+        long double half = ((long double)low + high) / 2;
+        switch (pick(4)) {
+        case 0: number += Printed("%.800Le", half); break;
+        case 1: number += WithTail(Printed("%.800Le", half), "1"); break;
+        case 2: number += Printed("%.800Le", nextafterl(half, 0.0L)); break;
+        default: number += Printed("%.*Le", 16 + pick(4), half); break;
+        }
+        break;
+    }
+    default: {
+        // long mantissas, and powers past every type's range both ways
+        int length = 1 + pick(900);
+        for (int i = 0; i < length; ++i)
+            number += (char)('0' + pick(10));
+        if (pick(2))
+            number.insert(number.size() - (size_t)pick(length), ".");
+        number += "e" + std::to_string(pick(10000) - 5000 - length);
+        break;
+    }
+    }
+    return number;
+}
+
+} // namespace
+
+// Seeded texts of every shape read by "%f", "%lf" and "%Lf" as strtof,
+// strtod and strtold read them, each to the bit and to its last byte.
+TEST(DataFileScanf, DecimalsAgreeWithStrtodOnManyShapes)
+{
+    std::mt19937_64 random(20250101);
+    std::vector<std::string> numbers;
+    std::string input;
+    for (int n = 0; n < 3000; ++n) {
+        numbers.push_back(RandomDecimal(random, n % 6));
+        const std::string& number = numbers.back();
+        input += "\n" + number + " " + number + "\t" + number;
+    }
+    TextStream text(input);
+    for (const std::string& number : numbers) {
+        SCOPED_TRACE(number.substr(0, 80));
+        float f = 0;
+        double d = 0;
+        long double ld = 0;
+        int consumed = 0;
+        ASSERT_EQ(DataFileScanf(text.get(), " %f %lf %Lf%n", &f, &d, &ld, &consumed), 3);
+        EXPECT_EQ(consumed, (int)(3 * number.size() + 3));
         EXPECT_EQ(Bits(f), Bits(strtof(number.c_str(), nullptr)));
         EXPECT_EQ(Bits(d), Bits(strtod(number.c_str(), nullptr)));
         EXPECT_EQ(Bits(ld), Bits(strtold(number.c_str(), nullptr)));
