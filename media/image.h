@@ -15,13 +15,15 @@ struct DataFile;
 constexpr int ImageSideMax = 16384;
 constexpr int64_t ImagePixelsMax = int64_t(1) << 27;
 int ImageSizeValid(int64_t width, int64_t height);
-// A PNG is refused when a chunk other than the pixels' IDAT holds more
-// than PngChunkBytesMax bytes (the generator writes options texts of a few
-// dozen; colour profiles from paint programs stay far below) or when it
-// holds more than PngAncillaryChunksMax ancillary chunks (the generator
-// writes one or two).
+// A PNG is refused when a critical chunk other than the pixels' IDAT holds
+// more than PngChunkBytesMax bytes. Ancillary chunks, which a reader may
+// ignore, are passed over instead: a text chunk (the options text) over
+// PngTextChunkBytesMax bytes, any other over PngChunkBytesMax, and every
+// one after the first PngAncillaryChunksMax (libpng's own default count).
+// PngChunkBytesMax is also the most a compressed text or profile unpacks to.
 constexpr int PngChunkBytesMax = 1 << 20;
-constexpr int PngAncillaryChunksMax = 32;
+constexpr int PngTextChunkBytesMax = 8 << 20;
+constexpr int PngAncillaryChunksMax = 1000;
 
 // Pixels of the whole chain: the sum of w*h over every level above 1 x 1,
 // plus one (1 for a non-positive size).

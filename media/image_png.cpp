@@ -19,39 +19,95 @@ namespace {
 
 constexpr int InfoFileMax = 64 * 1024;
 
-// Where the read stands in the chunk sequence that follows the signature.
-struct PngChunkWatch {
+// What libpng is fed: the chunks after the signature, less those passed
+// over. libpng allocates the length an ancillary chunk declares before it
+// reads the data, and past its bound only warns, so every header is judged
+// here first and an ancillary chunk reaches libpng only once it is read
+// whole. The pixels' IDAT chunks stream, with no bound but the image's.
+struct PngChunkFeed {
     png_byte header[8];
-    int headerBytes = 0;
-    uint64_t chunkLeft = 0;  // data and CRC bytes of the current chunk
-    int ancillary = 0;
+    int headerAt = 8;          // header bytes handed on; 8 between chunks
+    uint64_t streamLeft = 0;   // data and CRC bytes handed straight from the file
+    png_byte* held = nullptr;  // or an ancillary chunk's data and CRC, read ahead
+    size_t heldSize = 0, heldAt = 0;
+    int ancillary = 0;         // ancillary chunks handed on
 };
 
-// libpng only warns of a chunk past its bound and then allocates it anyway,
-// so each chunk header is judged here first. The pixels' IDAT chunks are
-// streamed, never held whole, and have no bound but the image's.
-void PngChunkWatchRead(png_structp png, PngChunkWatch* watch, png_const_bytep data, size_t length)
+// A file that ends early must stop libpng, not leave it old bytes.
+void PngFileRead(png_structp png, DataFile* file, png_bytep data, size_t length)
 {
     while (length > 0) {
-        if (watch->chunkLeft > 0) {
-            size_t skip = (size_t)std::min<uint64_t>(watch->chunkLeft, length);
-            watch->chunkLeft -= skip;
-            data += skip;
-            length -= skip;
-            continue;
+        int part = (int)std::min<size_t>(length, INT_MAX);
+        if (DataFileRead(file, data, part) != part)
+            png_error(png, "PNG data ends early");
+        data += part;
+        length -= (size_t)part;
+    }
+}
+
+void PngFileSkip(png_structp png, DataFile* file, uint64_t length)
+{
+    png_byte block[4096];
+    while (length > 0) {
+        size_t part = (size_t)std::min<uint64_t>(length, sizeof block);
+        PngFileRead(png, file, block, part);
+        length -= part;
+    }
+}
+
+// The room grows only with the bytes that came, so a length the file does
+// not hold costs no more than the file.
+void PngChunkHold(png_structp png, DataFile* file, PngChunkFeed* feed, size_t length)
+{
+    size_t have = 0;
+    while (have < length) {
+        size_t room = std::min(length, std::max<size_t>(2 * have, 64 * 1024));
+        feed->held = (png_byte*)MustRealloc(feed->held, room);
+        PngFileRead(png, file, feed->held + have, room - have);
+        have = room;
+    }
+    feed->heldSize = length;
+    feed->heldAt = 0;
+}
+
+// Bit 5 of the first letter marks an ancillary chunk; a type that is not
+// four letters is left for libpng to refuse.
+int PngAncillaryChunk(const png_byte* type)
+{
+    for (int i = 0; i < 4; i++)
+        if ((type[i] | 0x20) < 'a' || (type[i] | 0x20) > 'z')
+            return 0;
+    return (type[0] & 0x20) != 0;
+}
+
+int PngTextChunk(const png_byte* type)
+{
+    return memcmp(type, "tEXt", 4) == 0 || memcmp(type, "zTXt", 4) == 0 || memcmp(type, "iTXt", 4) == 0;
+}
+
+// Reads headers up to the next chunk libpng is to see. An ancillary chunk
+// past the bounds is skipped, as any reader may; one that claims more than
+// the file holds so ends the file early.
+void PngChunkNext(png_structp png, DataFile* file, PngChunkFeed* feed)
+{
+    for (;;) {
+        PngFileRead(png, file, feed->header, 8);
+        uint64_t size = png_get_uint_32(feed->header);
+        const png_byte* type = feed->header + 4;
+        feed->headerAt = 0;
+        if (!PngAncillaryChunk(type)) {
+            if (size > (uint64_t)PngChunkBytesMax && memcmp(type, "IDAT", 4) != 0)
+                png_error(png, "chunk too large");
+            feed->streamLeft = size + 4;
+            return;
         }
-        watch->header[watch->headerBytes++] = *data++;
-        length--;
-        if (watch->headerBytes < 8)
-            continue;
-        watch->headerBytes = 0;
-        png_uint_32 size = png_get_uint_32(watch->header);
-        if (size > (png_uint_32)PngChunkBytesMax && memcmp(watch->header + 4, "IDAT", 4) != 0)
-            png_error(png, "chunk too large");
-        // Bit 5 of the first letter marks an ancillary chunk.
-        if ((watch->header[4] & 0x20) && ++watch->ancillary > PngAncillaryChunksMax)
-            png_error(png, "too many chunks");
-        watch->chunkLeft = (uint64_t)size + 4;
+        uint64_t bound = (uint64_t)(PngTextChunk(type) ? PngTextChunkBytesMax : PngChunkBytesMax);
+        if (size <= bound && feed->ancillary < PngAncillaryChunksMax) {
+            feed->ancillary++;
+            PngChunkHold(png, file, feed, (size_t)size + 4);
+            return;
+        }
+        PngFileSkip(png, file, size + 4);
     }
 }
 
@@ -112,7 +168,7 @@ struct PngJob {
     size_t optionsLength = 0;
     int width = 0, height = 0, channels = 0;
     int gray16 = 0;
-    PngChunkWatch watch;
+    PngChunkFeed feed;
 
     ~PngJob()
     {
@@ -121,6 +177,7 @@ struct PngJob {
         free(rows);
         free(pixels);
         free(options);
+        free(feed.held);
         if (file)
             DataFileClose(file);
     }
@@ -129,18 +186,33 @@ struct PngJob {
 void PngReadCallback(png_structp png, png_bytep data, size_t length)
 {
     PngJob* job = (PngJob*)png_get_io_ptr(png);
-    png_bytep start = data;
-    size_t count = length;
+    PngChunkFeed* feed = &job->feed;
     while (length > 0) {
-        int part = (int)std::min<size_t>(length, INT_MAX);
-        int got = DataFileRead(job->file, data, part);
-        // A file that ends early must stop libpng, not leave it old bytes.
-        if (got != part)
-            png_error(png, "PNG data ends early");
+        size_t part;
+        if (feed->headerAt < 8) {
+            part = std::min<size_t>(length, (size_t)(8 - feed->headerAt));
+            memcpy(data, feed->header + feed->headerAt, part);
+            feed->headerAt += (int)part;
+        } else if (feed->heldAt < feed->heldSize) {
+            part = std::min(length, feed->heldSize - feed->heldAt);
+            memcpy(data, feed->held + feed->heldAt, part);
+            feed->heldAt += part;
+            if (feed->heldAt == feed->heldSize) {
+                free(feed->held);
+                feed->held = nullptr;
+                feed->heldSize = feed->heldAt = 0;
+            }
+        } else if (feed->streamLeft > 0) {
+            part = (size_t)std::min<uint64_t>(length, feed->streamLeft);
+            PngFileRead(png, job->file, data, part);
+            feed->streamLeft -= part;
+        } else {
+            PngChunkNext(png, job->file, feed);
+            continue;
+        }
         data += part;
-        length -= (size_t)part;
+        length -= part;
     }
-    PngChunkWatchRead(png, &job->watch, start, count);
 }
 
 int PngOpen(PngJob* job)
@@ -159,11 +231,11 @@ int PngOpen(PngJob* job)
     if (!job->info || !job->endInfo)
         return 0;
     png_set_user_limits(job->png, ImageSideMax, ImageSideMax);
-    // Also the most a compressed text or profile may unpack to.
+    // The most a compressed text or profile may unpack to; a longer text
+    // chunk, which the feed read whole, only draws a warning.
     png_set_chunk_malloc_max(job->png, PngChunkBytesMax);
-    // The chunk watch refuses a file past these first; libpng's own bounds
-    // stay as the second line. Its chunk cache counts two chunks fewer
-    // than the number given.
+    // Room for every ancillary chunk the feed hands on; libpng's chunk
+    // cache counts two chunks fewer than the number given.
     png_set_chunk_cache_max(job->png, PngAncillaryChunksMax + 2);
     return 1;
 }

@@ -492,6 +492,23 @@ std::string PngChunkBytes(const char* type, const std::string& data, int64_t dec
     return out;
 }
 
+std::string BigEndian32(uint32_t value)
+{
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += (char)(value >> shift);
+    return out;
+}
+
+// tEXt chunks "[first]" .. "[first + count - 1]".
+std::string PngTextChunks(int first, int count)
+{
+    std::string all;
+    for (int i = first; i < first + count; i++)
+        all += PngChunkBytes("tEXt", std::string("Comment", 8) + "[" + std::to_string(i) + "]");
+    return all;
+}
+
 // The most the heap held above its level at the start, while recording.
 struct HeapPeak {
     [[maybe_unused]] static inline size_t base;  // read only under the sanitizer
@@ -520,8 +537,9 @@ struct HeapPeak {
 
 } // namespace
 
-// A chunk past the bounds is refused from its header, before libpng
-// allocates the length it declares.
+// No chunk costs an allocation near a length the file does not hold: a
+// critical chunk past the bound fails the read from its header, an
+// ancillary one is read whole before libpng sees it, or passed over.
 TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
 {
 #if !defined(__SANITIZE_ADDRESS__)
@@ -537,12 +555,6 @@ TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
     const size_t afterHeader = 8 + 25;  // the signature and IHDR
     const std::string keyword("Comment", 8);  // with its terminator
     auto text = [&](size_t bytes) { return PngChunkBytes("tEXt", keyword + std::string(bytes - 8, 'x')); };
-    auto texts = [&](int count) {
-        std::string all;
-        for (int i = 0; i < count; i++)
-            all += PngChunkBytes("tEXt", keyword + "[" + std::to_string(i) + "]");
-        return all;
-    };
     const std::string hostileBody = keyword + std::string(1600, 'x');
     struct Case {
         const char* what;
@@ -550,13 +562,19 @@ TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
         bool loads;
     } cases[] = {
         {"text at the bound", text(PngChunkBytesMax), true},
-        {"text one past", text(PngChunkBytesMax + 1), false},
+        {"text one past", text(PngChunkBytesMax + 1), true},
         {"tEXt declaring 2^31-1", PngChunkBytes("tEXt", hostileBody, 0x7fffffff), false},
         {"zTXt declaring 2^31-1", PngChunkBytes("zTXt", hostileBody, 0x7fffffff), false},
         {"iCCP declaring 2^31-1", PngChunkBytes("iCCP", hostileBody, 0x7fffffff), false},
         {"unknown declaring 2^31-1", PngChunkBytes("abCd", hostileBody, 0x7fffffff), false},
-        {"ancillary chunks at the bound", texts(PngAncillaryChunksMax), true},
-        {"one ancillary chunk past", texts(PngAncillaryChunksMax + 1), false},
+        {"critical declaring 2^31-1", PngChunkBytes("ABCD", hostileBody, 0x7fffffff), false},
+        {"critical over the bound", PngChunkBytes("ABCD", std::string(PngChunkBytesMax + 1, 'x')), false},
+        {"tEXt declaring the bound", PngChunkBytes("tEXt", hostileBody, PngChunkBytesMax), false},
+        {"tEXt declaring the text bound", PngChunkBytes("tEXt", hostileBody, PngTextChunkBytesMax), false},
+        {"iTXt declaring the text bound", PngChunkBytes("iTXt", hostileBody, PngTextChunkBytesMax), false},
+        {"eXIf declaring the bound", PngChunkBytes("eXIf", "MM" + hostileBody, PngChunkBytesMax), false},
+        {"ancillary chunks at the bound", PngTextChunks(0, PngAncillaryChunksMax), true},
+        {"one ancillary chunk past", PngTextChunks(0, PngAncillaryChunksMax + 1), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -569,14 +587,95 @@ TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
             peak = HeapPeak::peak;
         }
         EXPECT_EQ(image.ok, c.loads);
-        // The picture, its chain and the text at the bound fit in a few MiB.
-        EXPECT_LT(peak, (size_t)8 << 20);
+        // The picture, its chain and the text at the bound fit in a few MiB;
+        // a refused file costs libpng's own records.
+        EXPECT_LT(peak, c.loads ? (size_t)8 << 20 : (size_t)256 << 10);
     }
-    // Every text let through is kept.
-    WriteWholeFile(dir / "texts.png", good.substr(0, afterHeader) + texts(PngAncillaryChunksMax) + good.substr(afterHeader));
-    Image image = ReadPng(dir / "texts.png");
-    EXPECT_NE(image.options.find("[0][1]"), std::string::npos);
-    EXPECT_NE(image.options.find("[31]"), std::string::npos);
+    // The texts handed on are kept, the ones passed over are not.
+    std::string kept;
+    for (int i = 0; i < PngAncillaryChunksMax; i++)
+        kept += "[" + std::to_string(i) + "]";
+    WriteWholeFile(dir / "texts.png", good.substr(0, afterHeader) + PngTextChunks(0, PngAncillaryChunksMax + 1) +
+                                          good.substr(afterHeader));
+    EXPECT_TRUE(ReadPng(dir / "texts.png").options == kept);
+    const std::string overTheBound = text(PngTextChunkBytesMax + 1);
+    WriteWholeFile(dir / "long.png", good.substr(0, afterHeader) + PngTextChunks(0, 1) + overTheBound +
+                                         PngTextChunks(1, 1) + good.substr(afterHeader));
+    Image passedOver = ReadPng(dir / "long.png");
+    EXPECT_TRUE(passedOver.ok);
+    EXPECT_EQ(passedOver.options, "[0][1]");
+}
+
+// Files that libpng reads under its own default limits: big and many
+// ancillary chunks, which a reader may ignore, leave the pixels as they are.
+TEST(ImagePng, BigAndManyAncillaryChunksRead)
+{
+    TempDir dir;
+    PngPicture picture;
+    picture.width = 16;
+    picture.height = 16;
+    picture.rows.resize(16 * 16 * 3);
+    for (size_t i = 0; i < picture.rows.size(); i++)
+        picture.rows[i] = (uint8_t)(i * 37 >> 2);
+    ASSERT_TRUE(PngFixture(dir / "plain.png", picture));
+    std::string plain = ReadWholeFile(dir / "plain.png");
+    Image reference = ReadPng(dir / "plain.png");
+    ASSERT_TRUE(reference.ok);
+    // The signature and IHDR, one IDAT, IEND.
+    const size_t afterHeader = 8 + 25, beforeEnd = plain.size() - 12;
+    ASSERT_EQ(plain.substr(afterHeader + 4, 4), "IDAT");
+    ASSERT_EQ(afterHeader + 12 + png_get_uint_32((png_const_bytep)plain.data() + afterHeader), beforeEnd);
+    const std::string pixelData = plain.substr(afterHeader + 8, beforeEnd - afterHeader - 12);
+
+    // Twenty frames, the first of them the image itself.
+    auto frameControl = [](uint32_t sequence) {
+        return PngChunkBytes("fcTL", BigEndian32(sequence) + BigEndian32(16) + BigEndian32(16) + BigEndian32(0) +
+                                         BigEndian32(0) + std::string("\0\1\0\12\0\0", 6));
+    };
+    std::string frames;
+    for (uint32_t frame = 1; frame < 20; frame++)
+        frames += frameControl(2 * frame - 1) + PngChunkBytes("fdAT", BigEndian32(2 * frame) + pixelData);
+    const std::string xmp = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">" +
+                            std::string(3 << 19, ' ') + "</x:xmpmeta><?xpacket end=\"w\"?>";
+    const std::string exif = "MM" + std::string("\0\x2a\0\0\0\x08", 6) + std::string((12 << 20) / 10, 0);
+    std::string allTexts;
+    for (int i = 0; i < 40; i++)
+        allTexts += "[" + std::to_string(i) + "]";
+    struct Case {
+        const char* what;
+        std::string afterHeader, beforeEnd;
+        std::string options;
+    } cases[] = {
+        {"2 MiB private chunk", PngChunkBytes("prVt", std::string(2 << 20, '\x5a')), "", ""},
+        {"40 tEXt on both sides of the pixels", PngTextChunks(0, 20), PngTextChunks(20, 20), allTexts},
+        {"1.5 MiB XMP iTXt", PngChunkBytes("iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp), "", xmp},
+        {"1.2 MiB eXIf", PngChunkBytes("eXIf", exif), "", ""},
+        {"20-frame animation", PngChunkBytes("acTL", BigEndian32(20) + BigEndian32(0)) + frameControl(0), frames, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(dir / "extra.png", plain.substr(0, afterHeader) + c.afterHeader +
+                                              plain.substr(afterHeader, beforeEnd - afterHeader) + c.beforeEnd +
+                                              plain.substr(beforeEnd));
+        // libpng alone, with its default limits, reads the same pixels.
+        png_image plainRead{};
+        plainRead.version = PNG_IMAGE_VERSION;
+        std::vector<uint8_t> rgb(16 * 16 * 3);
+        EXPECT_TRUE(png_image_begin_read_from_file(&plainRead, (dir / "extra.png").c_str()));
+        plainRead.format = PNG_FORMAT_RGB;
+        EXPECT_TRUE(png_image_finish_read(&plainRead, nullptr, rgb.data(), 0, nullptr));
+        png_image_free(&plainRead);
+        EXPECT_TRUE(rgb == picture.rows);
+        Image image = ReadPng(dir / "extra.png");
+        EXPECT_TRUE(image.ok);
+        if (!image.ok)
+            continue;
+        EXPECT_EQ(image.width, reference.width);
+        EXPECT_EQ(image.channels, reference.channels);
+        EXPECT_TRUE(image.chain == reference.chain);
+        EXPECT_TRUE(image.options == c.options) << image.options.size() << " bytes of options";
+    }
 }
 
 TEST(ImagePng, ReadRgbaOfEveryFormat)
