@@ -437,15 +437,25 @@ TEST(ImagePng, CustomMipLayout)
     EXPECT_EQ(narrow.height, 6);
 }
 
+namespace {
+
+// A square RGB picture of side pixels whose bytes follow i * step >> shift.
+PngPicture RgbPattern(int side, unsigned step, int shift)
+{
+    PngPicture picture;
+    picture.width = picture.height = side;
+    picture.rows.resize((size_t)side * (size_t)side * 3);
+    for (size_t i = 0; i < picture.rows.size(); i++)
+        picture.rows[i] = (uint8_t)(i * step >> shift);
+    return picture;
+}
+
+} // namespace
+
 TEST(ImagePng, DamagedAndHostileFilesFail)
 {
     TempDir dir;
-    PngPicture picture;
-    picture.width = 64;
-    picture.height = 64;
-    picture.rows.resize(64 * 64 * 3);
-    for (size_t i = 0; i < picture.rows.size(); i++)
-        picture.rows[i] = (uint8_t)(i * 7919 >> 3);
+    PngPicture picture = RgbPattern(64, 7919, 3);
     ASSERT_TRUE(PngFixture(dir / "good.png", picture));
     std::string good = ReadWholeFile(dir / "good.png");
     ASSERT_TRUE(ReadPng(dir / "good.png").ok);
@@ -611,12 +621,7 @@ TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
 TEST(ImagePng, BigAndManyAncillaryChunksRead)
 {
     TempDir dir;
-    PngPicture picture;
-    picture.width = 16;
-    picture.height = 16;
-    picture.rows.resize(16 * 16 * 3);
-    for (size_t i = 0; i < picture.rows.size(); i++)
-        picture.rows[i] = (uint8_t)(i * 37 >> 2);
+    PngPicture picture = RgbPattern(16, 37, 2);
     ASSERT_TRUE(PngFixture(dir / "plain.png", picture));
     std::string plain = ReadWholeFile(dir / "plain.png");
     Image reference = ReadPng(dir / "plain.png");
