@@ -3,12 +3,12 @@
 #include "game/race_results.h"
 
 #include "bike/bike_laps.h"
+#include "bike/bike_scene_reads.h"
 #include "bike/net_connection.h"
 #include "bike/physics_world.h"
 #include "common/heap_sort.h"
 #include "game/points_series.h"
 #include "game/race_outcome.h"
-#include "bike/bike_scene_reads.h"
 #include "track/timing_gates.h"
 
 #include <algorithm>
