@@ -58,12 +58,7 @@ void BannerDraw(int row, const char* text)
     OverlayEnd();
 }
 
-// Online warm-up: the local rider rides along without taking part.
-bool WarmUpShown()
-{
-    return RaceSlots[ViewedSlot].controller == SlotLocal && NetConnection.socket != -1 &&
-           NetConnection.ownRacePlace == NetWarmUpPlace;
-}
+bool WarmUpShown() { return RaceSlots[ViewedSlot].controller == SlotLocal && NetWarmingUp(); }
 
 } // namespace
 

@@ -21,8 +21,6 @@ namespace {
 
 constexpr double StaleSeconds = 1.0;  // a remote rider unheard for this long is not shown
 
-bool Online() { return NetConnection.socket != -1; }
-
 bool SlotHasBike(int slot) { return slot >= 0 && slot < RaceSlotCount && RaceSlots[slot].bike; }
 
 // A remote rider online whose last state is a second old or more.
@@ -102,7 +100,7 @@ void BikeSceneAlerts()
         const StandingsRow& row = Standings.rows[r];
         if (!SlotHasBike(row.slot) || !BikeIsDown(RaceSlots[row.slot].bike))
             continue;
-        if (Online() && RemoteOther(row.slot) && Stale(row.slot))
+        if (NetOnline() && RemoteOther(row.slot) && Stale(row.slot))
             continue;
         int checkpoint = NextCheckpoint(row.gatesPassed);
         if (checkpoint >= 0)
@@ -113,7 +111,7 @@ void BikeSceneAlerts()
 void BikeSceneOpacities(float opacity[RaceSlotCount])
 {
     std::fill(opacity, opacity + RaceSlotCount, 1.0f);
-    if (!Online()) {
+    if (!NetOnline()) {
         const Bike* local = nullptr;
         for (int s = 0; s < RaceSlotCount && !local; s++)
             if (RaceSlots[s].controller == SlotLocal && RaceSlots[s].bike)

@@ -91,6 +91,10 @@ struct NetConnectionState {
 };
 extern NetConnectionState NetConnection;
 
+inline bool NetOnline() { return NetConnection.socket != -1; }
+// Online, the local rider rides along in warm-up without taking part.
+inline bool NetWarmingUp() { return NetOnline() && NetConnection.ownRacePlace == NetWarmUpPlace; }
+
 // Defined by the network client; the menus and shutdown call them.
 // Sends NetDisconnect once when a socket is open ("Disconnecting"); 1
 // when it went out.

@@ -17,14 +17,9 @@
 
 namespace {
 
-bool Online() { return NetConnection.socket != -1; }
-
-// Online the local rider in warm-up rides along without taking part: his
-// gates neither set the others' pace nor hold the results back.
-bool WarmUpRider(int slot)
-{
-    return Online() && NetConnection.ownRacePlace == NetWarmUpPlace && RaceSlots[slot].controller == SlotLocal;
-}
+// The warming-up rider's gates neither set the others' pace nor hold the
+// results back.
+bool WarmUpRider(int slot) { return NetWarmingUp() && RaceSlots[slot].controller == SlotLocal; }
 
 // A server's rider not heard from for a second has left the race. The
 // race tick jumps to the server's at the race's first clock, before any
@@ -32,7 +27,7 @@ bool WarmUpRider(int slot)
 // counts from there, or a watcher's results would be final at once.
 bool RemoteSilent(int slot)
 {
-    if (!Online() || slot == NetConnection.ownSlot)
+    if (!NetOnline() || slot == NetConnection.ownSlot)
         return false;
     int64_t heard = std::max<int64_t>(RiderHistory[slot].updateTick, NetConnection.firstServerTick);
     return (double)((int64_t)RaceClock.tick - heard) * TickSeconds >= 1.0;

@@ -43,7 +43,6 @@ constexpr double SlatFallPerSecond = 8.0;      // closed to flat in 1/8 s
 constexpr float SlatClosedAngle = 3 * Pi / 16;
 constexpr int32_t ResultsEveryTicks = 511;     // online the order is refreshed when tick & 511 is 511
 
-bool Online() { return NetConnection.socket != -1; }
 bool WarmUp() { return NetConnection.ownRacePlace == NetWarmUpPlace; }
 
 Bike* OwnBike()
@@ -350,7 +349,7 @@ void StartGateSlatsUpdate()
 
 void RaceTick()
 {
-    bool online = Online();
+    bool online = NetOnline();
     // Counted once: no bike joins or leaves before the riders have stepped.
     int bikes = RaceBikes();
     if (online)

@@ -84,8 +84,7 @@ int ViewStepSlot(const StandingsState* standings, int viewedSlot, int step)
 void ViewBikeStep(int step)
 {
     int local = RaceSlots[ViewedSlot].controller == SlotLocal;
-    int warmup = NetConnection.socket != -1 && NetConnection.ownRacePlace == NetWarmUpPlace;
-    if (ViewStepAllowed(local, warmup, SettingsStore.spy))
+    if (ViewStepAllowed(local, NetWarmingUp(), SettingsStore.spy))
         ViewedSlot = ViewStepSlot(&Standings, ViewedSlot, step);
 }
 
