@@ -151,16 +151,22 @@ const char* ScanText(ScanNumber* number)
     return text;
 }
 
-// The C library's conversion keeps errno as it was: its ERANGE is no
+// The C library's conversion, errno kept as it was: its ERANGE is no
 // business of the caller's.
+template <typename T>
+T ScanConvert(ScanNumber* number, T (*convert)(const char*, char**))
+{
+    int error = errno;
+    T value = convert(ScanText(number), nullptr);
+    errno = error;
+    return value;
+}
+
 long double ScanLongDouble(ScanNumber* number)
 {
     if (number->kept == 0)
         return number->negative ? -0.0L : 0.0L;
-    int error = errno;
-    long double value = strtold(ScanText(number), nullptr);
-    errno = error;
-    return value;
+    return ScanConvert(number, strtold);
 }
 
 // A short mantissa and a power of ten that are both exact doubles make
@@ -185,10 +191,7 @@ double ScanDouble(ScanNumber* number)
     double value;
     if (ScanQuickDouble(number, &value))
         return value;
-    int error = errno;
-    value = strtod(ScanText(number), nullptr);
-    errno = error;
-    return value;
+    return ScanConvert(number, strtod);
 }
 
 float ScanFloat(ScanNumber* number)
@@ -205,10 +208,7 @@ float ScanFloat(ScanNumber* number)
         if ((bits & 0x1fffffff) != 0x10000000)
             return (float)wide;
     }
-    int error = errno;
-    float value = strtof(ScanText(number), nullptr);
-    errno = error;
-    return value;
+    return ScanConvert(number, strtof);
 }
 
 // The set of "%[...]" from format (just after '['); returns the format
