@@ -85,6 +85,7 @@ int ScanDecimal(DataFile* stream, int width, ScanNumber* number)
             seen = 1;
         } else if (byte == '.' && !point) {
             point = 1;
+            seen = 1;  // "." alone reads as 0, as stored files may hold it
         } else {
             break;
         }
@@ -111,7 +112,7 @@ int ScanDecimal(DataFile* stream, int width, ScanNumber* number)
         exponent += exponentNegative ? -written : written;
     }
     // Checked only now: the exponent's bytes are consumed even without
-    // digits, and a point alone is no number.
+    // digits.
     if (!seen)
         return 0;
     number->negative = negative;
