@@ -1,5 +1,6 @@
-// PngRead of a 2048 x 2048 RGBA image beside libpng's simplified png_image
-// reader on the same file, in one run.
+// PngRead of a 2048 x 2048 RGBA image, and of a small image behind a flood
+// of 100,000 empty private chunks, each beside libpng's simplified
+// png_image reader on the same file, in one run.
 #include "bench/bench_folder.h"
 #include "media/image.h"
 #include "tools/image_writers.h"
@@ -12,10 +13,21 @@
 #include <png.h>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
 constexpr int Side = 2048;
+
+// The path of the bytes written under name in the benchmark's folder.
+std::string BenchWrite(const ByteVector& bytes, const char* name)
+{
+    static BenchFolder folder;
+    std::string path = folder / name;
+    if (!WriteBytesFile(bytes, path.c_str()))
+        abort();
+    return path;
+}
 
 // A picture rather than noise: smooth colour fields with grain and an
 // alpha mask, compressed the way the generator writes its art.
@@ -34,12 +46,38 @@ const std::string& BenchFile()
                 p[2] = (uint8_t)((x ^ y) & 255);
                 p[3] = (uint8_t)((x + y) % 512 < 256 ? 255 : (x * 7) & 255);
             }
-        ByteVector png = ImageWriterPng(pixels.data(), Side, Side, 4);
-        static BenchFolder folder;
-        std::string name = folder / "bench.png";
-        if (!WriteBytesFile(png, name.c_str()))
-            abort();
-        return name;
+        return BenchWrite(ImageWriterPng(pixels.data(), Side, Side, 4), "bench.png");
+    }();
+    return path;
+}
+
+constexpr int FloodSide = 64;
+constexpr int FloodChunks = 100000;
+
+// A chunk of no data: its length, type and CRC.
+void AppendEmptyChunk(ByteVector* out, const char* type)
+{
+    const uint8_t length[4] = {0, 0, 0, 0};
+    out->insert(out->end(), length, length + 4);
+    out->insert(out->end(), type, type + 4);
+    uLong crc = crc32(0, (const Bytef*)type, 4);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out->push_back((uint8_t)(crc >> shift));
+}
+
+const std::string& FloodFile()
+{
+    static std::string path = [] {
+        std::vector<uint8_t> pixels((size_t)FloodSide * FloodSide * 4);
+        for (size_t i = 0; i < pixels.size(); i++)
+            pixels[i] = (uint8_t)(i * 7919 >> 3);
+        ByteVector plain = ImageWriterPng(pixels.data(), FloodSide, FloodSide, 4);
+        const size_t afterHeader = 8 + 25;  // the signature and IHDR
+        ByteVector png(plain.begin(), plain.begin() + afterHeader);
+        for (int i = 0; i < FloodChunks; i++)
+            AppendEmptyChunk(&png, "prVt");
+        png.insert(png.end(), plain.begin() + afterHeader, plain.end());
+        return BenchWrite(png, "flood.png");
     }();
     return path;
 }
@@ -49,10 +87,11 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_PngReadAgainstPngImage(benchmark::State& state)
+// Ours and png_image's seconds per read of the file, summed into the
+// state's counters.
+void PngReadAgainstPngImage(benchmark::State& state, const std::string& path, int side)
 {
-    const std::string& path = BenchFile();
-    std::vector<uint8_t> theirs((size_t)Side * Side * 4);
+    std::vector<uint8_t> theirs((size_t)side * side * 4);
     double ours = 0, reference = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -83,7 +122,13 @@ void BM_PngReadAgainstPngImage(benchmark::State& state)
     // MIP chain, which png_image does not.
     state.counters["ratio"] = ours / reference;
 }
+
+void BM_PngReadAgainstPngImage(benchmark::State& state) { PngReadAgainstPngImage(state, BenchFile(), Side); }
 BENCHMARK(BM_PngReadAgainstPngImage)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The flood passes through whole: its cost should stay that of its 1.2 MB.
+void BM_PngReadChunkFlood(benchmark::State& state) { PngReadAgainstPngImage(state, FloodFile(), FloodSide); }
+BENCHMARK(BM_PngReadChunkFlood)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 
@@ -93,5 +138,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     remove(BenchFile().c_str());
+    remove(FloodFile().c_str());
     return 0;
 }

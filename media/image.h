@@ -18,12 +18,14 @@ int ImageSizeValid(int64_t width, int64_t height);
 // A PNG is refused when a critical chunk other than the pixels' IDAT holds
 // more than PngChunkBytesMax bytes. Ancillary chunks, which a reader may
 // ignore, are passed over instead: a text chunk (the options text) over
-// PngTextChunkBytesMax bytes, any other over PngChunkBytesMax, and every
-// one after the first PngAncillaryChunksMax (libpng's own default count).
-// PngChunkBytesMax is also the most a compressed text or profile unpacks to.
+// PngTextChunkBytesMax bytes, any other over PngChunkBytesMax. Of the
+// chunks that libpng keeps a copy of (texts and sPLT) the first
+// PngStoredChunksMax are kept, the figure of libpng's own default limit;
+// other ancillary chunks come in any number. PngChunkBytesMax is also the
+// most a compressed text or profile unpacks to.
 constexpr int PngChunkBytesMax = 1 << 20;
 constexpr int PngTextChunkBytesMax = 8 << 20;
-constexpr int PngAncillaryChunksMax = 1000;
+constexpr int PngStoredChunksMax = 1000;
 
 // Pixels of the whole chain: the sum of w*h over every level above 1 x 1,
 // plus one (1 for a non-positive size).

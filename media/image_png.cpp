@@ -18,6 +18,10 @@
 namespace {
 
 constexpr int InfoFileMax = 64 * 1024;
+// The room for held chunks grows in steps of this at first, and up to this
+// much is kept from one chunk to the next, so a flood of small chunks
+// costs no allocation each.
+constexpr size_t PngHeldStep = 64 * 1024;
 
 // What libpng is fed: the chunks after the signature, less those passed
 // over. libpng allocates the length an ancillary chunk declares before it
@@ -29,8 +33,8 @@ struct PngChunkFeed {
     int headerAt = 8;          // header bytes handed on; 8 between chunks
     uint64_t streamLeft = 0;   // data and CRC bytes handed straight from the file
     png_byte* held = nullptr;  // or an ancillary chunk's data and CRC, read ahead
-    size_t heldSize = 0, heldAt = 0;
-    int ancillary = 0;         // ancillary chunks handed on
+    size_t heldRoom = 0, heldSize = 0, heldAt = 0;
+    int stored = 0;            // chunks handed on that libpng keeps a copy of
 };
 
 // A file that ends early must stop libpng, not leave it old bytes.
@@ -61,8 +65,11 @@ void PngChunkHold(png_structp png, DataFile* file, PngChunkFeed* feed, size_t le
 {
     size_t have = 0;
     while (have < length) {
-        size_t room = std::min(length, std::max<size_t>(2 * have, 64 * 1024));
-        feed->held = (png_byte*)MustRealloc(feed->held, room);
+        size_t room = std::min(length, std::max(2 * have, PngHeldStep));
+        if (room > feed->heldRoom) {
+            feed->heldRoom = room;
+            feed->held = (png_byte*)MustRealloc(feed->held, feed->heldRoom);
+        }
         PngFileRead(png, file, feed->held + have, room - have);
         have = room;
     }
@@ -85,9 +92,15 @@ int PngTextChunk(const png_byte* type)
     return memcmp(type, "tEXt", 4) == 0 || memcmp(type, "zTXt", 4) == 0 || memcmp(type, "iTXt", 4) == 0;
 }
 
+// The chunks libpng keeps a copy of and counts in its chunk cache. It
+// keeps no unknown chunk unless asked, and each other one it knows changes
+// a single record, so those may come in any number.
+int PngStoredChunk(const png_byte* type) { return PngTextChunk(type) || memcmp(type, "sPLT", 4) == 0; }
+
 // Reads headers up to the next chunk libpng is to see. An ancillary chunk
-// past the bounds is skipped, as any reader may; one that claims more than
-// the file holds so ends the file early.
+// past the bounds is skipped, as any reader may, and so is a stored one
+// past the count, as libpng itself would; one that claims more than the
+// file holds so ends the file early.
 void PngChunkNext(png_structp png, DataFile* file, PngChunkFeed* feed)
 {
     for (;;) {
@@ -102,8 +115,9 @@ void PngChunkNext(png_structp png, DataFile* file, PngChunkFeed* feed)
             return;
         }
         uint64_t bound = (uint64_t)(PngTextChunk(type) ? PngTextChunkBytesMax : PngChunkBytesMax);
-        if (size <= bound && feed->ancillary < PngAncillaryChunksMax) {
-            feed->ancillary++;
+        int stored = PngStoredChunk(type);
+        if (size <= bound && (!stored || feed->stored < PngStoredChunksMax)) {
+            feed->stored += stored;
             PngChunkHold(png, file, feed, (size_t)size + 4);
             return;
         }
@@ -198,8 +212,11 @@ void PngReadCallback(png_structp png, png_bytep data, size_t length)
             memcpy(data, feed->held + feed->heldAt, part);
             feed->heldAt += part;
             if (feed->heldAt == feed->heldSize) {
-                free(feed->held);
-                feed->held = nullptr;
+                if (feed->heldRoom > PngHeldStep) {
+                    free(feed->held);
+                    feed->held = nullptr;
+                    feed->heldRoom = 0;
+                }
                 feed->heldSize = feed->heldAt = 0;
             }
         } else if (feed->streamLeft > 0) {
@@ -234,9 +251,9 @@ int PngOpen(PngJob* job)
     // The most a compressed text or profile may unpack to; a longer text
     // chunk, which the feed read whole, only draws a warning.
     png_set_chunk_malloc_max(job->png, PngChunkBytesMax);
-    // Room for every ancillary chunk the feed hands on; libpng's chunk
-    // cache counts two chunks fewer than the number given.
-    png_set_chunk_cache_max(job->png, PngAncillaryChunksMax + 2);
+    // Room for every stored chunk the feed hands on; libpng's chunk cache
+    // counts two chunks fewer than the number given.
+    png_set_chunk_cache_max(job->png, PngStoredChunksMax + 2);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <cstring>
@@ -510,6 +511,15 @@ std::string BigEndian32(uint32_t value)
     return out;
 }
 
+std::string PngChunkRepeat(const std::string& chunk, int count)
+{
+    std::string all;
+    all.reserve(chunk.size() * (size_t)count);
+    for (int i = 0; i < count; i++)
+        all += chunk;
+    return all;
+}
+
 // tEXt chunks "[first]" .. "[first + count - 1]".
 std::string PngTextChunks(int first, int count)
 {
@@ -583,8 +593,11 @@ TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
         {"tEXt declaring the text bound", PngChunkBytes("tEXt", hostileBody, PngTextChunkBytesMax), false},
         {"iTXt declaring the text bound", PngChunkBytes("iTXt", hostileBody, PngTextChunkBytesMax), false},
         {"eXIf declaring the bound", PngChunkBytes("eXIf", "MM" + hostileBody, PngChunkBytesMax), false},
-        {"ancillary chunks at the bound", PngTextChunks(0, PngAncillaryChunksMax), true},
-        {"one ancillary chunk past", PngTextChunks(0, PngAncillaryChunksMax + 1), true},
+        {"stored chunks at the count", PngTextChunks(0, PngStoredChunksMax), true},
+        {"one stored chunk past", PngTextChunks(0, PngStoredChunksMax + 1), true},
+        // floods cost what their bytes cost, not a copy or a record each
+        {"100,000 private chunks", PngChunkRepeat(PngChunkBytes("prVt", ""), 100000), true},
+        {"100,000 tEXt", PngTextChunks(0, 100000), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -603,9 +616,9 @@ TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
     }
     // The texts handed on are kept, the ones passed over are not.
     std::string kept;
-    for (int i = 0; i < PngAncillaryChunksMax; i++)
+    for (int i = 0; i < PngStoredChunksMax; i++)
         kept += "[" + std::to_string(i) + "]";
-    WriteWholeFile(dir / "texts.png", good.substr(0, afterHeader) + PngTextChunks(0, PngAncillaryChunksMax + 1) +
+    WriteWholeFile(dir / "texts.png", good.substr(0, afterHeader) + PngTextChunks(0, PngStoredChunksMax + 1) +
                                           good.substr(afterHeader));
     EXPECT_TRUE(ReadPng(dir / "texts.png").options == kept);
     const std::string overTheBound = text(PngTextChunkBytesMax + 1);
@@ -616,21 +629,77 @@ TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
     EXPECT_EQ(passedOver.options, "[0][1]");
 }
 
+namespace {
+
+[[noreturn]] void PlainPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PlainPngWarning(png_structp, png_const_charp) {}
+
+// What libpng alone makes of a file under its default limits: 8-bit RGB,
+// or RGBA when the file has alpha, and the text of its text chunks in
+// file order.
+struct PlainPng {
+    bool ok = false;
+    int channels = 0;
+    std::vector<uint8_t> pixels;
+    std::string texts;
+};
+
+PlainPng PlainPngRead(const std::string& path)
+{
+    PlainPng plain;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return plain;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PlainPngError, PlainPngWarning);
+    png_infop info = png_create_info_struct(png);
+    // Nothing set after here is read after a longjmp.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        fclose(file);
+        return plain;
+    }
+    png_init_io(png, file);
+    png_read_png(png, info, PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_GRAY_TO_RGB, nullptr);
+    plain.ok = true;
+    plain.channels = png_get_channels(png, info);
+    png_bytepp rows = png_get_rows(png, info);
+    size_t rowBytes = png_get_rowbytes(png, info);
+    for (png_uint_32 y = 0; y < png_get_image_height(png, info); y++)
+        plain.pixels.insert(plain.pixels.end(), rows[y], rows[y] + rowBytes);
+    png_textp text = nullptr;
+    int count = 0;
+    png_get_text(png, info, &text, &count);
+    for (int i = 0; i < count; i++)
+        plain.texts += text[i].text;
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(file);
+    return plain;
+}
+
+} // namespace
+
 // Files that libpng reads under its own default limits: big and many
-// ancillary chunks, which a reader may ignore, leave the pixels as they are.
+// ancillary chunks read as libpng alone reads them, the pixels as they are
+// unless a chunk changes them, and the texts it keeps.
 TEST(ImagePng, BigAndManyAncillaryChunksRead)
 {
     TempDir dir;
-    PngPicture picture = RgbPattern(16, 37, 2);
+    PngPicture picture;
+    picture.width = picture.height = 16;
+    picture.colourType = PNG_COLOR_TYPE_PALETTE;
+    for (int i = 0; i < 256; i++) {
+        picture.palette.push_back({(png_byte)i, (png_byte)(i * 7), (png_byte)(255 - i)});
+        picture.rows.push_back((uint8_t)(i * 37 >> 2));
+    }
     ASSERT_TRUE(PngFixture(dir / "plain.png", picture));
     std::string plain = ReadWholeFile(dir / "plain.png");
-    Image reference = ReadPng(dir / "plain.png");
+    PlainPng reference = PlainPngRead(dir / "plain.png");
     ASSERT_TRUE(reference.ok);
-    // The signature and IHDR, one IDAT, IEND.
-    const size_t afterHeader = 8 + 25, beforeEnd = plain.size() - 12;
-    ASSERT_EQ(plain.substr(afterHeader + 4, 4), "IDAT");
-    ASSERT_EQ(afterHeader + 12 + png_get_uint_32((png_const_bytep)plain.data() + afterHeader), beforeEnd);
-    const std::string pixelData = plain.substr(afterHeader + 8, beforeEnd - afterHeader - 12);
+    // The signature, IHDR and PLTE, one IDAT, IEND.
+    const size_t beforePixels = 8 + 25 + 12 + 3 * 256, beforeEnd = plain.size() - 12;
+    ASSERT_EQ(plain.substr(beforePixels + 4, 4), "IDAT");
+    ASSERT_EQ(beforePixels + 12 + png_get_uint_32((png_const_bytep)plain.data() + beforePixels), beforeEnd);
+    const std::string pixelData = plain.substr(beforePixels + 8, beforeEnd - beforePixels - 12);
 
     // Twenty frames, the first of them the image itself.
     auto frameControl = [](uint32_t sequence) {
@@ -647,39 +716,49 @@ TEST(ImagePng, BigAndManyAncillaryChunksRead)
     std::string allTexts;
     for (int i = 0; i < 40; i++)
         allTexts += "[" + std::to_string(i) + "]";
+    // Private chunks no reader knows, which libpng throws away uncounted.
+    const std::string privates = PngChunkRepeat(PngChunkBytes("prVt", "x"), 1000);
+    std::string alphas;
+    for (int i = 0; i < 256; i++)
+        alphas += (char)(i * 5);
     struct Case {
         const char* what;
-        std::string afterHeader, beforeEnd;
+        std::string beforePixels, beforeEnd;
         std::string options;
+        int channels;
     } cases[] = {
-        {"2 MiB private chunk", PngChunkBytes("prVt", std::string(2 << 20, '\x5a')), "", ""},
-        {"40 tEXt on both sides of the pixels", PngTextChunks(0, 20), PngTextChunks(20, 20), allTexts},
-        {"1.5 MiB XMP iTXt", PngChunkBytes("iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp), "", xmp},
-        {"1.2 MiB eXIf", PngChunkBytes("eXIf", exif), "", ""},
-        {"20-frame animation", PngChunkBytes("acTL", BigEndian32(20) + BigEndian32(0)) + frameControl(0), frames, ""},
+        {"2 MiB private chunk", PngChunkBytes("prVt", std::string(2 << 20, '\x5a')), "", "", 3},
+        {"40 tEXt on both sides of the pixels", PngTextChunks(0, 20), PngTextChunks(20, 20), allTexts, 3},
+        {"1.5 MiB XMP iTXt", PngChunkBytes("iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp), "", xmp, 3},
+        {"1.2 MiB eXIf", PngChunkBytes("eXIf", exif), "", "", 3},
+        {"20-frame animation", PngChunkBytes("acTL", BigEndian32(20) + BigEndian32(0)) + frameControl(0), frames, "", 3},
+        {"1000 private chunks before a tRNS", privates + PngChunkBytes("tRNS", alphas), "", "", 4},
+        {"1000 private chunks before a tEXt", privates + PngTextChunks(0, 1), "", "[0]", 3},
+        {"1000 private chunks before a tEXt after the pixels", "", privates + PngTextChunks(0, 1), "[0]", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteWholeFile(dir / "extra.png", plain.substr(0, afterHeader) + c.afterHeader +
-                                              plain.substr(afterHeader, beforeEnd - afterHeader) + c.beforeEnd +
+        WriteWholeFile(dir / "extra.png", plain.substr(0, beforePixels) + c.beforePixels +
+                                              plain.substr(beforePixels, beforeEnd - beforePixels) + c.beforeEnd +
                                               plain.substr(beforeEnd));
-        // libpng alone, with its default limits, reads the same pixels.
-        png_image plainRead{};
-        plainRead.version = PNG_IMAGE_VERSION;
-        std::vector<uint8_t> rgb(16 * 16 * 3);
-        EXPECT_TRUE(png_image_begin_read_from_file(&plainRead, (dir / "extra.png").c_str()));
-        plainRead.format = PNG_FORMAT_RGB;
-        EXPECT_TRUE(png_image_finish_read(&plainRead, nullptr, rgb.data(), 0, nullptr));
-        png_image_free(&plainRead);
-        EXPECT_TRUE(rgb == picture.rows);
+        PlainPng libpng = PlainPngRead(dir / "extra.png");
+        EXPECT_TRUE(libpng.ok);
+        EXPECT_EQ(libpng.channels, c.channels);
+        EXPECT_TRUE(libpng.texts == c.options) << libpng.texts.size() << " bytes of texts";
+        if (c.channels == 3) {
+            EXPECT_TRUE(libpng.pixels == reference.pixels);
+        }
         Image image = ReadPng(dir / "extra.png");
         EXPECT_TRUE(image.ok);
         if (!image.ok)
             continue;
-        EXPECT_EQ(image.width, reference.width);
-        EXPECT_EQ(image.channels, reference.channels);
-        EXPECT_TRUE(image.chain == reference.chain);
-        EXPECT_TRUE(image.options == c.options) << image.options.size() << " bytes of options";
+        EXPECT_EQ(image.width, 16);
+        EXPECT_EQ(image.height, 16);
+        EXPECT_EQ(image.channels, libpng.channels);
+        if (image.channels == libpng.channels && image.chain.size() >= libpng.pixels.size()) {
+            EXPECT_TRUE(std::equal(libpng.pixels.begin(), libpng.pixels.end(), image.chain.begin()));
+        }
+        EXPECT_TRUE(image.options == libpng.texts) << image.options.size() << " bytes of options";
     }
 }
 
