@@ -13,7 +13,6 @@
 #include <png.h>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 namespace {
 
@@ -54,17 +53,6 @@ const std::string& BenchFile()
 constexpr int FloodSide = 64;
 constexpr int FloodChunks = 100000;
 
-// A chunk of no data: its length, type and CRC.
-void AppendEmptyChunk(ByteVector* out, const char* type)
-{
-    const uint8_t length[4] = {0, 0, 0, 0};
-    out->insert(out->end(), length, length + 4);
-    out->insert(out->end(), type, type + 4);
-    uLong crc = crc32(0, (const Bytef*)type, 4);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out->push_back((uint8_t)(crc >> shift));
-}
-
 const std::string& FloodFile()
 {
     static std::string path = [] {
@@ -75,7 +63,7 @@ const std::string& FloodFile()
         const size_t afterHeader = 8 + 25;  // the signature and IHDR
         ByteVector png(plain.begin(), plain.begin() + afterHeader);
         for (int i = 0; i < FloodChunks; i++)
-            AppendEmptyChunk(&png, "prVt");
+            ImageWriterPngChunk(png, "prVt", {});
         png.insert(png.end(), plain.begin() + afterHeader, plain.end());
         return BenchWrite(png, "flood.png");
     }();

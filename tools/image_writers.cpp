@@ -15,16 +15,6 @@ void PutBig32(ByteVector& out, uint32_t value)
         out.push_back((uint8_t)(value >> shift));
 }
 
-void PngChunk(ByteVector& out, const char type[5], const ByteVector& data)
-{
-    PutBig32(out, (uint32_t)data.size());
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0, out.data() + start, (uInt)(out.size() - start));
-    PutBig32(out, (uint32_t)crc);
-}
-
 void PngText(ByteVector& out, const std::string& text)
 {
     if (text.find('\0') != std::string::npos)
@@ -32,7 +22,7 @@ void PngText(ByteVector& out, const std::string& text)
     static const char keyword[] = "Comment";
     ByteVector data(keyword, keyword + sizeof keyword);  // with its terminator
     data.insert(data.end(), text.begin(), text.end());
-    PngChunk(out, "tEXt", data);
+    ImageWriterPngChunk(out, "tEXt", data);
 }
 
 uint8_t Paeth(int a, int b, int c)
@@ -94,6 +84,16 @@ void CheckSize(int width, int height, int channels)
 
 } // namespace
 
+void ImageWriterPngChunk(ByteVector& out, const char type[5], const ByteVector& data)
+{
+    PutBig32(out, (uint32_t)data.size());
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    uLong crc = crc32(0, out.data() + start, (uInt)(out.size() - start));
+    PutBig32(out, (uint32_t)crc);
+}
+
 ByteVector ImageWriterPng(const uint8_t* pixels, int width, int height, int channels,
                           const std::vector<std::string>& textBefore, const std::vector<std::string>& textAfter)
 {
@@ -104,13 +104,13 @@ ByteVector ImageWriterPng(const uint8_t* pixels, int width, int height, int chan
     PutBig32(header, (uint32_t)width);
     PutBig32(header, (uint32_t)height);
     header.insert(header.end(), {8, (uint8_t)(channels == 4 ? 6 : 2), 0, 0, 0});
-    PngChunk(out, "IHDR", header);
+    ImageWriterPngChunk(out, "IHDR", header);
     for (const std::string& text : textBefore)
         PngText(out, text);
-    PngChunk(out, "IDAT", ZlibCompress(PngFilteredRows(pixels, width, height, channels)));
+    ImageWriterPngChunk(out, "IDAT", ZlibCompress(PngFilteredRows(pixels, width, height, channels)));
     for (const std::string& text : textAfter)
         PngText(out, text);
-    PngChunk(out, "IEND", {});
+    ImageWriterPngChunk(out, "IEND", {});
     return out;
 }
 

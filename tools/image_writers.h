@@ -15,6 +15,8 @@
 ByteVector ImageWriterPng(const uint8_t* pixels, int width, int height, int channels,
                           const std::vector<std::string>& textBefore = {},
                           const std::vector<std::string>& textAfter = {});
+// Appends one PNG chunk: its length, type, data and CRC.
+void ImageWriterPngChunk(ByteVector& out, const char type[5], const ByteVector& data);
 // "P6" with maxval 255.
 ByteVector ImageWriterPpm(const uint8_t* rgb, int width, int height);
 // "R6" (channels 3) or "R7" (channels 4): each byte the channel minus its
