@@ -6,6 +6,8 @@
 
 #include "common/dyn_array.h"
 
+#include <cstdint>
+
 struct DataFile;
 
 // One allocation per part: this record, its arrays and its name.
@@ -32,10 +34,16 @@ struct ModelPart {
     ModelPart* nextLod;     // first part of the next coarser level
 };
 
-// Limits past which a file is refused before anything is allocated; the
-// bone limit is what the skinning shaders hold.
-constexpr int ModelVertexMax = 1000000;
-constexpr int ModelTriangleMax = 2000000;
+// Bounds past which a file is refused, far above the game's own models (at
+// most 3 parts, 2,618 vertices, 3,264 triangles, 200 KB unpacked): vertices
+// and triangles count over all parts of a file, so what one file holds is
+// fixed; each part costs a display list; the bytes (unpacked, for a gzip
+// member) bound the time a file takes. The bone limit is what the skinning
+// shaders hold.
+constexpr int ModelVertexMax = 1 << 18;
+constexpr int ModelTriangleMax = 1 << 19;
+constexpr int ModelPartMax = 256;
+constexpr int64_t ModelFileBytesMax = 64 << 20;
 constexpr int ModelBoneMax = 10;
 
 struct ModelCacheState {

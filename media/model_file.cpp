@@ -4,6 +4,7 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
 #include "common/memory.h"
 
 #include <cmath>
@@ -135,7 +136,41 @@ int ModelReadBody(DataFile* file, ModelPart* part, int* invalid)
     return 1;
 }
 
-int ModelCountsValid(int n, int t) { return n >= 0 && n <= ModelVertexMax && t >= 0 && t <= ModelTriangleMax; }
+// What the rest of one file may still hold.
+struct ModelBudget {
+    int parts;
+    int vertices;
+    int triangles;
+};
+
+constexpr ModelBudget ModelFileBudget = {ModelPartMax, ModelVertexMax, ModelTriangleMax};
+
+// Takes a part of n vertices and t triangles from the budget, or 0 when the
+// counts are damaged or past what the file may hold (with a console line).
+int ModelBudgetTake(ModelBudget* budget, const char* name, int n, int t)
+{
+    if (n < 0 || t < 0)
+        return 0;
+    const struct {
+        int over;
+        int bound;
+        const char* what;
+    } checks[] = {
+        {budget->parts == 0, ModelPartMax, "parts"},
+        {n > budget->vertices, ModelVertexMax, "vertices"},
+        {t > budget->triangles, ModelTriangleMax, "triangles"},
+    };
+    for (const auto& check : checks)
+        if (check.over) {
+            ConsolePrintf("Warning: '%.900s' holds more than %d %s; the model is not loaded", name, check.bound,
+                          check.what);
+            return 0;
+        }
+    budget->parts--;
+    budget->vertices -= n;
+    budget->triangles -= t;
+    return 1;
+}
 
 void ModelPartFinish(ModelPart* part, int alwaysList)
 {
@@ -144,18 +179,13 @@ void ModelPartFinish(ModelPart* part, int alwaysList)
         ModelPartCompile(part);
 }
 
-} // namespace
-
-ModelPart* ModelReadPart(DataFile* file, const char* name, int boneCount, int* invalid)
+ModelPart* ModelReadPartWithin(DataFile* file, const char* name, int boneCount, int* invalid, ModelBudget* budget)
 {
-    int ignored = 0;
-    if (!invalid)
-        invalid = &ignored;
     float shininess, alpha, r, g, b;
     int n, t;
     if (DataFileScanf(file, "%f %f %f %f %f %d %d", &shininess, &alpha, &r, &g, &b, &n, &t) != 7)
         return nullptr;
-    if (!ModelCountsValid(n, t)) {
+    if (!ModelBudgetTake(budget, name, n, t)) {
         *invalid = 1;
         return nullptr;
     }
@@ -174,9 +204,18 @@ ModelPart* ModelReadPart(DataFile* file, const char* name, int boneCount, int* i
     return part;
 }
 
+} // namespace
+
+ModelPart* ModelReadPart(DataFile* file, const char* name, int boneCount, int* invalid)
+{
+    int ignored = 0;
+    ModelBudget budget = ModelFileBudget;
+    return ModelReadPartWithin(file, name, boneCount, invalid ? invalid : &ignored, &budget);
+}
+
 ModelPart* ModelRead(const char* name)
 {
-    DataFileHolder file(DataFileOpen(name, "rb"));
+    DataFileHolder file(DataFileOpenBounded(name, ModelFileBytesMax));
     if (!file)
         return nullptr;
     int version;
@@ -190,11 +229,12 @@ ModelPart* ModelRead(const char* name)
             return nullptr;
         }
         int invalid = 0;
-        ModelPart* first = ModelReadPart(file.get(), name, bones, &invalid);
+        ModelBudget budget = ModelFileBudget;
+        ModelPart* first = ModelReadPartWithin(file.get(), name, bones, &invalid, &budget);
         if (!first)
             return nullptr;
         ModelPart* last = first;
-        while (ModelPart* part = ModelReadPart(file.get(), name, bones, &invalid)) {
+        while (ModelPart* part = ModelReadPartWithin(file.get(), name, bones, &invalid, &budget)) {
             last->next = part;
             last = part;
             if (part->translucent)
@@ -208,7 +248,8 @@ ModelPart* ModelRead(const char* name)
         return first;
     }
     int n, t;
-    if (DataFileScanf(file.get(), "%d %d", &n, &t) != 2 || !ModelCountsValid(n, t))
+    ModelBudget budget = ModelFileBudget;
+    if (DataFileScanf(file.get(), "%d %d", &n, &t) != 2 || !ModelBudgetTake(&budget, name, n, t))
         return nullptr;
     ModelPart* part = ModelPartAllocate(n, t, 0, name);
     part->r = part->g = part->b = 1.0f;

@@ -4,6 +4,7 @@
 #include "common/program_values.h"
 
 #include "model_test_support.h"
+#include "tests/support/hostile_bytes.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,26 @@ TEST(ModelFile, FiveWeightsWarnOncePerPart)
     ModelFree(model);
 }
 
+std::string Repeated(const std::string& text, int count)
+{
+    std::string out;
+    out.reserve(text.size() * (size_t)count);
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+// A rigid part of n vertices at the origin and t triangles on the first three.
+std::string KwZeroPart(int n, int t)
+{
+    return KwPart("10 1 1 1 1", n, t, Repeated("0 0 0 0 0 1 0 0\n", n) + Repeated("0 1 2\n", t));
+}
+
+// Files that fill one of the whole file's bounds, so that any more is too much.
+std::string KwPartsAtBound() { return "KW1\n" + Repeated(KwZeroPart(1, 0), ModelPartMax); }
+std::string KwVerticesAtBound() { return "KW1\n" + KwZeroPart(ModelVertexMax - 1, 0) + KwZeroPart(1, 0); }
+std::string KwTrianglesAtBound() { return "KW1\n" + KwZeroPart(3, ModelTriangleMax - 1) + KwZeroPart(3, 1); }
+
 // Damaged files are refused whole; a merely truncated later part ends the model.
 TEST(ModelFile, HostileAndBrokenFilesRefused)
 {
@@ -172,6 +193,7 @@ TEST(ModelFile, HostileAndBrokenFilesRefused)
     const struct {
         const char* what;
         std::string text;
+        const char* file = "bad.kw";
     } cases[] = {
         {"huge vertex count", "KW1\n10 1 1 1 1 2000000000 1\n"},
         {"vertex count over the limit", "KW1\n10 1 1 1 1 1000001 0\n"},
@@ -188,12 +210,21 @@ TEST(ModelFile, HostileAndBrokenFilesRefused)
         {"no skeleton name", "KW2\n4\n"},
         {"first part short", "KW1\n10 1 1 1 1 3 1\n0 0 0\n"},
         {"empty", ""},
+        {"one part past the part bound", KwPartsAtBound() + KwZeroPart(0, 0)},
+        {"vertices past the bound over two parts", GzipBytes(KwVerticesAtBound() + KwZeroPart(1, 0)),
+         "bad.kw.gz"},
+        {"triangles past the bound over two parts", GzipBytes(KwTrianglesAtBound() + KwZeroPart(3, 1)),
+         "bad.kw.gz"},
+        {"member unpacking past the byte bound",
+         GzipBytes("KW1\n" + good + std::string((size_t)ModelFileBytesMax, ' ')), "bad.kw.gz"},
     };
     TempDir dir;
     for (const auto& c : cases) {
-        std::string path = WriteModel(dir, "bad.kw", c.text);
-        EXPECT_EQ(ModelRead(path.c_str()), nullptr) << c.what;
-        EXPECT_EQ(ModelLoad(path.c_str()), nullptr) << c.what;
+        std::string path = WriteModel(dir, c.file, c.text);
+        std::string name = dir / "bad.kw";
+        EXPECT_EQ(ModelRead(name.c_str()), nullptr) << c.what;
+        EXPECT_EQ(ModelLoad(name.c_str()), nullptr) << c.what;
+        std::filesystem::remove(path);
     }
     std::string path = WriteModel(dir, "short.kw", "KW1\n" + good + "10 1 1 1 1 3 1\n0 0 0 0 0 1\n");
     ModelPart* model = ModelRead(path.c_str());
@@ -213,6 +244,38 @@ TEST(ModelFile, TenBonesAccepted)
     EXPECT_EQ(model->boneIndices[0], 9);
     EXPECT_FLOAT_EQ(model->weights[0], 1.0f);
     ModelFree(model);
+}
+
+// A file may fill each bound exactly; one part past it is refused with a line.
+TEST(ModelFile, FilesAtTheBoundsRead)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        int parts, vertices, triangles;
+    } cases[] = {
+        {"parts", KwPartsAtBound(), ModelPartMax, ModelPartMax, 0},
+        {"vertices", KwVerticesAtBound(), 2, ModelVertexMax, 0},
+        {"triangles", KwTrianglesAtBound(), 2, 6, ModelTriangleMax},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        WriteModel(dir, "full.kw.gz", GzipBytes(c.text));
+        ModelPart* model = ModelRead((dir / "full.kw").c_str());
+        ASSERT_NE(model, nullptr) << c.what;
+        int parts = 0, vertices = 0, triangles = 0;
+        for (ModelPart* part = model; part; part = part->next)
+            ++parts, vertices += part->vertexCount, triangles += part->triangleCount;
+        EXPECT_EQ(parts, c.parts) << c.what;
+        EXPECT_EQ(vertices, c.vertices) << c.what;
+        EXPECT_EQ(triangles, c.triangles) << c.what;
+        ModelFree(model);
+    }
+    std::string path = WriteModel(dir, "over.kw", KwPartsAtBound() + KwZeroPart(0, 0));
+    EXPECT_EQ(ModelRead(path.c_str()), nullptr);
+    EXPECT_EQ(ConsoleLinesWith("Warning: '" + path + "' holds more than " + std::to_string(ModelPartMax) +
+                               " parts; the model is not loaded"),
+              1);
 }
 
 void WriteGzip(const std::string& path, const std::string& text)
