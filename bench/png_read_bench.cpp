@@ -1,6 +1,9 @@
 // PngRead of a 2048 x 2048 RGBA image, and of a small image behind a flood
 // of 100,000 empty private chunks, each beside libpng's simplified
-// png_image reader on the same file, in one run.
+// png_image reader on the same file, in one run. Then PngRead alone of a
+// small image behind zTXt chunks: 8 of nearly 1 MiB each, which are all
+// kept; 1000 of them, the most libpng keeps; 1000 of 2 MiB each, past
+// what one may unpack to.
 #include "bench/bench_folder.h"
 #include "media/image.h"
 #include "tools/image_writers.h"
@@ -10,9 +13,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <png.h>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -70,6 +75,46 @@ const std::string& FloodFile()
     return path;
 }
 
+// A 64 x 64 image behind count zTXt chunks that unpack to bytes each.
+std::string TextsFile(int count, size_t bytes, const char* name)
+{
+    std::vector<uint8_t> pixels((size_t)FloodSide * FloodSide * 4, 0x80);
+    ByteVector plain = ImageWriterPng(pixels.data(), FloodSide, FloodSide, 4);
+    const std::string text(bytes, 'x');
+    ByteVector packed(compressBound((uLong)bytes));
+    uLongf packedSize = (uLongf)packed.size();
+    if (compress2(packed.data(), &packedSize, (const Bytef*)text.data(), (uLong)bytes, 9) != Z_OK)
+        abort();
+    // The keyword, its end and the method, then the stream.
+    ByteVector data(9 + packedSize, 0);
+    memcpy(data.data(), "Comment", 7);
+    memcpy(data.data() + 9, packed.data(), packedSize);
+    const size_t afterHeader = 8 + 25;
+    ByteVector png(plain.begin(), plain.begin() + afterHeader);
+    for (int i = 0; i < count; i++)
+        ImageWriterPngChunk(png, "zTXt", data);
+    png.insert(png.end(), plain.begin() + afterHeader, plain.end());
+    return BenchWrite(png, name);
+}
+
+const std::string& TextsKeptFile()
+{
+    static std::string path = TextsFile(8, PngChunkBytesMax - 1024, "texts-kept.png");
+    return path;
+}
+
+const std::string& TextFloodFile()
+{
+    static std::string path = TextsFile(PngStoredChunksMax, PngChunkBytesMax - 100, "text-flood.png");
+    return path;
+}
+
+const std::string& LongTextsFile()
+{
+    static std::string path = TextsFile(PngStoredChunksMax, 2 * (size_t)PngChunkBytesMax, "long-texts.png");
+    return path;
+}
+
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -118,6 +163,32 @@ BENCHMARK(BM_PngReadAgainstPngImage)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_PngReadChunkFlood(benchmark::State& state) { PngReadAgainstPngImage(state, FloodFile(), FloodSide); }
 BENCHMARK(BM_PngReadChunkFlood)->Unit(benchmark::kMillisecond)->Iterations(8);
 
+// Options texts are what these files cost.
+void PngReadTexts(benchmark::State& state, const std::string& path)
+{
+    size_t optionsBytes = 0;
+    for (auto _ : state) {
+        uint8_t* pixels;
+        int w, h, channels;
+        char* options;
+        if (!PngRead(path.c_str(), &pixels, &w, &h, &channels, &options))
+            abort();
+        optionsBytes = strlen(options);
+        free(pixels);
+        free(options);
+    }
+    state.counters["options_MiB"] = (double)optionsBytes / (1 << 20);
+}
+
+void BM_PngReadTextsKept(benchmark::State& state) { PngReadTexts(state, TextsKeptFile()); }
+BENCHMARK(BM_PngReadTextsKept)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_PngReadTextFlood(benchmark::State& state) { PngReadTexts(state, TextFloodFile()); }
+BENCHMARK(BM_PngReadTextFlood)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_PngReadLongTexts(benchmark::State& state) { PngReadTexts(state, LongTextsFile()); }
+BENCHMARK(BM_PngReadLongTexts)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,5 +198,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     remove(BenchFile().c_str());
     remove(FloodFile().c_str());
+    remove(TextsKeptFile().c_str());
+    remove(TextFloodFile().c_str());
+    remove(LongTextsFile().c_str());
     return 0;
 }

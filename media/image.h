@@ -22,10 +22,15 @@ int ImageSizeValid(int64_t width, int64_t height);
 // chunks that libpng keeps a copy of (texts and sPLT) the first
 // PngStoredChunksMax are kept, the figure of libpng's own default limit;
 // other ancillary chunks come in any number. PngChunkBytesMax is also the
-// most a compressed text or profile unpacks to.
+// most a compressed text or profile unpacks to. The compressed texts of
+// one PNG together unpack to no more than one plain text may hold: a
+// compressed text that does not unpack within what is left of that total,
+// or within PngChunkBytesMax, is passed over, and what it unpacked to
+// counts, so the later ones may find nothing left.
 constexpr int PngChunkBytesMax = 1 << 20;
 constexpr int PngTextChunkBytesMax = 8 << 20;
 constexpr int PngStoredChunksMax = 1000;
+constexpr int PngUnpackedTextBytesMax = PngTextChunkBytesMax;
 
 // Pixels of the whole chain: the sum of w*h over every level above 1 x 1,
 // plus one (1 for a non-positive size).

@@ -6,6 +6,7 @@
 #include "media/image.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -35,6 +36,7 @@ struct PngChunkFeed {
     png_byte* held = nullptr;  // or an ancillary chunk's data and CRC, read ahead
     size_t heldRoom = 0, heldSize = 0, heldAt = 0;
     int stored = 0;            // chunks handed on that libpng keeps a copy of
+    uint64_t unpackedText = 0; // what the compressed texts handed on unpack to
 };
 
 // A file that ends early must stop libpng, not leave it old bytes.
@@ -77,6 +79,16 @@ void PngChunkHold(png_structp png, DataFile* file, PngChunkFeed* feed, size_t le
     feed->heldAt = 0;
 }
 
+void PngChunkRelease(PngChunkFeed* feed)
+{
+    if (feed->heldRoom > PngHeldStep) {
+        free(feed->held);
+        feed->held = nullptr;
+        feed->heldRoom = 0;
+    }
+    feed->heldSize = feed->heldAt = 0;
+}
+
 // Bit 5 of the first letter marks an ancillary chunk; a type that is not
 // four letters is left for libpng to refuse.
 int PngAncillaryChunk(const png_byte* type)
@@ -97,10 +109,73 @@ int PngTextChunk(const png_byte* type)
 // a single record, so those may come in any number.
 int PngStoredChunk(const png_byte* type) { return PngTextChunk(type) || memcmp(type, "sPLT", 4) == 0; }
 
+// Where the zlib stream of a compressed text starts in its data, as libpng
+// finds it, or 0 for a plain text or one too short to hold a stream.
+size_t PngCompressedTextAt(const png_byte* type, const png_byte* data, size_t size)
+{
+    const png_byte* end = data + size;
+    const png_byte* at = (const png_byte*)memchr(data, 0, size);
+    if (!at || memcmp(type, "tEXt", 4) == 0)
+        return 0;
+    at++;
+    if (memcmp(type, "zTXt", 4) == 0)
+        return end - at > 1 ? (size_t)(at + 1 - data) : 0;  // past the method
+    // iTXt: the flag, the method, the language and the translated keyword.
+    if (end - at < 2 || at[0] == 0)
+        return 0;
+    at += 2;
+    for (int field = 0; field < 2 && at; field++) {
+        at = (const png_byte*)memchr(at, 0, (size_t)(end - at));
+        at = at ? at + 1 : nullptr;
+    }
+    return at && at < end ? (size_t)(at - data) : 0;
+}
+
+// Unpacks a zlib stream into nothing, at most limit + 1 bytes; 1 when it
+// ended within limit. *unpacked gets the bytes it gave.
+int PngUnpackCount(const png_byte* data, size_t size, uint64_t limit, uint64_t* unpacked)
+{
+    *unpacked = 0;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return 0;
+    stream.next_in = (Bytef*)data;
+    stream.avail_in = (uInt)size;
+    png_byte block[16384];
+    int result = Z_OK;
+    while (result == Z_OK && *unpacked <= limit) {
+        uInt room = (uInt)std::min<uint64_t>(sizeof block, limit + 1 - *unpacked);
+        stream.next_out = block;
+        stream.avail_out = room;
+        result = inflate(&stream, Z_NO_FLUSH);
+        *unpacked += room - stream.avail_out;
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && *unpacked <= limit;
+}
+
+// 0 for a held compressed text that does not unpack whole within what is
+// left of the texts' total, or within the bound of one (libpng would drop
+// it); it is passed over. What it unpacked to counts either way, so the
+// work of the count is bounded too.
+int PngUnpackedTextFits(PngChunkFeed* feed, const png_byte* type)
+{
+    size_t size = feed->heldSize - 4;
+    size_t at = PngTextChunk(type) ? PngCompressedTextAt(type, feed->held, size) : 0;
+    if (at == 0)
+        return 1;
+    uint64_t left = (uint64_t)PngUnpackedTextBytesMax - feed->unpackedText;
+    uint64_t unpacked;
+    int whole = PngUnpackCount(feed->held + at, size - at, std::min<uint64_t>(left, PngChunkBytesMax), &unpacked);
+    feed->unpackedText += std::min(unpacked, left);
+    return whole;
+}
+
 // Reads headers up to the next chunk libpng is to see. An ancillary chunk
 // past the bounds is skipped, as any reader may, and so is a stored one
-// past the count, as libpng itself would; one that claims more than the
-// file holds so ends the file early.
+// past the count, as libpng itself would, and a compressed text past the
+// texts' total; one that claims more than the file holds so ends the file
+// early.
 void PngChunkNext(png_structp png, DataFile* file, PngChunkFeed* feed)
 {
     for (;;) {
@@ -117,9 +192,13 @@ void PngChunkNext(png_structp png, DataFile* file, PngChunkFeed* feed)
         uint64_t bound = (uint64_t)(PngTextChunk(type) ? PngTextChunkBytesMax : PngChunkBytesMax);
         int stored = PngStoredChunk(type);
         if (size <= bound && (!stored || feed->stored < PngStoredChunksMax)) {
-            feed->stored += stored;
             PngChunkHold(png, file, feed, (size_t)size + 4);
-            return;
+            if (PngUnpackedTextFits(feed, type)) {
+                feed->stored += stored;
+                return;
+            }
+            PngChunkRelease(feed);
+            continue;
         }
         PngFileSkip(png, file, size + 4);
     }
@@ -143,9 +222,19 @@ void OptionsAppendChunks(png_structp png, png_infop info, char** options, size_t
     int count = 0;
     if (png_get_text(png, info, &text, &count) <= 0)
         return;
+    // Room for all of them at once, not a copy of the options per text.
+    size_t total = *length;
     for (int i = 0; i < count; i++)
-        if (text[i].text)
-            OptionsAppend(options, length, text[i].text, strlen(text[i].text));
+        total += text[i].text ? strlen(text[i].text) : 0;
+    *options = (char*)MustRealloc(*options, total + 1);
+    for (int i = 0; i < count; i++) {
+        if (!text[i].text)
+            continue;
+        size_t size = strlen(text[i].text);
+        memcpy(*options + *length, text[i].text, size);
+        *length += size;
+    }
+    (*options)[*length] = 0;
 }
 
 // The ".info" companion; 0 when it is larger than any options text needs.
@@ -211,14 +300,8 @@ void PngReadCallback(png_structp png, png_bytep data, size_t length)
             part = std::min(length, feed->heldSize - feed->heldAt);
             memcpy(data, feed->held + feed->heldAt, part);
             feed->heldAt += part;
-            if (feed->heldAt == feed->heldSize) {
-                if (feed->heldRoom > PngHeldStep) {
-                    free(feed->held);
-                    feed->held = nullptr;
-                    feed->heldRoom = 0;
-                }
-                feed->heldSize = feed->heldAt = 0;
-            }
+            if (feed->heldAt == feed->heldSize)
+                PngChunkRelease(feed);
         } else if (feed->streamLeft > 0) {
             part = (size_t)std::min<uint64_t>(length, feed->streamLeft);
             PngFileRead(png, job->file, data, part);

@@ -529,6 +529,19 @@ std::string PngTextChunks(int first, int count)
     return all;
 }
 
+// A zTXt, or an iTXt with its compression flag, holding text.
+std::string PngCompressedText(const char* type, const std::string& text)
+{
+    std::vector<Bytef> packed(compressBound((uLong)text.size()));
+    uLongf packedSize = (uLongf)packed.size();
+    compress2(packed.data(), &packedSize, (const Bytef*)text.data(), (uLong)text.size(), 9);
+    // After the keyword: the method, or the flag, the method, an empty
+    // language and an empty translated keyword.
+    const bool zTxt = memcmp(type, "zTXt", 4) == 0;
+    std::string head = std::string("Comment", 8) + (zTxt ? std::string(1, 0) : std::string("\1\0\0\0", 4));
+    return PngChunkBytes(type, head + std::string((const char*)packed.data(), packedSize));
+}
+
 // The most the heap held above its level at the start, while recording.
 struct HeapPeak {
     [[maybe_unused]] static inline size_t base;  // read only under the sanitizer
@@ -576,10 +589,15 @@ TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
     const std::string keyword("Comment", 8);  // with its terminator
     auto text = [&](size_t bytes) { return PngChunkBytes("tEXt", keyword + std::string(bytes - 8, 'x')); };
     const std::string hostileBody = keyword + std::string(1600, 'x');
+    // What libpng unpacks of one compressed text: its bound less the keyword.
+    const size_t nearlyOneMiB = PngChunkBytesMax - 1024;
+    const std::string zTxtOfOneMiB = PngCompressedText("zTXt", std::string(nearlyOneMiB, 'z'));
+    const std::string iTxtOfOneMiB = PngCompressedText("iTXt", std::string(nearlyOneMiB, 'i'));
     struct Case {
         const char* what;
         std::string chunks;  // inserted after IHDR
         bool loads;
+        size_t heapMax = 0;  // else the bound below
     } cases[] = {
         {"text at the bound", text(PngChunkBytesMax), true},
         {"text one past", text(PngChunkBytesMax + 1), true},
@@ -598,6 +616,9 @@ TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
         // floods cost what their bytes cost, not a copy or a record each
         {"100,000 private chunks", PngChunkRepeat(PngChunkBytes("prVt", ""), 100000), true},
         {"100,000 tEXt", PngTextChunks(0, 100000), true},
+        // libpng's copy of the texts kept and the options text, not 40 of each
+        {"40 zTXt of 1 MiB each", PngChunkRepeat(zTxtOfOneMiB, 40), true, 3 * (size_t)PngUnpackedTextBytesMax},
+        {"40 compressed iTXt of 1 MiB each", PngChunkRepeat(iTxtOfOneMiB, 40), true, 3 * (size_t)PngUnpackedTextBytesMax},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -612,7 +633,7 @@ TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
         EXPECT_EQ(image.ok, c.loads);
         // The picture, its chain and the text at the bound fit in a few MiB;
         // a refused file costs libpng's own records.
-        EXPECT_LT(peak, c.loads ? (size_t)8 << 20 : (size_t)256 << 10);
+        EXPECT_LT(peak, c.heapMax ? c.heapMax : c.loads ? (size_t)8 << 20 : (size_t)256 << 10);
     }
     // The texts handed on are kept, the ones passed over are not.
     std::string kept;
@@ -627,6 +648,27 @@ TEST(ImagePng, ChunkBoundsRefuseBeforeAllocating)
     Image passedOver = ReadPng(dir / "long.png");
     EXPECT_TRUE(passedOver.ok);
     EXPECT_EQ(passedOver.options, "[0][1]");
+    // Compressed texts that unpack to the total are kept; one byte more and
+    // the last is passed over, and so is any compressed one after it, while
+    // a plain text is still read.
+    std::string unpacked, compressed;
+    for (int i = 0; i < 8; i++) {
+        const std::string big(nearlyOneMiB, (char)('a' + i));
+        unpacked += big;
+        compressed += PngCompressedText(i % 2 ? "iTXt" : "zTXt", big);
+    }
+    const std::string last(PngUnpackedTextBytesMax - unpacked.size(), 'y');
+    WriteWholeFile(dir / "total.png", good.substr(0, afterHeader) + compressed + PngCompressedText("zTXt", last) +
+                                          PngTextChunks(0, 1) + good.substr(afterHeader));
+    Image atTheTotal = ReadPng(dir / "total.png");
+    EXPECT_TRUE(atTheTotal.ok);
+    EXPECT_TRUE(atTheTotal.options == unpacked + last + "[0]") << atTheTotal.options.size() << " bytes";
+    WriteWholeFile(dir / "past.png", good.substr(0, afterHeader) + compressed + PngCompressedText("zTXt", last + "y") +
+                                         PngTextChunks(0, 1) + PngCompressedText("zTXt", "[1]") +
+                                         good.substr(afterHeader));
+    Image pastTheTotal = ReadPng(dir / "past.png");
+    EXPECT_TRUE(pastTheTotal.ok);
+    EXPECT_TRUE(pastTheTotal.options == unpacked + "[0]") << pastTheTotal.options.size() << " bytes";
 }
 
 namespace {
@@ -721,6 +763,13 @@ TEST(ImagePng, BigAndManyAncillaryChunksRead)
     std::string alphas;
     for (int i = 0; i < 256; i++)
         alphas += (char)(i * 5);
+    // Compressed texts on both sides that unpack to their total.
+    std::string packedBefore, packedAfter, unpacked;
+    for (int i = 0; i < 8; i++) {
+        const std::string text(PngUnpackedTextBytesMax / 8 - 1024, (char)('a' + i));
+        (i < 4 ? packedBefore : packedAfter) += PngCompressedText(i % 2 ? "iTXt" : "zTXt", text);
+        unpacked += text;
+    }
     struct Case {
         const char* what;
         std::string beforePixels, beforeEnd;
@@ -735,6 +784,7 @@ TEST(ImagePng, BigAndManyAncillaryChunksRead)
         {"1000 private chunks before a tRNS", privates + PngChunkBytes("tRNS", alphas), "", "", 4},
         {"1000 private chunks before a tEXt", privates + PngTextChunks(0, 1), "", "[0]", 3},
         {"1000 private chunks before a tEXt after the pixels", "", privates + PngTextChunks(0, 1), "[0]", 3},
+        {"8 MiB of zTXt and compressed iTXt", packedBefore, packedAfter, unpacked, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
