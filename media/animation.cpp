@@ -28,8 +28,20 @@ char* Trim(char* text)
     return text;
 }
 
+// frameCount frames of width x height within the budget of one
+// animation, else 0 after the message.
+int FramesFit(int frameCount, int width, int height)
+{
+    if ((int64_t)frameCount * width * height <= AnimationPixelsMax)
+        return 1;
+    ConsolePrint("Frames too large reading .seq");
+    return 0;
+}
+
 // 1 with the frame's pixels, 0 after the message that stops the reading.
-int FrameRead(DataFile* file, int index, AnimationFrame* frame)
+// A PNG past the budget is refused from its header, before its pixels are
+// decoded.
+int FrameRead(DataFile* file, int index, int frameCount, AnimationFrame* frame)
 {
     char token[16] = "";
     DataFileScanf(file, "%15s", token);
@@ -45,6 +57,9 @@ int FrameRead(DataFile* file, int index, AnimationFrame* frame)
             return 0;
         }
         char* name = Trim(line);
+        int width, height;
+        if (PngReadSize(name, &width, &height) && !FramesFit(frameCount, width, height))
+            return 0;
         if (!PngRead(name, &frame->pixels, &frame->width, &frame->height, &frame->channels, nullptr)) {
             ConsolePrintf("Can't read %.900s", name);
             return 0;
@@ -99,11 +114,16 @@ AnimatedTexture* AnimationRead(DataFile* file)
     }
     for (int i = 0; i < frameCount; i++) {
         AnimationFrame* frame = &animation->frames[i];
-        if (!FrameRead(file, i, frame)) {
+        if (!FrameRead(file, i, frameCount, frame)) {
             AnimationFree(animation);
             return nullptr;
         }
         animation->frameCount = i + 1;
+        // An inline frame's size is known once it is read.
+        if (!FramesFit(frameCount, frame->width, frame->height)) {
+            AnimationFree(animation);
+            return nullptr;
+        }
         const AnimationFrame* first = &animation->frames[0];
         if (frame->width != first->width || frame->height != first->height) {
             ConsolePrint("Width/height mismatch reading .seq");

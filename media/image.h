@@ -15,6 +15,10 @@ struct DataFile;
 constexpr int ImageSideMax = 16384;
 constexpr int64_t ImagePixelsMax = int64_t(1) << 27;
 int ImageSizeValid(int64_t width, int64_t height);
+// The frames of one "ANIM1" animation together hold no more pixels than one
+// image may, thousands of times what the game's own use: 8 frames of
+// 4096 x 4096, or 1024 of 512 x 256.
+constexpr int64_t AnimationPixelsMax = ImagePixelsMax;
 // A PNG is refused when a critical chunk other than the pixels' IDAT holds
 // more than PngChunkBytesMax bytes. Ancillary chunks, which a reader may
 // ignore, are passed over instead: a text chunk (the options text) over
@@ -69,6 +73,9 @@ int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* widt
 // a malloc block for free(). "[mip_max_alpha]" and "[mip_custom]" in it
 // steer the chain.
 int PngRead(const char* name, uint8_t** pixels, int* width, int* height, int* channels, char** options);
+// The size a PNG's header declares, its pixels unread; 0 when the file
+// does not begin as a PNG of a valid size.
+int PngReadSize(const char* name, int* width, int* height);
 // A PNG as 16-bit grey samples in host byte order, base level only; 8-bit
 // samples v become v * 257, colour is reduced to grey.
 int PngReadGray16(const char* name, uint16_t** samples, int* width, int* height);

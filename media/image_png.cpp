@@ -510,6 +510,22 @@ int PngRead(const char* name, uint8_t** pixels, int* width, int* height, int* ch
     return 1;
 }
 
+int PngReadSize(const char* name, int* width, int* height)
+{
+    DataFileHolder file(DataFileOpen(name, "rb"));
+    png_byte start[24];  // the signature, then the IHDR chunk's length, type, width and height
+    if (!file || DataFileRead(file.get(), start, sizeof start) != (int)sizeof start)
+        return 0;
+    if (png_sig_cmp(start, 0, 8) != 0 || memcmp(start + 12, "IHDR", 4) != 0)
+        return 0;
+    png_uint_32 w = png_get_uint_32(start + 16), h = png_get_uint_32(start + 20);
+    if (!ImageSizeValid(w, h))
+        return 0;
+    *width = (int)w;
+    *height = (int)h;
+    return 1;
+}
+
 int PngReadGray16(const char* name, uint16_t** samples, int* width, int* height)
 {
     PngJob job;

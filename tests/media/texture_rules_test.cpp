@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -269,6 +270,23 @@ TEST(TextureRules, BadAnimationsStop)
     picture.rows.assign(12, 1);
     ASSERT_TRUE(PngFixture(fixture.dir / "rgb.png", picture));
     const std::string f = R7Frame(2, 2, 1);
+    // 1024 frames of 512 x 256 fill the pixel budget of one animation.
+    const int rows = (int)(AnimationPixelsMax / (1024 * 512));
+    auto frames512 = [&](int height) {
+        std::string name = fixture.dir / ("h" + std::to_string(height) + ".png");
+        picture.width = 512;
+        picture.height = height;
+        picture.rows.assign((size_t)512 * height * 3, 0);
+        EXPECT_TRUE(PngFixture(name, picture));
+        return "ANIM1 1 1024 5 0\n0\nPNG " + name + "\n";
+    };
+    const std::string atTheBudget = frames512(rows), pastTheBudget = frames512(rows + 1);
+    // A PNG's signature and header alone: two frames of the largest image.
+    std::string header = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x40\0\0\0\x20\0\x08\x06\0\0\0", 29);
+    const uLong crc = crc32(0, (const Bytef*)header.data() + 12, 17);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        header += (char)(crc >> shift);
+    WriteWholeFile(fixture.dir / "header.png", header);
     const struct {
         std::string bytes;
         const char* message;
@@ -285,6 +303,11 @@ TEST(TextureRules, BadAnimationsStop)
         {"ANIM1 1 1 5 0\n0\nPNG /nonexistent/x.png\n", "Can't read /nonexistent/x.png"},
         {"ANIM1 1 2 5 0\n0\n" + f + R7Frame(3, 2, 1), "Width/height mismatch reading .seq"},
         {"ANIM1 1 2 5 0\n0\n" + f + "PNG " + (fixture.dir / "rgb.png") + "\n", "Depth mismatch reading .seq"},
+        // The frames' pixels over the budget, known from the first frame.
+        {pastTheBudget, "Frames too large reading .seq"},
+        {atTheBudget, "Error reading .seq frame 1"},
+        {"ANIM1 1 2 5 0\n0\nPNG " + (fixture.dir / "header.png") + "\n", "Frames too large reading .seq"},
+        {"ANIM1 1 1024 5 0\n0\nR7 512 257\n", "Frames too large reading .seq"},
     };
     for (const auto& c : cases) {
         ConsolePrint("-");
