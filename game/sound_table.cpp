@@ -4,6 +4,7 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
 #include "common/dyn_array.h"
 #include "common/little_endian.h"
 #include "common/memory.h"
@@ -89,42 +90,38 @@ void TableRelease(SoundTable* table)
     free(table);
 }
 
-// The cell's remap list up to its -1, into cell; 0 on a bad entry.
-int RemapListRead(DataFile* stream, SoundTableCell* cell)
+// The cell's remap list up to its -1, into cell; 0 after its message.
+int RemapListRead(DataFile* stream, SoundTableCell* cell, int row, int column)
 {
-    DynArray list;
-    DynArrayCreate(&list, sizeof(int32_t));
+    int32_t list[SoundTableRemapMax];
+    int32_t count = 0;
     for (;;) {
         int value = 0;
         if (DataFileScanf(stream, "%d", &value) != 1) {
-            DynArrayFree(&list);
+            ConsolePrintf("(%d, %d) Bad remap entry", row, column);
             return 0;
         }
         if (value == -1)
             break;
-        int before = list.count;
-        DynArrayAppend(&list, &value);
-        if (list.count == before) {
-            DynArrayFree(&list);
-            OutOfMemory();
+        if (count == SoundTableRemapMax) {
+            ConsolePrintf("(%d, %d) Remap list longer than %d entries", row, column, (int)SoundTableRemapMax);
+            return 0;
         }
+        list[count++] = value;
     }
-    if (list.count > 0) {
-        cell->remap = static_cast<int32_t*>(MustMalloc((size_t)list.count * sizeof(int32_t)));
-        memcpy(cell->remap, list.data, (size_t)list.count * sizeof(int32_t));
-        cell->remapCount = list.count;
+    if (count > 0) {
+        cell->remap = static_cast<int32_t*>(MustMalloc((size_t)count * sizeof(int32_t)));
+        memcpy(cell->remap, list, (size_t)count * sizeof(int32_t));
+        cell->remapCount = count;
     }
-    DynArrayFree(&list);
     return 1;
 }
 
 // One cell: remap list, cycles and sample file. 0 after its message.
 int CellRead(DataFile* stream, SoundTableCell* cell, int row, int column)
 {
-    if (!RemapListRead(stream, cell)) {
-        ConsolePrintf("(%d, %d) Bad remap entry", row, column);
+    if (!RemapListRead(stream, cell, row, column))
         return 0;
-    }
     float cycles = 0;
     char sampleName[1024] = "";
     int fields = DataFileScanf(stream, "%f %1023s", &cycles, sampleName);
@@ -225,7 +222,7 @@ const SoundTable* SoundTableSelect(const char* name)
         if (strcmp(table->name, name) == 0)
             return table;
     SoundTable* table = nullptr;
-    if (DataFileHolder stream{DataFileOpen(name, "rb")})
+    if (DataFileHolder stream{DataFileOpenBounded(name, SoundTableFileBytesMax)})
         table = SoundTableRead(stream.get(), name);
     if (!table) {
         ConsolePrintf("Error reading '%.512s'", name);

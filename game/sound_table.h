@@ -30,6 +30,10 @@ struct SoundTable {
 // this many samples; a table at most this many cells.
 constexpr int32_t SampleFileMaxSamples = 1 << 22;
 constexpr int32_t SoundTableMaxCells = 4096;
+// Far above the game's own tables (209 bytes, remap lists of at most 6):
+// a longer list or a larger file is a damaged table.
+constexpr int32_t SoundTableRemapMax = 1024;
+constexpr int64_t SoundTableFileBytesMax = 1 << 20;
 
 // Tables read from files, newest first.
 extern SoundTable* SoundTableList;

@@ -1,4 +1,5 @@
 #include "tests/game/engine_sound_fixture.h"
+#include "tests/support/hostile_bytes.h"
 
 #include "common/data_file.h"
 
@@ -107,9 +108,16 @@ TEST(SoundTable, FailuresReportTheCellThenTheTableAndKeepTheModelsTable)
     folders.Put("s.raw", RawSamples({1, 2, 3, 4}));
     folders.Put("empty.raw", "");
     folders.Put("byte.raw", "x");
+    // Past the bounds: a remap list one entry too long; a short gzip member
+    // unpacking to more than a table may hold.
+    const std::string remapsOver =
+        "SOUNDTABLE 1 1\n0\n0\n" + HostileRepeated("0 ", SoundTableRemapMax + 1) + "-1 1 @s.raw";
+    const std::string bytesOver =
+        "SOUNDTABLE 1 1\n0\n0\n" + std::string((size_t)SoundTableFileBytesMax, ' ') + "-1 1 @s.raw";
     struct Case {
-        const char* table;
+        std::string table;
         std::vector<std::string> messages;
+        bool gzip = false;
     } cases[] = {
         {"SOUNDTABLE 1 3\n0\n0 0.5 1\n-1 1 @s.raw -1 1 @s.raw -1 1",
          {"(0, 2) Error reading ''", "Error reading '@t.table'"}},
@@ -138,17 +146,21 @@ TEST(SoundTable, FailuresReportTheCellThenTheTableAndKeepTheModelsTable)
         // Samples only from the data folders.
         {"SOUNDTABLE 1 1\n0\n0\n-1 1 /etc/hostname",
          {"Warning: refused name '/etc/hostname'", "(0, 0) Error reading '/etc/hostname'", "Error reading '@t.table'"}},
+        {remapsOver, {"(0, 0) Remap list longer than 1024 entries", "Error reading '@t.table'"}},
+        {bytesOver, {"'@t.table' is larger than 1048576 bytes", "Error reading '@t.table'"}, true},
     };
     int head = ConsoleRing.head;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.table);
-        folders.Put("t.table", c.table);
+        SCOPED_TRACE(c.table.substr(0, 80));
+        std::filesystem::remove(folders.user / "Trelmo/t.table");
+        folders.Put(c.gzip ? "t.table.gz" : "t.table", c.gzip ? GzipBytes(c.table) : c.table);
         DataNamesReset();
         EngineModel model = ModelAfter("soundtable @t.table");
         EXPECT_STREQ(model.table->name, "default_two_stroke");
         EXPECT_EQ(ConsoleLinesSince(&head), c.messages);
     }
     EXPECT_EQ(SoundTableList, nullptr);
+    std::filesystem::remove(folders.user / "Trelmo/t.table.gz");
     // A missing table file.
     EXPECT_STREQ(ModelAfter("soundtable @none.table").table->name, "default_two_stroke");
     EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{"Error reading '@none.table'"});
@@ -167,4 +179,18 @@ TEST(SoundTable, SampleFilesBeyondTheCursorRangeFail)
     ASSERT_NE(SampleCacheGet("@most.raw", &count), nullptr);
     EXPECT_EQ(count, SampleFileMaxSamples);
     EXPECT_EQ(SampleCacheGet("@over.raw", &count), nullptr);
+}
+
+TEST(SoundTable, ARemapListAndAGzipMemberAtTheirBoundsRead)
+{
+    EngineSoundFolders folders;
+    folders.Put("s.raw", RawSamples({1, 2, 3, 4}));
+    std::string table = "SOUNDTABLE 1 1\n0\n0\n" + HostileRepeated("5 ", SoundTableRemapMax) + "-1 4 @s.raw";
+    table.resize((size_t)SoundTableFileBytesMax, ' ');
+    folders.Put("t.table.gz", GzipBytes(table));
+    const SoundTable* read = ModelAfter("soundtable @t.table").table;
+    ASSERT_STREQ(read->name, "@t.table");
+    ASSERT_EQ(read->cells[0].remapCount, SoundTableRemapMax);
+    EXPECT_EQ(read->cells[0].remap[SoundTableRemapMax - 1], 1);
+    SoundTableListFree();
 }

@@ -26,6 +26,16 @@ inline std::string GzipBytes(const std::string& bytes)
     return out;
 }
 
+// piece count times over: a declared list of a given length.
+inline std::string HostileRepeated(const std::string& piece, int count)
+{
+    std::string out;
+    out.reserve(piece.size() * (size_t)count);
+    for (int i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
 // count mutations of original from seed; the same seed gives the same set.
 inline std::vector<std::string> HostileMutations(const std::string& original, unsigned seed, int count)
 {
