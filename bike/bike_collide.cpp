@@ -172,8 +172,9 @@ struct OtherSet {
     bool placed;
 };
 
-// A set without a body (a statue's) is placed into a copy of this
-// thread's: bikes on other threads may be placing it at the same time.
+// A set without a body (a statue's, its spheres the shape cache's) is
+// placed into a copy of this thread's: bikes on other threads may be
+// placing it at the same time.
 struct OtherCopy {
     ShapeSet set;
     std::vector<ShapeSphere> spheres;

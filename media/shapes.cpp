@@ -3,6 +3,7 @@
 #include "media/shapes.h"
 
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
 #include "common/dyn_array.h"
 #include "common/memory.h"
 
@@ -70,7 +71,7 @@ const ShapeSet* ShapeFileLoad(const char* name)
         if (strcmp(cached->name, name) == 0)
             return cached;
     }
-    DataFileHolder file(DataFileOpen(name, "rb"));
+    DataFileHolder file(DataFileOpenBounded(name, ShapeFileBytesMax));
     if (!file)
         return nullptr;
     ShapeSet* set = ShapeParse(file.get(), name);
@@ -91,6 +92,17 @@ ShapeSet* ShapeInstanceCreate(const char* name)
     copy->boundingRadius = cached->boundingRadius;
     copy->source = cached;
     return copy;
+}
+
+ShapeSet* ShapeSharedCreate(const char* name)
+{
+    const ShapeSet* cached = ShapeFileLoad(name);
+    if (!cached)
+        return nullptr;
+    auto* shared = (ShapeSet*)MustMalloc(sizeof(ShapeSet));
+    *shared = *cached;
+    shared->source = cached;
+    return shared;
 }
 
 const char* ShapeName(const ShapeSet* set) { return set->name; }

@@ -84,7 +84,7 @@ int StatueCreate(float x, float heightOffset, float z, float heading, const char
             s.specularMap = StatueMapFind(textureName, modelName, "_spec");
     }
     if (TrackNameLoadable(shapeName)) {
-        s.shape = ShapeInstanceCreate(shapeName);
+        s.shape = ShapeSharedCreate(shapeName);
         if (!s.shape)
             ConsolePrintf("Warning: missing shape file %.900s", shapeName);
     }

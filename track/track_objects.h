@@ -24,7 +24,7 @@ constexpr int LapFlaggerBoards = 4;
 
 struct Statue {
     ModelPart* model;        // null for none
-    ShapeSet* shape;         // the statue's own instance; null for none
+    ShapeSet* shape;         // shares the cached spheres, placed only as a copy; null for none
     unsigned int texture;    // 0 when none
     unsigned int normalMap;  // 0 when none
     unsigned int specularMap;

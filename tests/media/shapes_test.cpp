@@ -1,10 +1,13 @@
 #include "media/shapes.h"
 
+#include "tests/support/hostile_bytes.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -40,7 +43,8 @@ TEST(Shapes, EmptySet)
 TEST(Shapes, BadFilesRefused)
 {
     const struct {
-        const char* text;
+        std::string text;
+        bool gzip = false;
     } cases[] = {
         {"3\n0 0 0 1 1 1 1\n1 1 1 1 1 1 1\n"},  // announces 3, holds 2
         {"2000000000\n0 0 0 1 1 1 1\n"},         // huge count
@@ -49,14 +53,28 @@ TEST(Shapes, BadFilesRefused)
         {"x\n"},
         {""},
         {"1\n0 0 0 1 1 1\n"},  // a sphere one number short
+        // A short gzip member unpacking past the bytes a shape may have.
+        {"1\n" + std::string((size_t)ShapeFileBytesMax, ' ') + "0 0 0 1 1 1 1\n", true},
     };
     TempDir dir;
     for (const auto& c : cases) {
-        WriteWholeFile(dir / "bad.shp", c.text);
-        EXPECT_EQ(ShapeFileLoad((dir / "bad.shp").c_str()), nullptr) << c.text;
-        EXPECT_EQ(ShapeInstanceCreate((dir / "bad.shp").c_str()), nullptr) << c.text;
+        std::filesystem::remove(dir / "bad.shp");
+        std::filesystem::remove(dir / "bad.shp.gz");
+        if (c.gzip)
+            WriteWholeFile(dir / "bad.shp.gz", GzipBytes(c.text));
+        else
+            WriteWholeFile(dir / "bad.shp", c.text);
+        EXPECT_EQ(ShapeFileLoad((dir / "bad.shp").c_str()), nullptr) << c.text.substr(0, 80);
+        EXPECT_EQ(ShapeInstanceCreate((dir / "bad.shp").c_str()), nullptr) << c.text.substr(0, 80);
+        EXPECT_EQ(ShapeSharedCreate((dir / "bad.shp").c_str()), nullptr) << c.text.substr(0, 80);
     }
     EXPECT_EQ(ShapeFileLoad((dir / "missing.shp").c_str()), nullptr);
+    // The same member at the bound reads.
+    std::string most = "1\n0 0 0 0.25 1 1 1";
+    most.resize((size_t)ShapeFileBytesMax, ' ');
+    WriteWholeFile(dir / "most.shp.gz", GzipBytes(most));
+    EXPECT_NE(ShapeFileLoad((dir / "most.shp").c_str()), nullptr);
+    std::filesystem::remove(dir / "bad.shp.gz");
     WriteWholeFile(dir / "bad.shp", "1 0 0 0 0.25 1 1 1");
     EXPECT_NE(ShapeFileLoad((dir / "bad.shp").c_str()), nullptr);
 }
@@ -90,6 +108,20 @@ TEST(Shapes, CachedOnceAndInstancesIndependent)
     EXPECT_FLOAT_EQ(first->spheres[1].centre[2], -2.0f);
     free(a);
     free(b);
+
+    // Shared headers: any number of them hold the one cached set of spheres.
+    ShapeSet* shared[2] = {ShapeSharedCreate(name.c_str()), ShapeSharedCreate(name.c_str())};
+    for (const ShapeSet* s : shared) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->source, first);
+        EXPECT_EQ(s->spheres, first->spheres);
+        EXPECT_EQ(s->sphereCount, 2);
+        EXPECT_FLOAT_EQ(s->boundingRadius, 2.25f);
+        EXPECT_STREQ(ShapeName(s), name.c_str());
+    }
+    EXPECT_NE(shared[0], shared[1]);
+    free(shared[0]);
+    free(shared[1]);
 }
 
 // Names are compared byte for byte, so one file under two names is two entries.

@@ -64,6 +64,9 @@ TEST(Statues, SharedModelAndShapeAndMissingFiles)
     ASSERT_NE(a->shape, nullptr);
     EXPECT_NE(a->shape, b->shape);
     EXPECT_EQ(a->shape->source, b->shape->source);
+    // One set of spheres however many statues name the shape.
+    EXPECT_EQ(a->shape->spheres, b->shape->spheres);
+    EXPECT_EQ(a->shape->spheres, a->shape->source->spheres);
     EXPECT_FLOAT_EQ(ShapeBoundingRadius(a->shape), 1.5f);
     // Missing files: no model, no shape, still a statue, warned about once.
     EXPECT_EQ(c->model, nullptr);
