@@ -115,6 +115,7 @@ void StatuesRead(const char* path)
     DataFileHolder file(TrackFileRead(path));
     if (!file)
         return;
+    int made = 0;
     for (int record = 1;; record++) {
         float x, heightOffset, z, heading;
         char model[1024], texture[1024], shape[1024];
@@ -127,6 +128,10 @@ void StatuesRead(const char* path)
         const float fields[4] = {x, heightOffset, z, heading};
         if (!TrackRecordWithin(fields, 4, "'statues' record", record))
             continue;
+        if (made++ == StatueFileMax) {
+            ConsolePrintf("Warning: more than %d statues in 'statues', the rest is not read", StatueFileMax);
+            return;
+        }
         StatueCreate(x, heightOffset, z, heading, TrackNameRead(model), TrackNameRead(texture),
                      TrackNameRead(shape));
     }

@@ -17,6 +17,10 @@ struct ShapeSet;
 
 // A heading from here on turns the statue to face the viewer.
 constexpr float StatueFaceViewerHeading = 3.25f;
+// A "statues" file is read up to this many statues, far above the game's
+// tracks (a few dozen): each costs its record, grid entries and a test
+// for every bike on every tick.
+constexpr int StatueFileMax = 16384;
 constexpr int BillboardTintLength = 8;  // "#rrggbb#"
 constexpr int FlaggerCheckpoints = 4;
 constexpr int StartFlaggerPoses = 5;

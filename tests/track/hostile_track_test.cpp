@@ -67,6 +67,8 @@ TEST(HostileTrack, ObjectPositionRanges)
     const Case cases[] = {
         {"statues", "[ 1e39 0 1 ] 0 @a.kw @a.png @a.shp\n[ 524288 0 -524288 ] 524288 @a.kw @a.png @a.shp\n",
          "Warning: 'statues' record 1 out of range; skipped", 1, 0, 0},
+        {"statues", HostileRepeated("[ 1 0 1 ] 0 null null null\n", StatueFileMax + 1),
+         "Warning: more than 16384 statues in 'statues', the rest is not read", StatueFileMax, 0, 0},
         {"billboards", "[ 1 0 1 ] 2 3 @t.png\n[ 1 0 1 ] 524289 3 @t.png\n",
          "Warning: 'billboards' record 2 out of range; skipped", 0, 1, 0},
         {"flaggers", "[ 100 0 200 ] [ 110 0 200 ] 5 6 1e39\n@s1.png @s2.png @s3.png @s4.png @s5.png\n",
@@ -75,7 +77,7 @@ TEST(HostileTrack, ObjectPositionRanges)
          "Warning: 'flaggers' marshal 1 out of range; skipped", 0, 3, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 200));
         TrackFixture track;
         std::string path = track.Data(std::string("t/") + c.file, c.text);
         if (std::string(c.file) == "statues")
