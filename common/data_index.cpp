@@ -17,9 +17,20 @@
 
 namespace {
 
+// One way an entry answers a lookup: by its own name, or, for a ".gz"
+// name, by the name without the suffix.
+struct DataIndexKey {
+    const char* text;  // the entry's name
+    size_t length;     // of the name looked up
+    int32_t entry;     // the entry's place in (source, name) order
+    int32_t gzip;
+};
+
 struct DataIndexState {
     DynArray entries;         // of DataIndexEntry, finally by (source, name)
     const char** nameList;    // distinct names in strcmp order, null-terminated
+    DataIndexKey* keys;       // by name ignoring case, then entry
+    int keyCount;
     int built;
 };
 DataIndexState DataIndex;
@@ -46,6 +57,30 @@ int DataIndexCompareSource(const void* a, const void* b)
     if (x->source != y->source)
         return x->source > y->source ? 1 : -1;
     return strcmp(x->name, y->name);
+}
+
+// Byte order after ASCII tolower, a shorter text before its extensions.
+int CompareIgnoringCase(const char* a, size_t aLength, const char* b, size_t bLength)
+{
+    size_t common = aLength < bLength ? aLength : bLength;
+    for (size_t i = 0; i < common; ++i) {
+        int x = tolower((unsigned char)a[i]), y = tolower((unsigned char)b[i]);
+        if (x != y)
+            return x - y;
+    }
+    return aLength > bLength ? 1 : aLength < bLength ? -1 : 0;
+}
+
+// Equal names by entry, so the first key of a name is the entry a walk in
+// (source, name) order meets first.
+int DataIndexCompareKey(const void* a, const void* b)
+{
+    auto* x = (const DataIndexKey*)a;
+    auto* y = (const DataIndexKey*)b;
+    int byText = CompareIgnoringCase(x->text, x->length, y->text, y->length);
+    if (byText)
+        return byText;
+    return x->entry > y->entry ? 1 : x->entry < y->entry ? -1 : 0;
 }
 
 DataIndexEntry* EntryAt(int i) { return (DataIndexEntry*)DynArrayAt(&DataIndex.entries, i); }
@@ -199,6 +234,29 @@ int EqualIgnoringCase(const char* a, const char* b, size_t length)
     return 1;
 }
 
+int NameIsGzip(const char* name, size_t length) { return length >= 3 && EqualIgnoringCase(name + length - 3, ".gz", 3); }
+
+void DataIndexBuildKeys()
+{
+    int count = DataIndex.entries.count;
+    int keys = count;
+    for (int i = 0; i < count; ++i) {
+        const char* name = EntryAt(i)->name;
+        keys += NameIsGzip(name, strlen(name));
+    }
+    DataIndex.keys = (DataIndexKey*)MustMalloc(sizeof(DataIndexKey) * ((size_t)keys + 1));
+    int k = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* name = EntryAt(i)->name;
+        size_t length = strlen(name);
+        DataIndex.keys[k++] = {name, length, i, 0};
+        if (NameIsGzip(name, length))
+            DataIndex.keys[k++] = {name, length - 3, i, 1};
+    }
+    DataIndex.keyCount = k;
+    HeapSort(DataIndex.keys, k, sizeof(DataIndexKey), DataIndexCompareKey);
+}
+
 } // namespace
 
 void DataIndexBuild()
@@ -238,6 +296,7 @@ void DataIndexBuild()
     DataIndex.nameList[names] = nullptr;
 
     HeapSort(DataIndex.entries.data, DataIndex.entries.count, sizeof(DataIndexEntry), DataIndexCompareSource);
+    DataIndexBuildKeys();
 }
 
 const char* const* DataNameList()
@@ -267,20 +326,23 @@ const DataIndexEntry* DataIndexFind(const char* name, int* gzip)
 {
     DataIndexBuild();
     size_t length = strlen(name);
-    for (int i = 0; i < DataIndex.entries.count; ++i) {
-        const DataIndexEntry* entry = EntryAt(i);
-        size_t entryLength = strlen(entry->name);
-        if (entryLength == length && EqualIgnoringCase(entry->name, name, length)) {
-            *gzip = 0;
-            return entry;
-        }
-        if (entryLength == length + 3 && EqualIgnoringCase(entry->name, name, length) &&
-            EqualIgnoringCase(entry->name + length, ".gz", 3)) {
-            *gzip = 1;
-            return entry;
-        }
+    // The first key not before the name: the lowest entry of that name.
+    int low = 0, high = DataIndex.keyCount;
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        const DataIndexKey& key = DataIndex.keys[middle];
+        if (CompareIgnoringCase(key.text, key.length, name, length) < 0)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    return nullptr;
+    if (low == DataIndex.keyCount)
+        return nullptr;
+    const DataIndexKey& key = DataIndex.keys[low];
+    if (CompareIgnoringCase(key.text, key.length, name, length) != 0)
+        return nullptr;
+    *gzip = key.gzip;
+    return EntryAt(key.entry);
 }
 
 int DataIndexCount()
@@ -309,6 +371,7 @@ void DataNamesReset()
             free(EntryAt(i)->name);
         DynArrayFree(&DataIndex.entries);
         free(DataIndex.nameList);
+        free(DataIndex.keys);
     }
     DataIndex = {};
     DataFoldersReset();

@@ -5,8 +5,10 @@
 #include "tests/common/data_fixture.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +29,53 @@ const DataIndexEntry* Entry(const char* name)
         if (strcmp(DataIndexAt(i)->name, name) == 0)
             return DataIndexAt(i);
     return nullptr;
+}
+
+// The lookup as a walk over the index in its (source, name) order.
+const DataIndexEntry* WalkFind(const char* name, int* gzip)
+{
+    size_t length = strlen(name);
+    for (int i = 0; i < DataIndexCount(); ++i) {
+        const DataIndexEntry* entry = DataIndexAt(i);
+        size_t entryLength = strlen(entry->name);
+        if (entryLength == length && strncasecmp(entry->name, name, length) == 0) {
+            *gzip = 0;
+            return entry;
+        }
+        if (entryLength == length + 3 && strncasecmp(entry->name, name, length) == 0 &&
+            strncasecmp(entry->name + length, ".gz", 3) == 0) {
+            *gzip = 1;
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+// Each entry's name asked for as it is, in other cases, with ".gz" added
+// and taken off: the index must answer as the walk does.
+void ExpectEveryNameFoundAsTheWalkFinds()
+{
+    int count = DataIndexCount();
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < count; ++i) {
+        std::string name = DataIndexAt(i)->name;
+        std::string upper = name, lower = name;
+        for (char& c : upper)
+            c = (char)toupper((unsigned char)c);
+        for (char& c : lower)
+            c = (char)tolower((unsigned char)c);
+        std::vector<std::string> asked = {name, upper, lower, name + ".gz", upper + ".GZ", name.substr(1)};
+        if (name.size() >= 3)
+            asked.push_back(name.substr(0, name.size() - 3));
+        for (const std::string& ask : asked) {
+            int gzip = -1, walkGzip = -1;
+            const DataIndexEntry* found = DataIndexFind(ask.c_str(), &gzip);
+            EXPECT_EQ(found, WalkFind(ask.c_str(), &walkGzip)) << ask;
+            if (found) {
+                EXPECT_EQ(gzip, walkGzip) << ask;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -181,6 +230,69 @@ TEST(DataIndex, OtherArchivesOverrideZzzzAndLooseFilesOverrideBoth)
     DataNamesReset();
     folders.Put(0, "font.png", "loose in folder 0");
     EXPECT_EQ(ReadData("@font.png"), "loose in folder 0");
+}
+
+// Names in several sources, in other cases and with ".gz": the first entry
+// in (source, name) order wins, and within one source strcmp order may put
+// a ".gz" name before the plain one.
+TEST(DataIndex, LookupTakesTheFirstEntryInSourceThenNameOrder)
+{
+    DataFolders folders;
+    folders.Put(0, "Maps/Road.txt", "u");
+    folders.Put(1, "maps/road.txt.gz", "h");
+    folders.Put(1, "solo.GZ", "h");
+    folders.Put(1, "aaaa.qrb",
+                ArchiveOf({{"maps/ROAD.txt", "a"}, {"Pack/Shared.bin", "a"}, {"pack/shared.bin.gz", "a"},
+                           {"only/a.txt", "a"}, {"only/a.TXT.gz", "a"}, {"Twice.txt", "1"}, {"Twice.txt", "22"},
+                           {"twice.txt", "333"}}));
+    folders.Put(1, "mods/b.qrb", ArchiveOf({{"pack/SHARED.BIN", "b"}, {"b/only.txt", "b"}, {"X.gz.gz", "b"}}));
+    folders.Put(1, "zzzz.qrb", ArchiveOf({{"pack/shared.bin", "z"}, {"deep/file.dat.gz", "z"}, {"Deep/File.dat", "z"},
+                                          {"b/ONLY.TXT.gz", "z"}, {"x.gz", "z"}}));
+    struct Case {
+        const char* asked;
+        const char* name;  // null: none
+        int source;
+        int gzip;
+    } cases[] = {
+        {"maps/road.txt", "Maps/Road.txt", 0, 0},
+        {"MAPS/ROAD.TXT.GZ", "maps/road.txt.gz", 1, 0},
+        {"solo", "solo.GZ", 1, 1},
+        {"pack/shared.bin", "Pack/Shared.bin", 2, 0},
+        {"pack/shared.bin.gz", "pack/shared.bin.gz", 2, 0},
+        {"only/a.txt", "only/a.TXT.gz", 2, 1},
+        {"twice.txt", "Twice.txt", 2, 0},
+        {"b/only.txt", "b/only.txt", 3, 0},
+        {"x.gz", "X.gz.gz", 3, 1},
+        {"x", "x.gz", 4, 1},
+        {"deep/file.dat", "Deep/File.dat", 4, 0},
+        {"DEEP/FILE.DAT.gz", "deep/file.dat.gz", 4, 0},
+        {"pack//shared.bin", nullptr, 0, 0},
+        {"maps/road.tx", nullptr, 0, 0},
+        {"maps/road.txt.g", nullptr, 0, 0},
+        {"", nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int gzip = -1;
+        const DataIndexEntry* entry = DataIndexFind(c.asked, &gzip);
+        if (!c.name) {
+            EXPECT_EQ(entry, nullptr) << c.asked;
+            continue;
+        }
+        ASSERT_NE(entry, nullptr) << c.asked;
+        EXPECT_STREQ(entry->name, c.name) << c.asked;
+        EXPECT_EQ(entry->source, c.source) << c.asked;
+        EXPECT_EQ(gzip, c.gzip) << c.asked;
+    }
+    ExpectEveryNameFoundAsTheWalkFinds();
+}
+
+TEST(DataIndex, EveryNameOfTheGameArchiveIsFoundAsTheWalkFindsIt)
+{
+    DataFolders folders;
+    std::filesystem::create_symlink(std::string(TRELMO_BINARY_DIR) + "/bin/zzzz.qrb", folders.home / "zzzz.qrb");
+    folders.Put(0, "Font.png", "loose");
+    ASSERT_GT(DataIndexCount(), 800);
+    ExpectEveryNameFoundAsTheWalkFinds();
 }
 
 TEST(DataIndex, FileWrittenAfterTheFirstOpenIsFoundButNotListed)
