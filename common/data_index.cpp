@@ -6,6 +6,7 @@
 #include "common/heap_sort.h"
 #include "common/memory.h"
 #include "common/strings.h"
+#include "platform/vosk_base.h"
 
 #include <cctype>
 #include <cerrno>
@@ -161,7 +162,8 @@ char* CollapseSlashes(const char* text, size_t length)
 }
 
 // Adds the members of one archive. A directory that is malformed, ends
-// before its "-" line, or whose members do not fit the file adds nothing.
+// before its "-" line, lists too many members, or whose members do not fit
+// the file adds nothing.
 // Members whose names would leave the data folder are skipped alone.
 void DataIndexReadArchive(char* container, int source)
 {
@@ -192,6 +194,10 @@ void DataIndexReadArchive(char* container, int source)
         // Digits, one separator and a name: anything else spoils the directory.
         if (end == line || errno == ERANGE || size < 0 || (size_t)(end - line) + 2 >= length)
             break;
+        if (lines.count == DataArchiveMemberMax) {
+            VoskLog("Archive '%.900s' lists more than %d members: none are read\n", container, DataArchiveMemberMax);
+            break;
+        }
         const char* name = end + 1;
         ArchiveLine entry = {CollapseSlashes(name, (size_t)(line + length - 1 - name)), size};
         int before = lines.count;

@@ -9,6 +9,9 @@ constexpr int DataFolderMax = 2;
 constexpr int DataNameMax = 511;     // a folder + name path is cut here
 constexpr int DataPathMax = 1023;    // longer paths create no folders
 constexpr int DataIdentityBytes = 1 << 20;
+// Members one archive directory may list: 73 times the game's own 897;
+// a longer directory is refused whole, as a malformed one is.
+constexpr int DataArchiveMemberMax = 1 << 16;
 
 // Search folder i, ending in '/': 0 is the per-user folder
 // (${XDG_DATA_HOME:-$HOME/.local/share}/Trelmo/), 1 is ZQ_HOME or else the

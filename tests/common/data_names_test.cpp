@@ -162,6 +162,9 @@ TEST(DataIndex, TwentyOneByteDirectoryGivesOffsetsAfterIt)
 TEST(DataIndex, BadDirectoriesAddNothing)
 {
     const std::string longName(1100, 'n');
+    std::string tooManyMembers = "5 a.txt\n";
+    for (int i = 0; i < DataArchiveMemberMax; ++i)
+        tooManyMembers += "0 x\n";
     struct Case {
         const char* what;
         std::string bytes;
@@ -180,6 +183,7 @@ TEST(DataIndex, BadDirectoriesAddNothing)
         {"minus line with more", "5 a.txt\n- \nhello"},
         {"NUL in the directory", std::string("5 a.t\0t\n-\nhello", 15)},
         {"empty file", ""},
+        {"more members than an archive may list", tooManyMembers + "-\nhello"},
     };
     for (const Case& c : cases) {
         DataFolders folders;
@@ -187,6 +191,27 @@ TEST(DataIndex, BadDirectoriesAddNothing)
         EXPECT_EQ(NameList(), std::vector<std::string>{"pack.qrb"}) << c.what;
         EXPECT_EQ(ReadData("@a.txt"), "<none>") << c.what;
     }
+}
+
+// One member more is refused with a line in the log.
+TEST(DataIndex, ArchiveOfAsManyMembersAsMayBeListedIsRead)
+{
+    DataFolders folders;
+    std::string directory = "5 a.txt\n";
+    for (int i = 1; i < DataArchiveMemberMax; ++i)
+        directory += "0 x\n";
+    folders.Put(1, "pack.qrb", directory + "-\nhello");
+    EXPECT_EQ(ReadData("@a.txt"), "hello");
+    EXPECT_EQ(DataIndexCount(), DataArchiveMemberMax + 1);
+
+    std::string log = folders.user / "log.txt";
+    VoskLog(("VOSK_LOGFILE=" + log).c_str(), 0);
+    DataNamesReset();
+    folders.Put(1, "pack.qrb", directory + "0 y\n-\nhello");
+    EXPECT_EQ(ReadData("@a.txt"), "<none>");
+    EXPECT_NE(ReadWholeFile(log).find("pack.qrb' lists more than " + std::to_string(DataArchiveMemberMax) +
+                                      " members: none are read\n"),
+              std::string::npos);
 }
 
 TEST(DataIndex, MembersThatWouldLeaveTheFolderAreSkippedAlone)
