@@ -12,13 +12,88 @@
 #include "platform/vosk_base.h"
 #include "settings/settings_store.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int TrackNameMax = 1023;  // a display name longer than this is cut
+
+// The list's order has always been that of an exchange sort: for each i and
+// each later j, the two swap when i's name compares greater. Equal names do
+// not keep their found order under it; that order is kept here, in n log n.
+// Within one group of equal names, taken in found order, only smaller names
+// move its members: each one found between the group's a-th member and its
+// next turns the group's first a members by one place (the first becomes
+// the a-th).
+void TrackListSort()
+{
+    int count = TrackList.count;
+    if (count < 2)
+        return;
+    auto less = [](int a, int b) { return TrackNameCompare(TrackList.names[a], TrackList.names[b]) < 0; };
+    std::vector<int> sorted((size_t)count);
+    for (int i = 0; i < count; ++i)
+        sorted[(size_t)i] = i;
+    std::stable_sort(sorted.begin(), sorted.end(), less);
+
+    // A group is known by its first place in sorted, which is also the
+    // count of smaller names.
+    std::vector<int> group((size_t)count);
+    for (int k = 0; k < count; ++k) {
+        int track = sorted[(size_t)k];
+        group[(size_t)track] = k > 0 && !less(sorted[(size_t)k - 1], track) ? group[(size_t)sorted[(size_t)k - 1]] : k;
+    }
+    // Smaller names found before each track, by a Fenwick tree over groups.
+    std::vector<int> tree((size_t)count + 1), smallerBefore((size_t)count);
+    for (int track = 0; track < count; ++track) {
+        int smaller = 0;
+        for (int i = group[(size_t)track]; i > 0; i -= i & -i)
+            smaller += tree[(size_t)i];
+        smallerBefore[(size_t)track] = smaller;
+        for (int i = group[(size_t)track] + 1; i <= count; i += i & -i)
+            ++tree[(size_t)i];
+    }
+
+    std::vector<int> placed((size_t)count);
+    std::deque<int> turning;
+    for (int start = 0, end = 0; start < count; start = end) {
+        for (end = start + 1; end < count && group[(size_t)sorted[(size_t)end]] == start;)
+            ++end;
+        turning.clear();
+        for (int k = start; k < end; ++k) {
+            int track = sorted[(size_t)k];
+            turning.push_back(track);
+            int smallerToNext = k + 1 < end ? smallerBefore[(size_t)sorted[(size_t)k + 1]] : start;
+            int size = (int)turning.size();
+            int turns = (smallerToNext - smallerBefore[(size_t)track]) % size;
+            // The shorter way round.
+            if (turns <= size / 2)
+                for (int t = 0; t < turns; ++t) {
+                    turning.push_back(turning.front());
+                    turning.pop_front();
+                }
+            else
+                for (int t = turns; t < size; ++t) {
+                    turning.push_front(turning.back());
+                    turning.pop_back();
+                }
+        }
+        std::copy(turning.begin(), turning.end(), placed.begin() + start);
+    }
+
+    std::vector<char*> names((size_t)count), folders((size_t)count);
+    for (int k = 0; k < count; ++k) {
+        names[(size_t)k] = TrackList.names[placed[(size_t)k]];
+        folders[(size_t)k] = TrackList.folders[placed[(size_t)k]];
+    }
+    std::copy(names.begin(), names.end(), TrackList.names);
+    std::copy(folders.begin(), folders.end(), TrackList.folders);
+}
 
 } // namespace
 
@@ -90,13 +165,7 @@ int TrackListBuild()
     TrackList.names = (char**)names.data;
     TrackList.count = folders.count;
 
-    // Equal names are never exchanged, so found order breaks ties.
-    for (int i = 0; i + 1 < TrackList.count; ++i)
-        for (int j = i + 1; j < TrackList.count; ++j)
-            if (TrackNameCompare(TrackList.names[i], TrackList.names[j]) > 0) {
-                std::swap(TrackList.names[i], TrackList.names[j]);
-                std::swap(TrackList.folders[i], TrackList.folders[j]);
-            }
+    TrackListSort();
     if (DebugLevel > 0)
         for (int i = 0; i < TrackList.count; ++i)
             VoskLog("%s -> %s\n", TrackList.folders[i], TrackList.names[i]);

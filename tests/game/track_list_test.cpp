@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,60 @@ TEST(TrackList, SortedIgnoringCaseWithFoundOrderKeptForEqualNames)
     TrackFolders folders({{"t1", "Alpha\n"}, {"t2", "beta"}, {"t3", "alpha"}});
     EXPECT_EQ(TrackListBuild(), 3);
     EXPECT_EQ(Listed(), (std::vector<std::string>{"t1=Alpha", "t3=alpha", "t2=beta"}));
+}
+
+// The list keeps the order of its exchange sort, which does not keep found
+// order for equal names: "B", found before "b", is swapped past it to make
+// room for "A".
+TEST(TrackList, EqualNamesKeepTheExchangeSortsOrder)
+{
+    TrackFolders folders({{"t1", "B"}, {"t2", "b"}, {"t3", "A"}, {"t4", "a"}, {"t5", "c"}, {"t6", "A"}});
+    EXPECT_EQ(TrackListBuild(), 6);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"t3=A", "t4=a", "t6=A", "t2=b", "t1=B", "t5=c"}));
+}
+
+// Many tracks from an archive, their names drawn from a few that compare
+// equal ignoring case, some without a desc: the order the exchange sort
+// gives over the found order.
+TEST(TrackList, ManyEqualNamesInTheExchangeSortsOrder)
+{
+    TrackFolders folders({});
+    const char* pool[] = {"Alpha", "alpha", "ALPHA", "alp", "Beta", "beta", "b", "B", "", "Alpha 2", "zed", "Zed"};
+    std::mt19937 random(7);
+    std::string directory, bytes;
+    for (int i = 0; i < 2000; ++i) {
+        // Folders that differ only in case show equal names without a desc.
+        std::string folder = (random() % 2 ? "t" : "T") + std::to_string(random() % 1500);
+        directory += "1 " + folder + "/terrain.hf\n";
+        bytes += "h";
+        if (random() % 8) {
+            std::string desc = pool[random() % std::size(pool)];
+            directory += std::to_string(desc.size()) + " " + folder + "/desc\n";
+            bytes += desc;
+        }
+    }
+    WriteWholeFile(folders.home / "aaaa.qrb", directory + "-\n" + bytes);
+
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const char* const* name = DataNameList(); *name; ++name) {
+        std::string_view text(*name);
+        if (!text.ends_with("/terrain.hf"))
+            continue;
+        std::string folder(text.substr(0, text.rfind('/')));
+        char* display = TrackDisplayName(folder.c_str());
+        expected.emplace_back(folder, display);
+        free(display);
+    }
+    for (size_t i = 0; i + 1 < expected.size(); ++i)
+        for (size_t j = i + 1; j < expected.size(); ++j)
+            if (TrackNameCompare(expected[i].second.c_str(), expected[j].second.c_str()) > 0)
+                std::swap(expected[i], expected[j]);
+    std::vector<std::string> listed;
+    for (const auto& [folder, display] : expected)
+        listed.push_back(folder + "=" + display);
+
+    ASSERT_GT(TrackListBuild(), 1000);
+    EXPECT_EQ(Listed(), listed);
 }
 
 TEST(TrackList, DisplayNamesFromTheFirstLineOfDesc)
