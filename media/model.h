@@ -45,6 +45,22 @@ constexpr int ModelTriangleMax = 1 << 19;
 constexpr int ModelPartMax = 256;
 constexpr int64_t ModelFileBytesMax = 64 << 20;
 constexpr int ModelBoneMax = 10;
+// A model with all its levels of detail holds at most what this many files
+// at the bounds hold, and reads no more bytes than one file may (a refused
+// level's count too), however many level files lie beside it; the game's
+// own models have at most five levels, each coarser than its base.
+constexpr int ModelChainFiles = 2;
+
+// What the rest of a file, or of a model with its levels, may still hold.
+struct ModelBudget {
+    int parts;
+    int vertices;
+    int triangles;
+    int64_t bytes;
+};
+constexpr ModelBudget ModelFileBudget = {ModelPartMax, ModelVertexMax, ModelTriangleMax, ModelFileBytesMax};
+constexpr ModelBudget ModelChainBudget = {ModelChainFiles * ModelPartMax, ModelChainFiles * ModelVertexMax,
+                                          ModelChainFiles * ModelTriangleMax, ModelFileBytesMax};
 
 struct ModelCacheState {
     DynArray models;  // of ModelPart*, in creation order
@@ -56,8 +72,10 @@ extern ModelCacheState ModelCache;
 // a warning), else read, cached and given its levels of detail. Null on
 // failure; the caller reports it.
 ModelPart* ModelLoad(const char* name);
-// One model read without the cache, or null.
-ModelPart* ModelRead(const char* name);
+// One model read without the cache, or null. With a chain: the base model
+// or a level of detail, refused with a console line when it would pass what
+// is left of the chain, else taken from it; its bytes are taken either way.
+ModelPart* ModelRead(const char* name, ModelBudget* chain = nullptr);
 // One part with B bones (0 rigid), or null. *invalid (when given) becomes 1
 // when the part was refused as damaged rather than simply ending the file.
 ModelPart* ModelReadPart(DataFile* file, const char* name, int boneCount, int* invalid = nullptr);

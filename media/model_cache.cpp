@@ -66,7 +66,7 @@ void ModelLodInsert(ModelPart* base, ModelPart* level)
     before->nextLod = level;
 }
 
-void ModelFindLevels(ModelPart* model, const char* name)
+void ModelFindLevels(ModelPart* model, const char* name, ModelBudget* chain)
 {
     if (name[0] != '@')
         return;
@@ -92,7 +92,7 @@ void ModelFindLevels(ModelPart* model, const char* name)
         levelName[0] = '@';
         memcpy(levelName + 1, candidate, length);
         levelName[length + 1] = 0;
-        ModelPart* level = ModelRead(levelName);
+        ModelPart* level = ModelRead(levelName, chain);
         free(levelName);
         if (!level)
             continue;
@@ -119,14 +119,15 @@ ModelPart* ModelLoad(const char* name)
             return cached;
         }
     }
-    ModelPart* model = ModelRead(name);
+    ModelBudget chain = ModelChainBudget;
+    ModelPart* model = ModelRead(name, &chain);
     if (!model)
         return nullptr;
     model->lodThreshold = 0;
     model->nextLod = nullptr;
     model->generation = ModelCache.generation;
     VoskArrayAppend(&ModelCache.models, &model);
-    ModelFindLevels(model, name);
+    ModelFindLevels(model, name, &chain);
     return model;
 }
 

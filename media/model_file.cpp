@@ -7,6 +7,7 @@
 #include "common/data_file_bounded.h"
 #include "common/memory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -136,39 +137,52 @@ int ModelReadBody(DataFile* file, ModelPart* part, int* invalid)
     return 1;
 }
 
-// What the rest of one file may still hold.
-struct ModelBudget {
-    int parts;
-    int vertices;
-    int triangles;
-};
-
-constexpr ModelBudget ModelFileBudget = {ModelPartMax, ModelVertexMax, ModelTriangleMax};
-
-// Takes a part of n vertices and t triangles from the budget, or 0 when the
-// counts are damaged or past what the file may hold (with a console line).
-int ModelBudgetTake(ModelBudget* budget, const char* name, int n, int t)
+// The first of parts, vertices and triangles that a part of n vertices and
+// t triangles would take past what is left of whole, with its bound in
+// *bound; null when the part fits.
+const char* ModelBudgetPassed(const ModelBudget& left, const ModelBudget& whole, int n, int t, int* bound)
 {
-    if (n < 0 || t < 0)
-        return 0;
     const struct {
         int over;
         int bound;
         const char* what;
     } checks[] = {
-        {budget->parts == 0, ModelPartMax, "parts"},
-        {n > budget->vertices, ModelVertexMax, "vertices"},
-        {t > budget->triangles, ModelTriangleMax, "triangles"},
+        {left.parts == 0, whole.parts, "parts"},
+        {n > left.vertices, whole.vertices, "vertices"},
+        {t > left.triangles, whole.triangles, "triangles"},
     };
     for (const auto& check : checks)
         if (check.over) {
-            ConsolePrintf("Warning: '%.900s' holds more than %d %s; the model is not loaded", name, check.bound,
-                          check.what);
+            *bound = check.bound;
+            return check.what;
+        }
+    return nullptr;
+}
+
+// Takes a part of n vertices and t triangles from what its file, and the
+// chain of levels when given, may still hold; 0 when the counts are damaged
+// or past either (with a console line).
+int ModelBudgetTake(ModelBudget* file, ModelBudget* chain, const char* name, int n, int t)
+{
+    if (n < 0 || t < 0)
+        return 0;
+    int bound;
+    if (const char* what = ModelBudgetPassed(*file, ModelFileBudget, n, t, &bound)) {
+        ConsolePrintf("Warning: '%.900s' holds more than %d %s; the model is not loaded", name, bound, what);
+        return 0;
+    }
+    if (chain)
+        if (const char* what = ModelBudgetPassed(*chain, ModelChainBudget, n, t, &bound)) {
+            ConsolePrintf("Warning: level '%.900s' would take its model past %d %s; the level is not loaded", name,
+                          bound, what);
             return 0;
         }
-    budget->parts--;
-    budget->vertices -= n;
-    budget->triangles -= t;
+    for (ModelBudget* budget : {file, chain})
+        if (budget) {
+            budget->parts--;
+            budget->vertices -= n;
+            budget->triangles -= t;
+        }
     return 1;
 }
 
@@ -179,13 +193,14 @@ void ModelPartFinish(ModelPart* part, int alwaysList)
         ModelPartCompile(part);
 }
 
-ModelPart* ModelReadPartWithin(DataFile* file, const char* name, int boneCount, int* invalid, ModelBudget* budget)
+ModelPart* ModelReadPartWithin(DataFile* file, const char* name, int boneCount, int* invalid, ModelBudget* budget,
+                               ModelBudget* chain)
 {
     float shininess, alpha, r, g, b;
     int n, t;
     if (DataFileScanf(file, "%f %f %f %f %f %d %d", &shininess, &alpha, &r, &g, &b, &n, &t) != 7)
         return nullptr;
-    if (!ModelBudgetTake(budget, name, n, t)) {
+    if (!ModelBudgetTake(budget, chain, name, n, t)) {
         *invalid = 1;
         return nullptr;
     }
@@ -210,31 +225,30 @@ ModelPart* ModelReadPart(DataFile* file, const char* name, int boneCount, int* i
 {
     int ignored = 0;
     ModelBudget budget = ModelFileBudget;
-    return ModelReadPartWithin(file, name, boneCount, invalid ? invalid : &ignored, &budget);
+    return ModelReadPartWithin(file, name, boneCount, invalid ? invalid : &ignored, &budget, nullptr);
 }
 
-ModelPart* ModelRead(const char* name)
+namespace {
+
+ModelPart* ModelReadFrom(DataFile* file, const char* name, ModelBudget* chain)
 {
-    DataFileHolder file(DataFileOpenBounded(name, ModelFileBytesMax));
-    if (!file)
-        return nullptr;
     int version;
-    if (DataFileScanf(file.get(), "KW%d", &version) == 1) {
+    if (DataFileScanf(file, "KW%d", &version) == 1) {
         int bones = 0;
         if (version == 2) {
             char skeleton[1024];
-            if (DataFileScanf(file.get(), "%d %1023s", &bones, skeleton) != 2 || bones < 0 || bones > ModelBoneMax)
+            if (DataFileScanf(file, "%d %1023s", &bones, skeleton) != 2 || bones < 0 || bones > ModelBoneMax)
                 return nullptr;
         } else if (version != 1) {
             return nullptr;
         }
         int invalid = 0;
         ModelBudget budget = ModelFileBudget;
-        ModelPart* first = ModelReadPartWithin(file.get(), name, bones, &invalid, &budget);
+        ModelPart* first = ModelReadPartWithin(file, name, bones, &invalid, &budget, chain);
         if (!first)
             return nullptr;
         ModelPart* last = first;
-        while (ModelPart* part = ModelReadPartWithin(file.get(), name, bones, &invalid, &budget)) {
+        while (ModelPart* part = ModelReadPartWithin(file, name, bones, &invalid, &budget, chain)) {
             last->next = part;
             last = part;
             if (part->translucent)
@@ -249,19 +263,63 @@ ModelPart* ModelRead(const char* name)
     }
     int n, t;
     ModelBudget budget = ModelFileBudget;
-    if (DataFileScanf(file.get(), "%d %d", &n, &t) != 2 || !ModelBudgetTake(&budget, name, n, t))
+    if (DataFileScanf(file, "%d %d", &n, &t) != 2 || !ModelBudgetTake(&budget, chain, name, n, t))
         return nullptr;
     ModelPart* part = ModelPartAllocate(n, t, 0, name);
     part->r = part->g = part->b = 1.0f;
     part->alpha = 1.0f;
     part->shininess = 32.0f;
     int invalid = 0;
-    if (!ModelReadBody(file.get(), part, &invalid)) {
+    if (!ModelReadBody(file, part, &invalid)) {
         free(part);
         return nullptr;
     }
     ModelPartFinish(part, 1);
     return part;
+}
+
+// Bytes of the stream, read to its end.
+int64_t ModelStreamBytes(DataFile* file)
+{
+    unsigned char scratch[16384];
+    while (DataFileRead(file, scratch, (int)sizeof scratch) > 0) {
+    }
+    return DataFileTell(file);
+}
+
+ModelPart* ModelReadWithin(const char* name, ModelBudget* chain)
+{
+    int64_t bound = chain ? std::min(ModelFileBytesMax, chain->bytes) : ModelFileBytesMax;
+    DataFileHolder file(bound > 0 ? DataFileOpenBounded(name, bound) : nullptr);
+    if (!file) {
+        if (bound < ModelFileBytesMax) {
+            // Measuring the file may have cost what was left.
+            chain->bytes = 0;
+            ConsolePrintf("Warning: level '%.900s' would take its model past %lld bytes; the level is not loaded",
+                          name, (long long)ModelChainBudget.bytes);
+        }
+        return nullptr;
+    }
+    ModelPart* model = ModelReadFrom(file.get(), name, chain);
+    if (chain)
+        chain->bytes -= ModelStreamBytes(file.get());
+    return model;
+}
+
+} // namespace
+
+ModelPart* ModelRead(const char* name, ModelBudget* chain)
+{
+    if (!chain)
+        return ModelReadWithin(name, nullptr);
+    // A refused level takes nothing from the chain but the bytes it cost.
+    ModelBudget left = *chain;
+    ModelPart* model = ModelReadWithin(name, &left);
+    if (model)
+        *chain = left;
+    else
+        chain->bytes = left.bytes;
+    return model;
 }
 
 void ModelTangents(ModelPart* part)

@@ -1,6 +1,7 @@
 #include "media/model.h"
 #include "media/model_values.h"
 
+#include "common/data_names.h"
 #include "common/program_values.h"
 
 #include "model_test_support.h"
@@ -323,6 +324,59 @@ TEST(ModelCache, LevelsOfDetailFromDataNames)
     ASSERT_NE(byPath, nullptr);
     EXPECT_NE(byPath, model);
     EXPECT_EQ(byPath->nextLod, nullptr);
+}
+
+// A model and its levels share one budget: a level that would pass what is
+// left is refused with a line, the levels before it stay, and a later one
+// that fits is still read.
+TEST(ModelCache, LevelsPastTheChainBudgetRefused)
+{
+    const std::string small = "KW1\n" + KwPart("10 1 1 1 1", 3, 1, KwTriangleBody);
+    // Reading stops at the "x"; the bytes after it count all the same.
+    const std::string tail = GzipBytes(small + "x" + std::string((size_t)ModelFileBytesMax / 2, ' '));
+    const struct {
+        const char* what;
+        std::string level;  // both lod1 and lod2; lod3 is small
+        const char* extension;
+        int bound;
+        int thirdKept;
+    } cases[] = {
+        {"vertices", "KW1\n" + KwZeroPart(ModelVertexMax, 0), ".kw", ModelChainBudget.vertices, 1},
+        {"triangles", "KW1\n" + KwZeroPart(3, ModelTriangleMax), ".kw", ModelChainBudget.triangles, 1},
+        {"parts", KwPartsAtBound(), ".kw", ModelChainBudget.parts, 1},
+        // Measuring a level past the bytes left may cost them all.
+        {"bytes", tail, ".kw.gz", (int)ModelChainBudget.bytes, 0},
+    };
+    TempDir dir;
+    setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
+    setenv("ZQ_HOME", (dir / "data").c_str(), 1);
+    for (const auto& c : cases) {
+        std::string folder = std::string("data/") + c.what + "/";
+        WriteModel(dir, folder + "a.kw", small);
+        for (const char* lod : {"a_lod1", "a_lod2"})
+            WriteModel(dir, folder + lod + c.extension, c.level);
+        WriteModel(dir, folder + "a_lod3.kw", small);
+    }
+    DataNamesReset();
+    for (const auto& c : cases) {
+        std::string name = std::string("@") + c.what + "/a.kw";
+        std::string refused = std::string("Warning: level '@") + c.what + "/a_lod2.kw' would take its model past " +
+                              std::to_string(c.bound) + " " + c.what + "; the level is not loaded";
+        ModelPart* model = ModelLoad(name.c_str());
+        ASSERT_NE(model, nullptr) << c.what;
+        ModelPart* first = model->nextLod;
+        ASSERT_NE(first, nullptr) << c.what;
+        EXPECT_FLOAT_EQ(first->lodThreshold, 2.0f) << c.what;
+        ModelPart* third = first->nextLod;
+        if (c.thirdKept) {
+            ASSERT_NE(third, nullptr) << c.what;
+            EXPECT_FLOAT_EQ(third->lodThreshold, 8.0f) << c.what;
+            EXPECT_EQ(third->nextLod, nullptr) << c.what;
+        } else {
+            EXPECT_EQ(third, nullptr) << c.what;
+        }
+        EXPECT_EQ(ConsoleLinesWith(refused), 1) << c.what;
+    }
 }
 
 TEST(ModelCache, CaseMismatchAndGenerations)
