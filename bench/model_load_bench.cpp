@@ -4,8 +4,11 @@
 //   parts, and the most vertices and triangles over them, within the bytes;
 // - a small gzip member of twenty parts each of a million vertices and two
 //   million triangles (560 MB unpacked);
-// - a plain file of 300,000 parts of one vertex each.
+// - a plain file of 300,000 parts of one vertex each;
+// - a small model found with fifty gzip levels beside it, each of a part at
+//   the vertex and triangle bounds.
 #include "bench/bench_folder.h"
+#include "common/data_names.h"
 #include "media/gl_caps.h"
 #include "media/model.h"
 #include "platform/vosk_window.h"
@@ -152,6 +155,55 @@ void BM_ModelReadManyParts(benchmark::State& state)
     ModelReadOf(state, path);
 }
 BENCHMARK(BM_ModelReadManyParts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void WriteFullLevel(BenchOut* out)
+{
+    char line[64];
+    snprintf(line, sizeof line, "KW1\n1 1 1 1 1 %d %d\n", ModelVertexMax, ModelTriangleMax);
+    out->Put(line);
+    for (int v = 0; v < ModelVertexMax; ++v)
+        out->Put("0 0 0 0 0 0 0 0\n");
+    for (int t = 0; t < ModelTriangleMax; ++t)
+        out->Put("0 0 0\n");
+}
+
+void WriteSmall(BenchOut* out) { out->Put("KW1\n1 1 1 1 1 3 1\n0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0\n0 1 0 0 0 1 0 1\n0 1 2\n"); }
+
+// Loads the model by its data name and frees it with its levels; the
+// counters say how many levels and vertices it held.
+void BM_ModelLoadFiftyLevels(benchmark::State& state)
+{
+    if (!BenchWindow())
+        state.SkipWithError("no window");
+    static const int ready = [] {
+        std::filesystem::create_directories(Folder().path / "levels");
+        BenchWrite("levels/a.kw", 0, WriteSmall);
+        std::string level = BenchWrite("level.kw", 1, WriteFullLevel) + ".gz";
+        for (int k = 0; k < 50; ++k) {
+            std::string name = "levels/a_lod1_" + std::to_string(k) + ".kw.gz";
+            std::filesystem::copy_file(level, Folder() / name.c_str());
+        }
+        setenv("ZQ_HOME", Folder().path.c_str(), 1);
+        setenv("XDG_DATA_HOME", (Folder() / "user").c_str(), 1);
+        DataNamesReset();
+        return 1;
+    }();
+    (void)ready;
+    int levels = 0, vertices = 0;
+    for (auto _ : state) {
+        ModelCache.generation++;
+        ModelPart* model = ModelLoad("@levels/a.kw");
+        levels = vertices = 0;
+        for (ModelPart* level = model; level; level = level->nextLod, ++levels)
+            for (ModelPart* part = level; part; part = part->next)
+                vertices += part->vertexCount;
+        ModelCache.generation++;
+        ModelPurge();
+    }
+    state.counters["levels"] = levels - 1;
+    state.counters["vertices"] = vertices;
+}
+BENCHMARK(BM_ModelLoadFiftyLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
