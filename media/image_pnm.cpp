@@ -25,16 +25,22 @@ int ReadFailed(const char* text)
     return 0;
 }
 
-// Comment lines may stand before every number; -1 when none is there.
-int ScanCommentedInt(DataFile* file)
+// Comment lines may stand before every number. 1 with *value read, 0 when
+// no number stands there, -1 when the data ends first.
+int ScanCommented(DataFile* file, int* value)
 {
     char hash[2];
     while (DataFileScanf(file, " %1[#]%*[^\n]", hash) == 1) {
     }
+    int got = DataFileScanf(file, "%d", value);
+    return got == 1 ? 1 : got < 0 ? -1 : 0;
+}
+
+// -1 when no number is there.
+int ScanCommentedInt(DataFile* file)
+{
     int value;
-    if (DataFileScanf(file, "%d", &value) != 1)
-        return -1;
-    return value;
+    return ScanCommented(file, &value) == 1 ? value : -1;
 }
 
 struct PnmHeader {
@@ -74,10 +80,37 @@ int PnmBinaryRead(DataFile* file, uint8_t* out, int64_t samples, int maxval)
     return 1;
 }
 
-void PnmTextRead(DataFile* file, uint8_t* out, int64_t samples, int maxval)
+// A sample that is no number reads as -1. 0 when the data ends before the
+// last sample, as a short binary image does.
+int PnmTextRead(DataFile* file, uint8_t* out, int64_t samples, int maxval)
 {
-    for (int64_t i = 0; i < samples; i++)
-        out[i] = (uint8_t)((int64_t)ScanCommentedInt(file) * 255 / maxval);
+    const uint8_t unreadable = (uint8_t)(-255 / maxval);
+    int32_t stuckTell = -1;
+    int stuckByte = -1;
+    for (int64_t i = 0; i < samples; i++) {
+        int value;
+        int got = ScanCommented(file, &value);
+        if (got < 0)
+            return 0;
+        if (got == 1) {
+            out[i] = (uint8_t)((int64_t)value * 255 / maxval);
+            stuckTell = -1;
+            continue;
+        }
+        out[i] = unreadable;
+        // A failed scan that leaves the stream as the one before it did
+        // leaves every later one failing there too: the rest read as -1
+        // at once rather than one scan each.
+        int next = DataFilePeekc(file);
+        int32_t tell = DataFileTell(file);
+        if (next >= 0 && tell == stuckTell && next == stuckByte) {
+            memset(out + i, unreadable, (size_t)(samples - i));
+            return 1;
+        }
+        stuckTell = tell;
+        stuckByte = next;
+    }
+    return 1;
 }
 
 } // namespace
@@ -95,8 +128,8 @@ int PpmRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int
     if (binary) {
         if (!PnmBinaryRead(file, buffer.get(), samples, header.maxval))
             return ReadFailed("Can't read PPM pixels: the file is too short");
-    } else {
-        PnmTextRead(file, buffer.get(), samples, header.maxval);
+    } else if (!PnmTextRead(file, buffer.get(), samples, header.maxval)) {
+        return ReadFailed("Can't read PPM pixels: the file is too short");
     }
     MipChainBuildRgb(buffer.get(), header.width, header.height);
     *pixels = buffer.release();
@@ -121,8 +154,8 @@ int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height)
     if (binary) {
         if (!PnmBinaryRead(file, buffer.get(), samples, header.maxval))
             return ReadFailed("Can't read PGM pixels: the file is too short");
-    } else {
-        PnmTextRead(file, buffer.get(), samples, header.maxval);
+    } else if (!PnmTextRead(file, buffer.get(), samples, header.maxval)) {
+        return ReadFailed("Can't read PGM pixels: the file is too short");
     }
     *pixels = buffer.release();
     *width = header.width;

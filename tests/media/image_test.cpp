@@ -178,6 +178,15 @@ TEST(ImagePnm, HeadersWithCommentsAndMaxval)
     EXPECT_EQ(text.At(0, 0, 2), 3);
     EXPECT_EQ(text.At(1, 0, 1), 5);
     EXPECT_EQ(text.At(1, 0, 2), 255);
+    // A byte no sample starts with stops every scan after it; a sign
+    // alone is passed.
+    Image stuck = ReadRgbText("P3 2 2 255\n1 x 3");
+    ASSERT_TRUE(stuck.ok);
+    EXPECT_EQ(std::vector<uint8_t>(stuck.chain.begin(), stuck.chain.begin() + 12),
+              (std::vector<uint8_t>{1, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}));
+    Image sign = ReadRgbText("P3 1 1 255 7 - 5");
+    ASSERT_TRUE(sign.ok);
+    EXPECT_EQ(sign.chain, (std::vector<uint8_t>{7, 255, 5}));
     Image text15 = ReadRgbText("P3 1 1 15 15 0 1");
     ASSERT_TRUE(text15.ok);
     EXPECT_EQ(text15.chain, (std::vector<uint8_t>{255, 0, 17}));
@@ -224,6 +233,13 @@ TEST(ImagePnm, BadFilesFailWithTheirTexts)
         {"P6 4 4 255\nabc", false, "Can't read PPM pixels: the file is too short"},
         {"P6 2 1 65535\nabcdefghij", false, "Can't read PPM pixels: the file is too short"},
         {"P5 4 4 255\nabc", true, "Can't read PGM pixels: the file is too short"},
+        // Text data that ends early fails as binary data does, at its end.
+        {"P3 4 4 255\n", false, "Can't read PPM pixels: the file is too short"},
+        {"P3 2 1 255\n1 2 3\n# 4 5 6\n", false, "Can't read PPM pixels: the file is too short"},
+        {"P3 16384 8192 255\n", false, "Can't read PPM pixels: the file is too short"},
+        {"P2 4 4 255\n", true, "Can't read PGM pixels: the file is too short"},
+        {"P2 3 1 255 1 2 #", true, "Can't read PGM pixels: the file is too short"},
+        {"P2 16384 8192 255\n", true, "Can't read PGM pixels: the file is too short"},
         {"P5 4 4 0\nabc", true, "Can't get PGM dimensions"},
         {"P7 1 1 255\n", true, "Can't parse PGM header"},
         {"P6 1 1 255\n", true, "Can't parse PGM header"},
