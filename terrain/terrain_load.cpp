@@ -55,6 +55,7 @@ float SampleHeight(const Terrain* terrain, unsigned s)
     return terrain->minHeight + (float)s * (terrain->maxHeight - terrain->minHeight) / 65535.0f;
 }
 
+// Both readers feed digest (when not null) the samples as stored.
 void ReadRawHeights(Terrain* terrain, DataFile* file, Ripemd160Context* digest)
 {
     int s = terrain->samplesPerSide;
@@ -63,7 +64,8 @@ void ReadRawHeights(Terrain* terrain, DataFile* file, Ripemd160Context* digest)
         int got = DataFileRead(file, row.get(), s * 2);
         // The end of the file reads as 0xFF bytes: the maximum height.
         memset(row.get() + std::max(got, 0), 0xFF, (size_t)(s * 2 - std::max(got, 0)));
-        Ripemd160Update(digest, row.get(), (size_t)s * 2);
+        if (digest)
+            Ripemd160Update(digest, row.get(), (size_t)s * 2);
         for (int i = 0; i < s; i++)
             terrain->heights[(size_t)j * s + i] = SampleHeight(terrain, LittleEndianGet(row.get() + 2 * i, 2));
     }
@@ -82,14 +84,18 @@ void ReadPngHeights(Terrain* terrain, const char* folder, Ripemd160Context* dige
         return;
     }
     PixelsHolder hold((uint8_t*)samples);
-    for (int j = 0; j < s; j++)
+    std::unique_ptr<unsigned char[]> row(new unsigned char[(size_t)s * 2]);
+    for (int j = 0; j < s; j++) {
         for (int i = 0; i < s; i++) {
             // A smaller image repeats its last column and row.
             uint16_t v = samples[(size_t)std::min(j, height - 1) * width + std::min(i, width - 1)];
-            unsigned char bytes[2] = {(unsigned char)(v & 0xFF), (unsigned char)(v >> 8)};
-            Ripemd160Update(digest, bytes, 2);
+            row[2 * i] = (unsigned char)(v & 0xFF);
+            row[2 * i + 1] = (unsigned char)(v >> 8);
             terrain->heights[(size_t)j * s + i] = SampleHeight(terrain, v);
         }
+        if (digest)
+            Ripemd160Update(digest, row.get(), (size_t)s * 2);
+    }
 }
 
 // The drawable's smaller side, or 0 when no window is current.
@@ -311,21 +317,21 @@ int TerrainLoad(Terrain* terrain, const char* folder, int method)
     terrain->minHeight = minimum;
     terrain->loadedMinHeight = minimum;
 
+    // The digest of the samples is only ever logged.
     Ripemd160Context digest;
     Ripemd160Init(&digest);
+    Ripemd160Context* logged = DebugLevel == 2 ? &digest : nullptr;
     if (raw)
-        ReadRawHeights(terrain, file.get(), &digest);
+        ReadRawHeights(terrain, file.get(), logged);
     else
-        ReadPngHeights(terrain, folder, &digest);
-    Ripemd160Final(&digest);
-    if (DebugLevel == 2) {
+        ReadPngHeights(terrain, folder, logged);
+    if (logged) {
+        Ripemd160Final(&digest);
         char hex[41];
         DigestToHex(digest.digest, hex);
         VoskLog("%s\n", hex);
     }
     file.reset();  // before the other files open
-    // A loaded terrain starts with complete errors.
-    TerrainUpdateErrors(terrain, TerrainErrorBudgetAll);
 
     ChooseMethod(terrain, method);
     if (!ReadShading(terrain, folder)) {
@@ -349,6 +355,10 @@ int TerrainLoad(Terrain* terrain, const char* folder, int method)
         TerrainFree(terrain);
         return 0;
     }
+    // A loaded terrain starts with complete errors. They take longer than
+    // any file, so they wait until every file has read: a damaged one
+    // fails in the time its bytes take.
+    TerrainUpdateErrors(terrain, TerrainErrorBudgetAll);
     PlaceholderTexturesCreate(terrain);
     DecalListsCreate(terrain);
     ReadDecals(terrain, folder);

@@ -139,9 +139,11 @@ TEST(TerrainFiles, RefusedFilesLeaveTheRecordUnloaded)
         {"shading.ppm", "", {"Terrain texture rendering with TexSubImage", "Can't open '@tr/shading.ppm'"}},
         {"shading.ppm", "P6\n2 x\n", {"Terrain texture rendering with TexSubImage", "Error reading shading"}},
         {"shading.ppm", bigShading, {"Terrain texture rendering with TexSubImage", "Bad shading dimensions (258x257)"}},
+        {"shading.ppm", "P3 257 257 255\n", {"Terrain texture rendering with TexSubImage", "Error reading shading"}},
         {"texturelist", "", {"Terrain texture rendering with TexSubImage", "Can't open '@tr/texturelist'"}},
         {"tilemap", "", {"Terrain texture rendering with TexSubImage", "Can't open '@tr/tilemap'"}},
         {"shadows.pgm", "P5\n1", {"Terrain texture rendering with TexSubImage", "Error reading shadows"}},
+        {"shadows.pgm", "P2 257 257 255\n0 1 2", {"Terrain texture rendering with TexSubImage", "Error reading shadows"}},
         {"shadows.pgm", "P5\n2 2\n255\nabcd", {"Terrain texture rendering with TexSubImage"}},
     };
     for (const Case& c : cases) {
