@@ -1,34 +1,36 @@
 // Interned strings, path joining and the text tests.
 #include "common/strings.h"
 
-#include "common/dyn_array.h"
 #include "common/memory.h"
 
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
-DynArray InternTable;
-int InternTableMade;
+// Looked up by hash: a file naming tens of thousands of distinct objects
+// must not compare each new name with every one before it.
+// Never destroyed: names stay valid for whatever runs at exit.
+std::unordered_set<std::string_view>& InternTable()
+{
+    static auto* table = new std::unordered_set<std::string_view>;
+    return *table;
+}
 
 } // namespace
 
 const char* InternString(const char* text)
 {
-    if (!InternTableMade) {
-        InternTableMade = 1;
-        if (!DynArrayCreate(&InternTable, sizeof(const char*)))
-            OutOfMemory();
-    }
-    auto** entries = (const char**)InternTable.data;
-    for (int i = 0; i < InternTable.count; ++i)
-        if (strcmp(entries[i], text) == 0)
-            return entries[i];
+    std::unordered_set<std::string_view>& table = InternTable();
+    auto found = table.find(text);
+    if (found != table.end())
+        return found->data();
     const char* copy = MustStrdup(text);
-    DynArrayAppend(&InternTable, &copy);
+    table.insert(copy);
     return copy;
 }
 

@@ -1,0 +1,1 @@
+trelmo_bench(bench_intern_string SOURCES intern_string_bench.cpp DEPS trelmo_common)
