@@ -97,7 +97,8 @@ int LightingSplit(char* line, char** keyword, char** argument)
     return 1;
 }
 
-// 0 when the keyword is unknown: the read stops there.
+// 0 when the keyword is unknown, -1 for a flare past the bound (said
+// already): the read stops there.
 int LightingLine(const char* keyword, const char* argument, LensFlare* group)
 {
     static const struct {
@@ -147,6 +148,10 @@ int LightingLine(const char* keyword, const char* argument, LensFlare* group)
     }
     int point = strcmp(keyword, "flare_point") == 0;
     if (point || strcmp(keyword, "flare_vector") == 0) {
+        if (LensFlares.count >= LensFlareMax) {
+            ConsolePrintf("Warning: 'lighting' holds more than %d lens flares; the rest is not read", LensFlareMax);
+            return -1;
+        }
         sscanf(argument, " [ %f %f %f ] ", &group->position[0], &group->position[1], &group->position[2]);
         group->kind = point ? 0 : 1;
         VoskArrayAppend(&LensFlares, group);
@@ -191,10 +196,11 @@ void LightingRead(const char* path)
         char *keyword, *argument;
         if (!LightingSplit(line, &keyword, &argument))
             continue;
-        if (!LightingLine(keyword, argument, &group)) {
+        int taken = LightingLine(keyword, argument, &group);
+        if (taken == 0)
             ConsolePrintf("Error reading lighting: Unknown identifier '%.950s'\n", keyword);
+        if (taken != 1)
             break;
-        }
     }
     LightingNormaliseSun();
     file.reset();

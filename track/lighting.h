@@ -6,6 +6,9 @@
 #include "common/dyn_array.h"
 
 constexpr int LensFlareElementMax = 8;
+// Flare groups one file may hold: the shipped track has one; each group is
+// read back from the frame every frame, and a short line makes one.
+constexpr int LensFlareMax = 256;
 
 struct LensFlare {
     float position[3];        // a world point (kind 0) or a direction (kind 1)

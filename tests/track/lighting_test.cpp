@@ -154,6 +154,31 @@ TEST(Lighting, FlareGroups)
     EXPECT_FLOAT_EQ(second.sizes[1], 1.0f);
 }
 
+// A flare group past the bound ends the read like an unknown keyword; at
+// the bound every group and the lines after them are taken.
+TEST(Lighting, FlareGroupsPastTheBound)
+{
+    struct Case {
+        int groups;
+        int kept;
+        float ambient;
+        int said;
+    };
+    const Case cases[] = {{LensFlareMax, LensFlareMax, 0.25f, 0}, {LensFlareMax + 1, LensFlareMax, 0.5f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groups);
+        LightingFiles files;
+        std::string text;
+        for (int i = 0; i < c.groups; ++i)
+            text += "flare_vector [ 0 1 0 ]\n";
+        LightingRead(files.Write(text + "ambient [ 0.25 0.25 0.25 ]\n").c_str());
+        EXPECT_EQ(LensFlares.count, c.kept);
+        ExpectVector(Lighting.ambient, c.ambient, c.ambient, c.ambient);
+        EXPECT_EQ(ConsoleLinesWith("Warning: 'lighting' holds more than 256 lens flares; the rest is not read"), c.said);
+        ConsoleClear();
+    }
+}
+
 TEST(Lighting, UnknownKeywordStopsTheRead)
 {
     LightingFiles files;
