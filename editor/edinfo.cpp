@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "terrain/terrain_values.h"
+#include "terrain/track_file_bounds.h"
 #include "track/track_files.h"
 
 #include <cctype>
@@ -107,7 +108,7 @@ void WriteRecords(DataFile* stream)
 
 void EdinfoRead(const char* dataName)
 {
-    DataFileHolder stream(DataFileOpen(dataName, "rb"));
+    DataFileHolder stream(TrackFileRead(dataName));
     if (!stream)
         return;
     char line[LineSize];
@@ -115,7 +116,13 @@ void EdinfoRead(const char* dataName)
     bool accepting = false;
     while (DataFileGets(stream.get(), line, sizeof line)) {
         const char* p = SkipSpace(line);
-        if (const char* numbers = AfterKeyword(p, "add_gradient"))
+        const char* numbers = AfterKeyword(p, "add_gradient");
+        if (numbers && Editor.gradients.count >= EdinfoGradientMax) {
+            ConsolePrintf("Warning: 'edinfo' holds more than %d gradients; the rest is not read",
+                          (int)EdinfoGradientMax);
+            break;
+        }
+        if (numbers)
             GradientRecord(numbers, &accepting);
         else if (const char* point = AfterKeyword(p, "add_point"); point && accepting)
             PointRecord(point);

@@ -1,10 +1,12 @@
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/gradient_fixture.h"
+#include "tests/support/hostile_bytes.h"
 #include "tests/support/temp_dir.h"
 
 #include "common/console.h"
 #include "common/data_names.h"
 #include "terrain/terrain_values.h"
+#include "terrain/track_file_bounds.h"
 
 #include <cstring>
 #include <filesystem>
@@ -108,6 +110,46 @@ TEST_F(EditorTest, EdinfoReaderSkipsWhatIsNotARecord)
     EditorOpen(nullptr, t);
     EdinfoRead((dir / "none").c_str());
     EXPECT_EQ(Editor.gradients.count, 0);
+}
+
+// What a file may make the editor hold: a gzip member that unpacks past an
+// edinfo's bytes is refused whole, gradients past their count end the read;
+// a file at both bounds reads whole.
+TEST_F(EditorTest, EdinfoPastItsBounds)
+{
+    const std::string gradient = "add_gradient 0 0 1 0\n";
+    std::string atCount;
+    for (int i = 0; i < EdinfoGradientMax; ++i)
+        atCount += gradient;
+    const std::string point = "add_point 0 0.5 2\n";
+    const size_t bytes = (size_t)TrackFileBytesMax("edinfo");
+    struct Case {
+        const char* file;
+        std::string bytes;
+        int gradients;
+        const char* said;  // null: nothing
+    };
+    const Case cases[] = {
+        {"edinfo.gz", GzipBytes(gradient + std::string(bytes + 1 - gradient.size(), ' ')), 0,
+         "is larger than 67108864 bytes"},
+        {"edinfo.gz", GzipBytes(gradient + std::string(bytes - gradient.size(), ' ')), 1, nullptr},
+        {"edinfo", atCount + gradient + point, EdinfoGradientMax,
+         "Warning: 'edinfo' holds more than 4096 gradients; the rest is not read"},
+        {"edinfo", atCount + point, EdinfoGradientMax, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + std::to_string(c.bytes.size()));
+        TempDir dir;
+        WriteWholeFile(dir / c.file, c.bytes);
+        EditorClose();
+        EditorOpen(nullptr, t);
+        ConsoleClear();
+        EdinfoRead((dir / "edinfo").c_str());
+        EXPECT_EQ(Editor.gradients.count, c.gradients);
+        EXPECT_EQ(ConsoleLinesWith(c.said ? c.said : "edinfo"), c.said ? 1 : 0);
+    }
+    // The last gradient within the count keeps its point.
+    EXPECT_EQ(Rows(Editor.gradients.items[EdinfoGradientMax - 1]), (std::vector<ProfileRow>{{0.5f, 2, L}}));
 }
 
 // The track's "edinfo" is read at open and written into the per-user
