@@ -51,6 +51,8 @@ void ListSkinVariants(std::vector<const char*>& paths, std::vector<const char*>&
 
 void SkinCatalogueListAll()
 {
+    for (SkinList& list : SkinCatalogue.bikeGraphicsOf)
+        list = {};
     BikeSetupRecords& setup = SettingsStore.setup;
     ListInto(&setup.riderTexture, SkinCatalogue.ridingGear, "rider_body-");
     ListInto(&setup.headTexture, SkinCatalogue.helmet, "rider_head-");
@@ -61,6 +63,16 @@ void SkinCatalogueListAll()
 void SkinCatalogueListBikeGraphics()
 {
     BikeSetupRecords& setup = SettingsStore.setup;
-    ListInto(&setup.bikeTexture, SkinCatalogue.bikeGraphics, BikeSkinPrefix(setup.bike.index));
+    int bike = setup.bike.index;
+    if (bike >= 0 && bike < BikeModelCount) {
+        SkinList& listed = SkinCatalogue.bikeGraphicsOf[bike];
+        // A made list holds "default" at least.
+        if (listed.paths.empty())
+            ListSkinVariants(listed.paths, listed.names, BikeSkinPrefix(bike));
+        SkinCatalogue.bikeGraphics = listed;
+        ChoiceTakes(&setup.bikeTexture, SkinCatalogue.bikeGraphics);
+    } else {
+        ListInto(&setup.bikeTexture, SkinCatalogue.bikeGraphics, BikeSkinPrefix(bike));
+    }
     setup.bikeTexture.index = 0;
 }

@@ -15,6 +15,9 @@ struct SkinList {
 
 struct SkinCatalogueRecord {
     SkinList ridingGear, helmet, bikeGraphics, wheels;
+    // Each bike's graphics as first listed since SkinCatalogueListAll: a
+    // file naming the bike line after line lists the data names once.
+    SkinList bikeGraphicsOf[BikeModelCount];
 };
 extern SkinCatalogueRecord SkinCatalogue;
 

@@ -118,6 +118,15 @@ TEST(BikeSetup, AnOldBikeNameListsItsOwnGraphics)
     BikeSetupKeyRead("bike", "bmx");
     EXPECT_STREQ(MenuChoiceText(&S.bike), "crf250(2008)");
     EXPECT_EQ(S.bikeTexture.index, 0);
+    ASSERT_EQ(S.bikeTexture.count, 3);
+
+    // Back and forth, each bike keeps its own list.
+    for (const char* bike : {"450sxf(2011)", "crf250", "450sxf(2011)"}) {
+        BikeSetupKeyRead("bike", bike);
+        BikeSetupKeyRead("bike_texture", bike[0] == '4' ? "white" : "blue");
+    }
+    ASSERT_EQ(S.bikeTexture.count, 2);
+    EXPECT_STREQ(MenuChoiceText(&S.bikeTexture), "white");
 }
 
 TEST(BikeSetup, FiftyTwoLinesReadBackTheSame)
