@@ -58,19 +58,26 @@ void LightingNormaliseSun()
     s[0] *= scale, s[1] *= scale, s[2] *= scale;
 }
 
+// The sky textures the file names, loaded once it is read: only a face's
+// last line counts, and a file of sky lines must not open a file per line.
+struct LightingSkyNames {
+    char faces[5][1024];
+    char environment[1024];
+};
+
 // The name is the whole argument, blanks included; a CR left by a CRLF file
-// is no part of it.
-unsigned LightingTexture(const char* argument)
+// is no part of it. Empty when it may not be loaded.
+void LightingTextureName(const char* argument, char (&name)[1024])
 {
-    char name[1024];
     snprintf(name, sizeof name, "%s", argument);
     size_t length = strlen(name);
     if (length && name[length - 1] == '\r')
         name[--length] = 0;
     if (!length || !TrackNameLoadable(name))
-        return 0;
-    return TextureLoad(name);
+        name[0] = 0;
 }
+
+unsigned LightingTexture(const char* name) { return name[0] ? TextureLoad(name) : 0; }
 
 // Splits a line into keyword and argument; 0 for a blank line.
 int LightingSplit(char* line, char** keyword, char** argument)
@@ -99,7 +106,7 @@ int LightingSplit(char* line, char** keyword, char** argument)
 
 // 0 when the keyword is unknown, -1 for a flare past the bound (said
 // already): the read stops there.
-int LightingLine(const char* keyword, const char* argument, LensFlare* group)
+int LightingLine(const char* keyword, const char* argument, LensFlare* group, LightingSkyNames* sky)
 {
     static const struct {
         const char* keyword;
@@ -117,11 +124,11 @@ int LightingLine(const char* keyword, const char* argument, LensFlare* group)
         }
     for (int face = 0; face < 5; ++face)
         if (strcmp(keyword, LightingSkyKeywords[face]) == 0) {
-            Lighting.sky[face] = LightingTexture(argument);
+            LightingTextureName(argument, sky->faces[face]);
             return 1;
         }
     if (strcmp(keyword, "sky_env") == 0) {
-        Lighting.skyEnvironment = LightingTexture(argument);
+        LightingTextureName(argument, sky->environment);
         return 1;
     }
     if (strcmp(keyword, "fog") == 0) {
@@ -183,6 +190,7 @@ void LightingRead(const char* path)
     Lighting.fogColour[3] = LightingDefaults.fogColour[3];
     LensFlare group;
     LensFlareEmpty(&group);
+    LightingSkyNames sky{};
 
     DataFileHolder file(TrackFileRead(path));
     if (!file) {
@@ -196,7 +204,7 @@ void LightingRead(const char* path)
         char *keyword, *argument;
         if (!LightingSplit(line, &keyword, &argument))
             continue;
-        int taken = LightingLine(keyword, argument, &group);
+        int taken = LightingLine(keyword, argument, &group, &sky);
         if (taken == 0)
             ConsolePrintf("Error reading lighting: Unknown identifier '%.950s'\n", keyword);
         if (taken != 1)
@@ -204,6 +212,9 @@ void LightingRead(const char* path)
     }
     LightingNormaliseSun();
     file.reset();
+    for (int face = 0; face < 5; ++face)
+        Lighting.sky[face] = LightingTexture(sky.faces[face]);
+    Lighting.skyEnvironment = LightingTexture(sky.environment);
     for (int face = 0; face < 5; ++face)
         if (!Lighting.sky[face])
             Lighting.sky[face] = TextureLoad(LightingSkyDefaults[face]);

@@ -1,6 +1,7 @@
 #include "track/lighting.h"
 
 #include "common/console.h"
+#include "common/program_values.h"
 #include "media/gl_caps.h"
 #include "media/scene_values.h"
 #include "media/texture.h"
@@ -177,6 +178,23 @@ TEST(Lighting, FlareGroupsPastTheBound)
         EXPECT_EQ(ConsoleLinesWith("Warning: 'lighting' holds more than 256 lens flares; the rest is not read"), c.said);
         ConsoleClear();
     }
+}
+
+// Only a face's last sky line is opened, after the read: a file of sky
+// lines opens no file per line.
+TEST(Lighting, SkyLinesOpenOnlyEachFacesLastName)
+{
+    LightingFiles files;
+    std::string text;
+    for (int i = 0; i < 50; ++i)
+        text += "sky_n @north" + std::to_string(i) + ".png\nsky_env @env" + std::to_string(i) + ".png\n";
+    DebugLevel = 1;
+    LightingRead(files.Write(text).c_str());
+    DebugLevel = 0;
+    EXPECT_EQ(ConsoleLinesWith("Can't open texture \"@north"), 1);
+    EXPECT_EQ(ConsoleLinesWith("Can't open texture \"@north49.png\""), 1);
+    EXPECT_EQ(ConsoleLinesWith("Can't open texture \"@env"), 1);
+    EXPECT_EQ(Lighting.sky[0], 0u);
 }
 
 TEST(Lighting, UnknownKeywordStopsTheRead)
