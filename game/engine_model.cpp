@@ -2,6 +2,7 @@
 #include "game/engine_sound.h"
 
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
 #include "media/name_rule.h"
 
 #include <cctype>
@@ -125,7 +126,7 @@ DataFile* EngineSoundOpenClassDefault(const char* bikeClass)
         if (strcmp(bikeClass, known) == 0) {
             char name[32];
             snprintf(name, sizeof name, "@default%s.braap", known);
-            return DataFileOpen(name, "rb");
+            return DataFileOpenBounded(name, EngineSoundFileBytesMax);
         }
     return nullptr;
 }

@@ -24,6 +24,9 @@ constexpr float EngineSoundSpeedOfSound = 1140.63f;  // ft/s
 constexpr int EngineModelTaps = 16;
 constexpr int EngineModelPatternMax = 100;
 constexpr int EngineSoundLineBytes = 1024;
+// The most a ".braap" may hold: the game's own are under 200 bytes, and a
+// line naming a sound table that does not load opens files again.
+constexpr int64_t EngineSoundFileBytesMax = 1 << 16;
 
 struct EngineModel {
     const SoundTable* table;

@@ -4,6 +4,7 @@
 
 #include "bike/bike_setup.h"
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
 #include "common/memory.h"
 #include "common/program_values.h"
 #include "platform/vosk_audio.h"
@@ -29,7 +30,8 @@ VoskSound* VoiceCreate()
 }
 
 // The ".braap" beside the graphics: the extension swapped, then each
-// "-suffix" of the last component dropped in turn.
+// "-suffix" of the last component dropped in turn; one past the bound is
+// passed over like a missing one.
 DataFile* ModelFileOpen(const char* graphicsName)
 {
     if (!graphicsName)
@@ -43,7 +45,7 @@ DataFile* ModelFileOpen(const char* graphicsName)
     char* cut = strrchr(last, '.');
     while (cut) {
         strcpy(cut, ".braap");
-        file = DataFileOpen(name, "rb");
+        file = DataFileOpenBounded(name, EngineSoundFileBytesMax);
         if (file)
             break;
         *cut = 0;

@@ -1,6 +1,8 @@
 #include "tests/game/engine_sound_fixture.h"
+#include "tests/support/hostile_bytes.h"
 
 #include "common/data_file.h"
+#include "game/engine_sound.h"
 
 #include <cmath>
 #include <cstring>
@@ -166,6 +168,7 @@ TEST(EngineSoundLoad, NameSearchDropsSuffixesThenTakesTheClassDefault)
         Files files;
         const char* graphics;
         float minimumRpm;
+        const char* oversized = nullptr;  // this one a gzip member past the bound
     } cases[] = {
         {all, "@bikes/m450-blue-x.png", 1},
         {{all.begin() + 1, all.end()}, "@bikes/m450-blue-x.png", 2},
@@ -179,13 +182,22 @@ TEST(EngineSoundLoad, NameSearchDropsSuffixesThenTakesTheClassDefault)
         // A '-' before the last '/' is no suffix.
         {{{"my-bikes/m450", 5}, {"my", 6}, {"default450f", 4}}, "@my-bikes/m450.png", 5},
         {{{"my", 6}, {"default450f", 4}}, "@my-bikes/m450.png", 4},
+        // Past the bound: passed over as if missing.
+        {all, "@bikes/m450-blue-x.png", 2, "bikes/m450-blue-x"},
+        {{all.begin() + 3, all.end()}, "@bikes/m450-blue-x.png", 1000, "default450f"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.graphics ? c.graphics : "(null)");
         std::filesystem::remove_all(folders.user / "Trelmo");
         DataNamesReset();
-        for (const auto& [name, rpm] : c.files)
-            folders.Put(std::string(name) + ".braap", "minrpm " + std::to_string(rpm) + "\n");
+        for (const auto& [name, rpm] : c.files) {
+            std::string text = "minrpm " + std::to_string(rpm) + "\n";
+            if (c.oversized && strcmp(name, c.oversized) == 0)
+                folders.Put(std::string(name) + ".braap.gz",
+                            GzipBytes(text + std::string(EngineSoundFileBytesMax + 1 - text.size(), '#')));
+            else
+                folders.Put(std::string(name) + ".braap", text);
+        }
         auto sound = EngineSoundMake();
         EngineSoundLoadClass(sound.get(), "450f", c.graphics);
         EXPECT_EQ(sound->model.minimumRpm, c.minimumRpm) << c.files.size();
