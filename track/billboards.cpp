@@ -91,6 +91,8 @@ void BillboardsRead(const char* path)
             TrackRecordsEnd(file.get(), got, "billboards");
             return;
         }
+        if (!TrackRecordCounted(record, "billboards"))
+            return;
         const float fields[5] = {x, heightOffset, z, size, size2};
         if (!TrackRecordWithin(fields, 5, "'billboards' record", record))
             continue;

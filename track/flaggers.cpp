@@ -80,6 +80,8 @@ void MarshalsRead(DataFile* file, int checkpointCount)
             TrackRecordsEnd(file, got, "flaggers");
             return;
         }
+        if (!TrackRecordCounted(record, "flaggers"))
+            return;
         const float fields[5] = {at[0], at[1], at[2], size, size2};
         if (!TrackRecordWithin(fields, 5, "'flaggers' marshal", record))
             continue;

@@ -42,6 +42,14 @@ int TrackRecordWithin(const float* fields, int n, const char* what, int record)
     return 1;
 }
 
+int TrackRecordCounted(int record, const char* file)
+{
+    if (record <= TrackRecordsMax)
+        return 1;
+    ConsolePrintf("Warning: '%s' holds more than %d records; the rest is not read", file, TrackRecordsMax);
+    return 0;
+}
+
 void TrackRecordsEnd(DataFile* stream, int got, const char* file)
 {
     DataFileScanf(stream, " ");

@@ -32,6 +32,15 @@ int TrackNameLoadable(const char* name);
 // range; skipped", what naming the file and the kind of record.
 int TrackRecordWithin(const float* fields, int n, const char* what, int record);
 
+// Records one object file may give: tens of thousands, as many as its byte
+// bound holds of its longest line; each may open a texture.
+constexpr int TrackRecordsMax = 1 << 16;
+
+// 1 while record (counted from 1) is within TrackRecordsMax; past it 0
+// after "Warning: '<file>' holds more than 65536 records; the rest is not
+// read".
+int TrackRecordCounted(int record, const char* file);
+
 // Called when a reader's record did not parse (got fields of it did): a
 // record cut short or anything but white space left is reported.
 void TrackRecordsEnd(DataFile* stream, int got, const char* file);

@@ -7,6 +7,7 @@
 #include "common/data_file.h"
 #include "media/scene_values.h"
 #include "track/lighting.h"
+#include "track/track_files.h"
 #include "tests/support/generated_data.h"
 #include "tests/support/hostile_bytes.h"
 
@@ -17,6 +18,14 @@
 namespace {
 
 const std::string Laps = "checkpoints:\n10 [0 0 5] [0 0 -1]\nfirstlap: 0 normallap: 0\n";
+
+std::string Repeated(const std::string& record, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += record;
+    return text;
+}
 
 } // namespace
 
@@ -75,6 +84,14 @@ TEST(HostileTrack, ObjectPositionRanges)
          "Warning: 'flaggers' starter 1 out of range; skipped", 0, 0, 0},
         {"flaggers", leaders + "[ 10 0 2147483647 ] 5 5 0 1 2 3 @idle.png @alert.png\n[ 20 0 10 ] 5 5 0 1 2 3 @i.png @a.png\n",
          "Warning: 'flaggers' marshal 1 out of range; skipped", 0, 3, 1},
+        // Records past the count end the read; at the count all are taken.
+        {"billboards", Repeated("[ 1 0 1 ] 2 3 @t.png\n", TrackRecordsMax + 1),
+         "Warning: 'billboards' holds more than 65536 records; the rest is not read", 0, TrackRecordsMax, 0},
+        {"billboards", Repeated("[ 1 0 1 ] 2 3 @t.png\n", TrackRecordsMax) + "[ 1 0 1 ] 2 3\n",
+         "Warning: bad record in 'billboards', the rest is not read", 0, TrackRecordsMax, 0},
+        {"flaggers", leaders + Repeated("[ 20 0 10 ] 5 5 0 1 2 3 @i.png @a.png\n", TrackRecordsMax + 1),
+         "Warning: 'flaggers' holds more than 65536 records; the rest is not read", 0, TrackRecordsMax + 2,
+         TrackRecordsMax},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 200));
