@@ -388,6 +388,39 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
     EXPECT_EQ(future.err.find("t="), std::string::npos) << future.err;
 }
 
+// Small files in the per-user folder that declare far more than they hold
+// (a texture's samples, a model's parts) are refused at once: the shipped
+// demo plays as it would without them, and the player's files stay as they
+// were. A failed texture is silent; the model says why.
+TEST(Game, FilesDeclaringTooMuchAreRefusedAndTheDemoPlays)
+{
+    Game game;
+    auto repeated = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += text;
+        return out;
+    };
+    const std::pair<std::string, std::string> files[] = {
+        {"tyre_stack.ppm", "P3 16384 8192 255\n"},
+        {"tower.kw", "KW1\n" + repeated("10 1 1 1 1 1 0\n0 0 0 0 0 1 0 0\n", 257)},
+    };
+    for (const auto& [name, bytes] : files)
+        WriteWholeFile(game.data / ("Trelmo/" + name), bytes);
+
+    std::vector<std::string> pictures;
+    ProgramResult run = DemoRun(game, "@demos/ravorireve.zqdemo", 40, &pictures);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(pictures.size(), 40u);
+    ExpectRaceView(PictureRead(pictures.back()));
+
+    EXPECT_NE(game.Log().find("Warning: '@tower.kw' holds more than 256 parts; the model is not loaded"),
+              std::string::npos)
+        << game.Log();
+    for (const auto& [name, bytes] : files)
+        EXPECT_EQ(ReadWholeFile(game.data / ("Trelmo/" + name)), bytes) << name;
+}
+
 // The race HUD over the rider's view: rev counter, position box, map and
 // in the first 3 s the caption; --hidden-hud shows the same scene without
 // them. The chase camera's HUD is looked at in the cameras' run.
