@@ -86,7 +86,9 @@ TextureId TextureCreateNumbered(const char* text, int width, int height, const u
                                 const uint8_t foreground[3]);
 
 // A file name or data name, optionally with a leading "!" (full
-// resolution); cached by the name without "!".
+// resolution); cached by the name without "!". A file that is there but
+// does not read fails again at once, for that key (ignoring case), until
+// the generation changes; so does an image's for ImageLoad.
 TextureId TextureLoad(const char* name);
 // 1 with an RGBA image owned by ImageTable.
 int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height);

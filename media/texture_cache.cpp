@@ -3,6 +3,7 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/memory.h"
+#include "media/failed_names.h"
 #include "media/gl_caps.h"
 #include "media/image.h"
 #include "media/texture.h"
@@ -16,6 +17,10 @@
 ImageTableState ImageTable;
 
 namespace {
+
+// Stamped from TextureTable, as the entries are.
+FailedNames TextureFailures;
+FailedNames ImageFailures;
 
 int IsPowerOfTwo(int x) { return x > 0 && (x & (x - 1)) == 0; }
 
@@ -97,11 +102,13 @@ int ReadTokenImage(const char* token, DataFile* file, uint8_t** pixels, int* wid
     return 0;
 }
 
-TextureId AnimationTexture(DataFile* file, int wrapFlags)
+// *read becomes 1 when the frames read, whether or not the texture is made.
+TextureId AnimationTexture(DataFile* file, int wrapFlags, int* read)
 {
     AnimatedTexture* animation = AnimationRead(file);
     if (!animation)
         return 0;
+    *read = 1;
     const AnimationFrame& frame = animation->frames[animation->frameShown];
     animation->texture = TextureCreate(frame.pixels, frame.width, frame.height, frame.channels, wrapFlags);
     TextureId texture = animation->texture;
@@ -135,32 +142,42 @@ TextureId TextureLoad(const char* name)
         }
         return found->texture;
     }
+    if (FailedNamesHas(&TextureFailures, key, TextureTable.generation, 1))
+        return 0;
 
     int bytesBefore = TextureTable.byteCounter;
     DataFileHolder file(OpenOrReport(key));
     if (!file)
         return 0;
     char token[16];
-    if (DataFileScanf(file.get(), "%15s", token) != 1)
+    if (DataFileScanf(file.get(), "%15s", token) != 1) {
+        FailedNamesAdd(&TextureFailures, key, TextureTable.generation);
         return 0;
+    }
     int wrapFlags = TextureWrapFlags(key);
     TextureId texture = 0;
-    int animated = 0, width = 0, height = 0;
+    // Pixels that read but made no texture (no GL context, a driver's
+    // refusal) say nothing against the file, so it is not remembered.
+    int animated = 0, read = 0, width = 0, height = 0;
     uint8_t* pixels = nullptr;
     int channels = 0;
     if (ReadTokenImage(token, file.get(), &pixels, &width, &height, &channels)) {
+        read = 1;
         texture = TextureCreateDetail(pixels, width, height, channels, detailLevels, wrapFlags);
         free(pixels);
     } else if (strcmp(token, "ANIM1") == 0) {
-        texture = AnimationTexture(file.get(), wrapFlags);
+        texture = AnimationTexture(file.get(), wrapFlags, &read);
         animated = texture != 0;
     }
     file.reset();  // before PngRead opens it again
 
     char* options = nullptr;
     if (!texture) {
-        if (!PngRead(key, &pixels, &width, &height, &channels, &options))
+        if (!PngRead(key, &pixels, &width, &height, &channels, &options)) {
+            if (!read)
+                FailedNamesAdd(&TextureFailures, key, TextureTable.generation);
             return 0;
+        }
         int flags = wrapFlags | (strstr(options, "[compress]") ? TextureCompress : 0);
         if (TextureCompressPolicy == 0)
             flags &= ~TextureCompress;
@@ -206,6 +223,8 @@ int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height)
         *height = found->height;
         return 1;
     }
+    if (FailedNamesHas(&ImageFailures, key, TextureTable.generation, 1))
+        return 0;
 
     DataFileHolder file(OpenOrReport(key));
     if (!file)
@@ -215,8 +234,10 @@ int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height)
     char token[16];
     int ok = DataFileScanf(file.get(), "%15s", token) == 1 && ReadTokenImage(token, file.get(), &read, &w, &h, &channels);
     file.reset();  // before PngRead opens it again
-    if (!ok && !PngRead(key, &read, &w, &h, &channels, nullptr))
+    if (!ok && !PngRead(key, &read, &w, &h, &channels, nullptr)) {
+        FailedNamesAdd(&ImageFailures, key, TextureTable.generation);
         return 0;
+    }
     read = ImageReduceDetail(read, &w, &h, channels, detailLevels);
     if (channels == 3) {
         uint8_t* rgba = MipChainRgbToRgba(read, w, h);

@@ -204,6 +204,19 @@ std::string LastConsoleLine()
     return ConsoleRing.lines[(ConsoleRing.head + ConsoleRingLines - 1) % ConsoleRingLines];
 }
 
+// The lines printed since the last "-".
+std::vector<std::string> LinesSinceMark()
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i <= ConsoleRingLines; i++) {
+        std::string line = ConsoleRing.lines[(ConsoleRing.head + ConsoleRingLines - i) % ConsoleRingLines];
+        if (line == "-")
+            break;
+        lines.insert(lines.begin(), line);
+    }
+    return lines;
+}
+
 std::string R7Frame(int w, int h, uint8_t first)
 {
     std::string frame = "R7 " + std::to_string(w) + " " + std::to_string(h) + "\n";
@@ -309,11 +322,34 @@ TEST(TextureRules, BadAnimationsStop)
         {"ANIM1 1 2 5 0\n0\nPNG " + (fixture.dir / "header.png") + "\n", "Frames too large reading .seq"},
         {"ANIM1 1 1024 5 0\n0\nR7 512 257\n", "Frames too large reading .seq"},
     };
+    const std::string name = fixture.dir / "a.seq";
     for (const auto& c : cases) {
         ConsolePrint("-");
         EXPECT_EQ(fixture.Read(c.bytes), nullptr) << c.bytes;
         EXPECT_EQ(LastConsoleLine(), c.message) << c.bytes;
+        // Through the cache a damaged file is read once a generation.
+        TextureTable.generation++;
+        ConsolePrint("-");
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(TextureLoad(name.c_str()), 0u) << c.bytes;
+        EXPECT_EQ(LinesSinceMark(), std::vector<std::string>{c.message}) << c.bytes;
     }
+    // A damaged image mended on disk is read again in the next generation;
+    // a missing one at once.
+    EXPECT_EQ(TextureLoad(("!" + name).c_str()), 0u);
+    EXPECT_EQ(LinesSinceMark(), std::vector<std::string>{cases[std::size(cases) - 1].message});
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0;
+    EXPECT_EQ(ImageLoad(name.c_str(), &pixels, &w, &h), 0);
+    WriteWholeFile(name, R7Frame(2, 2, 1));
+    EXPECT_EQ(ImageLoad(name.c_str(), &pixels, &w, &h), 0);
+    TextureTable.generation++;
+    EXPECT_EQ(ImageLoad(name.c_str(), &pixels, &w, &h), 1);
+    EXPECT_EQ(w, 2);
+    const std::string missing = fixture.dir / "missing.ppm";
+    EXPECT_EQ(ImageLoad(missing.c_str(), &pixels, &w, &h), 0);
+    WriteWholeFile(missing, "P6 1 1 255\n" + std::string(3, '\x7f'));
+    EXPECT_EQ(ImageLoad(missing.c_str(), &pixels, &w, &h), 1);
     // Header numbers that cannot be read, or counts below 1: silently no animation.
     for (const char* bad : {"ANIM1 1 1 5", "ANIM1 0 1 5 0\n", "ANIM1 1 0 5 0\n", "ANIM1 1 1 5 0\nx"}) {
         ConsolePrint("-");
