@@ -70,7 +70,8 @@ extern ModelCacheState ModelCache;
 
 // The cached model of that name (an exact match, or one ignoring case with
 // a warning), else read, cached and given its levels of detail. Null on
-// failure; the caller reports it.
+// failure; the caller reports it. A file that is there but does not read
+// is not read again for that name until the generation is raised.
 ModelPart* ModelLoad(const char* name);
 // One model read without the cache, or null. With a chain: the base model
 // or a level of detail, refused with a console line when it would pass what

@@ -7,6 +7,7 @@
 #include "common/data_names.h"
 #include "common/memory.h"
 #include "common/program_values.h"
+#include "media/failed_names.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -17,6 +18,8 @@
 ModelCacheState ModelCache;
 
 namespace {
+
+FailedNames ModelFailures;
 
 ModelPart* ModelCacheAt(int i) { return *(ModelPart**)DynArrayAt(&ModelCache.models, i); }
 
@@ -119,10 +122,14 @@ ModelPart* ModelLoad(const char* name)
             return cached;
         }
     }
+    if (FailedNamesHas(&ModelFailures, name, ModelCache.generation, 1))
+        return nullptr;
     ModelBudget chain = ModelChainBudget;
     ModelPart* model = ModelRead(name, &chain);
-    if (!model)
+    if (!model) {
+        FailedNamesAddWhenPresent(&ModelFailures, name, ModelCache.generation);
         return nullptr;
+    }
     model->lodThreshold = 0;
     model->nextLod = nullptr;
     model->generation = ModelCache.generation;

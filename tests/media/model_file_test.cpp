@@ -220,19 +220,37 @@ TEST(ModelFile, HostileAndBrokenFilesRefused)
          GzipBytes("KW1\n" + good + std::string((size_t)ModelFileBytesMax, ' ')), "bad.kw.gz"},
     };
     TempDir dir;
+    const std::string name = dir / "bad.kw";
     for (const auto& c : cases) {
         std::string path = WriteModel(dir, c.file, c.text);
-        std::string name = dir / "bad.kw";
         EXPECT_EQ(ModelRead(name.c_str()), nullptr) << c.what;
+        // The cache reads a damaged file once a generation: its lines are
+        // not repeated, and the file mended is read at the next one.
+        ModelCache.generation++;
         EXPECT_EQ(ModelLoad(name.c_str()), nullptr) << c.what;
+        int lines = ConsoleLinesWith(name);
+        EXPECT_EQ(ModelLoad(name.c_str()), nullptr) << c.what;
+        EXPECT_EQ(ModelLoad(name.c_str()), nullptr) << c.what;
+        EXPECT_EQ(ConsoleLinesWith(name), lines) << c.what;
         std::filesystem::remove(path);
+        WriteModel(dir, "bad.kw", "KW1\n" + good);
+        EXPECT_EQ(ModelLoad(name.c_str()), nullptr) << c.what;
+        ModelCache.generation++;
+        EXPECT_NE(ModelLoad(name.c_str()), nullptr) << c.what;
+        ModelCache.generation++;
+        ModelPurge();
+        std::filesystem::remove(name);
     }
     std::string path = WriteModel(dir, "short.kw", "KW1\n" + good + "10 1 1 1 1 3 1\n0 0 0 0 0 1\n");
     ModelPart* model = ModelRead(path.c_str());
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->next, nullptr);
     ModelFree(model);
-    EXPECT_EQ(ModelLoad((dir / "missing.kw").c_str()), nullptr);
+    // A missing file is looked for again at once.
+    std::string missing = dir / "missing.kw";
+    EXPECT_EQ(ModelLoad(missing.c_str()), nullptr);
+    WriteModel(dir, "missing.kw", "KW1\n" + good);
+    EXPECT_NE(ModelLoad(missing.c_str()), nullptr);
 }
 
 // Ten bones is what the shaders hold, and is accepted.
