@@ -6,6 +6,8 @@
 #include "common/data_file_bounded.h"
 #include "common/dyn_array.h"
 #include "common/memory.h"
+#include "media/failed_names.h"
+#include "media/model.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +16,9 @@
 namespace {
 
 DynArray ShapeCache;  // of const ShapeSet*
+// The sets live for the run; a failed name only until a new track load,
+// which raises the model generation.
+FailedNames ShapeFailures;
 
 float ShapeSetBound(const ShapeSet* set)
 {
@@ -71,14 +76,17 @@ const ShapeSet* ShapeFileLoad(const char* name)
         if (strcmp(cached->name, name) == 0)
             return cached;
     }
-    DataFileHolder file(DataFileOpenBounded(name, ShapeFileBytesMax));
-    if (!file)
+    if (FailedNamesHas(&ShapeFailures, name, ModelCache.generation, 0))
         return nullptr;
-    ShapeSet* set = ShapeParse(file.get(), name);
-    if (set) {
-        const ShapeSet* entry = set;
-        VoskArrayAppend(&ShapeCache, &entry);
+    DataFileHolder file(DataFileOpenBounded(name, ShapeFileBytesMax));
+    ShapeSet* set = file ? ShapeParse(file.get(), name) : nullptr;
+    if (!set) {
+        file.reset();
+        FailedNamesAddWhenPresent(&ShapeFailures, name, ModelCache.generation);
+        return nullptr;
     }
+    const ShapeSet* entry = set;
+    VoskArrayAppend(&ShapeCache, &entry);
     return set;
 }
 

@@ -32,7 +32,9 @@ constexpr int ShapeSphereMax = 4096;
 constexpr int64_t ShapeFileBytesMax = 4 << 20;
 
 // The cached set of that name (compared byte for byte), read first when
-// needed. Null when the file is missing or malformed; nothing is cached then.
+// needed. Null when the file is missing or malformed; nothing is cached then,
+// but a malformed file is not read again for that name until the model
+// generation is raised (a new track load).
 const ShapeSet* ShapeFileLoad(const char* name);
 // A private copy the caller frees with free(); null when the set won't load.
 ShapeSet* ShapeInstanceCreate(const char* name);

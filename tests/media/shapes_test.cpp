@@ -1,5 +1,7 @@
 #include "media/shapes.h"
 
+#include "media/model.h"
+
 #include "tests/support/hostile_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,7 +41,8 @@ TEST(Shapes, EmptySet)
     EXPECT_EQ(ShapeBoundingRadius(set), 0.0f);
 }
 
-// Short, hostile and unreadable files give null and are looked for again.
+// Short, hostile and unreadable files give null; their name is read again
+// only in the next model generation (a new track load), a missing file's at once.
 TEST(Shapes, BadFilesRefused)
 {
     const struct {
@@ -67,15 +70,19 @@ TEST(Shapes, BadFilesRefused)
         EXPECT_EQ(ShapeFileLoad((dir / "bad.shp").c_str()), nullptr) << c.text.substr(0, 80);
         EXPECT_EQ(ShapeInstanceCreate((dir / "bad.shp").c_str()), nullptr) << c.text.substr(0, 80);
         EXPECT_EQ(ShapeSharedCreate((dir / "bad.shp").c_str()), nullptr) << c.text.substr(0, 80);
+        std::filesystem::remove(dir / "bad.shp.gz");
+        WriteWholeFile(dir / "bad.shp", "1 0 0 0 0.25 1 1 1");
+        EXPECT_EQ(ShapeFileLoad((dir / "bad.shp").c_str()), nullptr) << c.text.substr(0, 80);
+        ModelCache.generation++;
     }
     EXPECT_EQ(ShapeFileLoad((dir / "missing.shp").c_str()), nullptr);
+    WriteWholeFile(dir / "missing.shp", "0\n");
+    EXPECT_NE(ShapeFileLoad((dir / "missing.shp").c_str()), nullptr);
     // The same member at the bound reads.
     std::string most = "1\n0 0 0 0.25 1 1 1";
     most.resize((size_t)ShapeFileBytesMax, ' ');
     WriteWholeFile(dir / "most.shp.gz", GzipBytes(most));
     EXPECT_NE(ShapeFileLoad((dir / "most.shp").c_str()), nullptr);
-    std::filesystem::remove(dir / "bad.shp.gz");
-    WriteWholeFile(dir / "bad.shp", "1 0 0 0 0.25 1 1 1");
     EXPECT_NE(ShapeFileLoad((dir / "bad.shp").c_str()), nullptr);
 }
 
