@@ -2,7 +2,9 @@
 // line to give up.
 #include "robots/line_memory.h"
 
+#include "common/console.h"
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
 #include "common/memory.h"
 #include "common/program_values.h"
 #include "platform/vosk_base.h"
@@ -141,14 +143,26 @@ int LineSectionIndex(int r)
     return first + (r - first) % normal;
 }
 
-int LineSlotRead(DataFile* file, LineSlot* slot)
+int LineSlotRead(DataFile* file, LineSlot* slot, int* pointsLeft)
 {
     LineSlot in{};
     int fields = DataFileScanf(file, " %d %d %d %d %d %d %d %d %d ", &in.count, &in.learnTime, &in.learnTime2,
                                &in.runs, &in.bestTime, &in.bestTime2, &in.sumTime, &in.sumTime2, &in.failures);
-    // A count past the bound would allocate without limit: taken as damage.
-    if (fields != 9 || in.count < 0 || in.count > LineMaxCount)
+    if (fields != 9 || in.count < 0)
         return 0;
+    // A count past a bound is taken as damage: it would allocate, and make
+    // the prune work, without limit.
+    if (in.count > LinePointsPerSlotMax) {
+        ConsolePrintf("Racing lines: a line of %d points, more than %d; the rest of the file is not read", in.count,
+                      LinePointsPerSlotMax);
+        return 0;
+    }
+    if (in.count > *pointsLeft) {
+        ConsolePrintf("Racing lines: more than %d points in the file; the rest of it is not read",
+                      LinePointsPerFileMax);
+        return 0;
+    }
+    *pointsLeft -= in.count;
     if (!slot) {
         LinePoint scratch;
         for (int k = 0; k < in.count; ++k)
@@ -217,9 +231,10 @@ void LineMemoryLoad(int skill)
     if (sections == 0 || skill < 0 || skill >= LineSkillCount || !TrackName.folder)
         return;
     LineLoadedSkill = skill;
-    DataFileHolder file(DataFileOpen(LineFileName(LineSkillFileNames[skill]).c_str(), "rb"));
+    DataFileHolder file(DataFileOpenBounded(LineFileName(LineSkillFileNames[skill]).c_str(), LineFileBytesMax));
     if (!file)
         return;
+    int pointsLeft = LinePointsPerFileMax;
     int count = 0;
     if (DataFileScanf(file.get(), "ct03 %d ", &count) != 1 || count != sections)
         return;
@@ -229,7 +244,7 @@ void LineMemoryLoad(int skill)
             return;
         LineSlot* slots = LineSectionSlots(s);
         for (int i = 0; i < n; ++i)
-            if (!LineSlotRead(file.get(), i < LineSlotsPerSection ? &slots[i] : nullptr))
+            if (!LineSlotRead(file.get(), i < LineSlotsPerSection ? &slots[i] : nullptr, &pointsLeft))
                 return;
         if (DebugLevel != 0)
             VoskLog("%d: %d\n", s, n);

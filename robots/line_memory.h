@@ -15,8 +15,17 @@ struct DataFile;
 constexpr int LineSkillExplore = 3;       // the "tester" personality's level
 constexpr int32_t LineCostImpossible = 100000000;
 constexpr int LineNoPredecessor = 45;     // a back pointer with no line behind it
-constexpr int LineMaxCount = 100000;      // slot and point counts read from a file
+constexpr int LineMaxCount = 100000;      // a section's slot count read from a file
 constexpr int LineFailurePenalty = 640;   // 5 s of ticks
+// What one file may hold, far above the game's own files (at most 71
+// points a slot and 1,961 a file): a slot is over eight minutes of
+// riding, and the file's total keeps the prune, which pairs the segments
+// of a crowded section, within about a second.
+constexpr int LinePointsPerSlotMax = 2048;
+constexpr int LinePointsPerFileMax = 40000;
+// 256 bytes a point: a point and a slot line of its own as wide as the
+// writer makes them, coordinates of five digits, take 171.
+constexpr int64_t LineFileBytesMax = (int64_t)LinePointsPerFileMax * 256;
 
 // -1 until a file has been requested, else the skill whose file is loaded;
 // kept across races and track loads.
@@ -44,10 +53,12 @@ inline int SegmentsCross(const float a[3], const float b[3], const float c[3], c
     return (sideC >= 0) != (sideD >= 0);
 }
 
-// One slot from the open file; a null slot reads and drops it. 0 when the
-// file stops converting (or gives a count below 0 or above LineMaxCount):
-// the caller stops reading there.
-int LineSlotRead(DataFile* file, LineSlot* slot);
+// One slot from the open file; a null slot reads and drops it.
+// *pointsLeft is what the file may still give and loses the slot's
+// points. 0 when the file stops converting, or gives a count below 0 or
+// past LinePointsPerSlotMax or *pointsLeft (said in the log): the caller
+// stops reading there.
+int LineSlotRead(DataFile* file, LineSlot* slot, int* pointsLeft);
 // Writes the store to "@" + track folder + "/" + name, only when learn is
 // set (--learn), through a temporary file renamed over the old one.
 void RacingLinesWrite(const char* name, int learn);
@@ -57,7 +68,8 @@ void LineMemorySave(int learn);
 void LineMemoryClear();
 // No line picked for long: every slot's lastPicked far in the past.
 void LineMemoryResetPicks();
-// Reads the file of skill 0..2 into the (empty) store.
+// Reads the file of skill 0..2 into the (empty) store; a file larger
+// than LineFileBytesMax is not read.
 void LineMemoryLoad(int skill);
 // Thins the first lap's sections that hold more than 43 lines.
 void LineMemoryPrune();

@@ -1,6 +1,8 @@
 // The line store: sections, the "ct03" file both ways and against damage,
 // expected times, the worst line and pruning.
 #include "tests/robots/line_fixture.h"
+#include "tests/support/console_watch.h"
+#include "tests/support/hostile_bytes.h"
 #include "tests/support/save_temporaries.h"
 
 #include <filesystem>
@@ -68,7 +70,9 @@ TEST_F(LineStoreTest, ReadNormalisesAndClampsStatistics)
         DataFileHolder file(DataFileOpen(FileOf(0).c_str(), "rb"));
         ASSERT_TRUE(file);
         LineSlot& slot = Slot(0, 0);
-        ASSERT_EQ(LineSlotRead(file.get(), &slot), 1) << k.line;
+        int pointsLeft = LinePointsPerFileMax;
+        ASSERT_EQ(LineSlotRead(file.get(), &slot, &pointsLeft), 1) << k.line;
+        EXPECT_EQ(pointsLeft, LinePointsPerFileMax - 1) << k.line;
         EXPECT_EQ(slot.runs, k.runs) << k.line;
         EXPECT_EQ(slot.sumTime, k.sumTime) << k.line;
         EXPECT_EQ(slot.sumTime2, k.sumTime2) << k.line;
@@ -153,10 +157,31 @@ TEST_F(LineStoreTest, HostileFilesStopWhereTheyStopConverting)
     std::string fifty;
     for (int i = 0; i < 50; ++i)
         fifty += "1 10 20 0 1000000 1000000 0 0 0\n[" + std::to_string(i) + " 0 0] 10 0\n";
+    auto line = [](int points) {
+        std::string text = std::to_string(points) + " 10 20 0 1000000 1000000 0 0 0\n";
+        for (int k = 0; k < points; ++k)
+            text += "[0 0 0] 10 0\n";
+        return text;
+    };
+    // Full lines and one of the rest: the file's points to the last.
+    std::string fullFile;
+    for (int i = 0; i < LinePointsPerFileMax / LinePointsPerSlotMax; ++i)
+        fullFile += line(LinePointsPerSlotMax);
+    fullFile += line(LinePointsPerFileMax % LinePointsPerSlotMax);
+    int fullSlots = LinePointsPerFileMax / LinePointsPerSlotMax + 1;
+    // Two sections of a line each, then spaces to the given size.
+    auto spaced = [&](int64_t bytes) {
+        std::string text = "ct03 2\n1\n" + slot + "1\n" + slot;
+        return text + std::string((size_t)bytes - text.size(), ' ');
+    };
+    const std::string tooLarge = "'@linetrack/" + std::string(LineSkillFileNames[2]) + "' is larger than " +
+                                 std::to_string(LineFileBytesMax) + " bytes";
     struct Case {
         const char* what;
         std::string text;
         int used0, used1;
+        bool gzip = false;
+        std::string said = {};
     } cases[] = {
         {"wrong word", "ct04 2\n1\n" + slot + "0\n", 0, 0},
         {"wrong section count", "ct03 3\n1\n" + slot + "0\n0\n", 0, 0},
@@ -168,14 +193,33 @@ TEST_F(LineStoreTest, HostileFilesStopWhereTheyStopConverting)
         {"cut point", "ct03 2\n2\n" + slot + "2 1 1 0 1 1 0 0 0\n[0 0 0] 1 0\n[1 2", 1, 0},
         {"cut slot line", "ct03 2\n1\n" + slot + "1\n2 1 1", 1, 0},
         {"failures -1", "ct03 2\n1\n2 10 20 1 1 1 100 200 -1\n[0 0 0] 1 0\n[0 0 1] 1 0\n0\n", 1, 0},
+        {"a line past the points bound", "ct03 2\n1\n" + line(LinePointsPerSlotMax + 1) + "1\n" + slot, 0, 0,
+         false,
+         "Racing lines: a line of " + std::to_string(LinePointsPerSlotMax + 1) + " points, more than " +
+             std::to_string(LinePointsPerSlotMax) + "; the rest of the file is not read"},
+        {"the file past the points bound", "ct03 2\n" + std::to_string(fullSlots) + "\n" + fullFile + "1\n" + slot,
+         fullSlots, 0, false,
+         "Racing lines: more than " + std::to_string(LinePointsPerFileMax) +
+             " points in the file; the rest of it is not read"},
+        {"gzip member unpacking past the bound", GzipBytes(spaced(LineFileBytesMax + 1)), 0, 0, true, tooLarge},
+        {"gzip member unpacking to the bound", GzipBytes(spaced(LineFileBytesMax)), 1, 1, true},
         {"fifty slots", "ct03 2\n50\n" + fifty + "1\n" + slot, 45, 1},
     };
     for (const Case& k : cases) {
         Make(1, 1);
-        PutFile(2, k.text);
+        std::filesystem::remove(FileOf(2));
+        std::filesystem::remove(FileOf(2) + ".gz");
+        if (k.gzip)
+            folders.Put(0, std::string("linetrack/") + LineSkillFileNames[2] + ".gz", k.text);
+        else
+            PutFile(2, k.text);
+        ConsoleWatch console;
         LineMemoryLoad(2);
         EXPECT_EQ(Used(0), k.used0) << k.what;
         EXPECT_EQ(Used(1), k.used1) << k.what;
+        if (!k.said.empty()) {
+            EXPECT_TRUE(console.Printed(k.said)) << k.what;
+        }
         for (int s = 0; s < 2; ++s)
             for (int i = 0; i < LineSlotsPerSection; ++i) {
                 const LineSlot& a = Slot(s, i);

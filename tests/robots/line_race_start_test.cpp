@@ -2,6 +2,7 @@
 // --learn) and cleared, the skill's file loaded, pruned and analysed, and
 // every line's last pick put far in the past.
 #include "tests/game/race_start_fixture.h"
+#include "tests/support/hostile_bytes.h"
 
 #include "common/program_values.h"
 #include "game/run_options.h"
@@ -86,6 +87,31 @@ TEST_F(LineRaceStart, WithoutLearnNothingIsWritten)
     RaceStart(Lineup, 0, 0, 0, 1000, 0);
     EXPECT_EQ(LineSectionSlots(3)[1].runs, 0);
     EXPECT_FALSE(std::filesystem::exists(std::string(getenv("XDG_DATA_HOME")) + "/Trelmo/ravorireve"));
+}
+
+TEST_F(LineRaceStart, ALinesFileUnpackingPastItsBoundIsPassedOverAndTheRaceGoesOn)
+{
+    ASSERT_TRUE(TrackChoose("ravorireve"));
+    RaceStart(Lineup, 0, 0, 0, 1000, 2);
+    int sections = TimingSectionCount();
+    ASSERT_GT(sections, 0);
+    // A line in every section, then spaces past the bound.
+    std::string text = "ct03 " + std::to_string(sections) + "\n";
+    for (int s = 0; s < sections; ++s)
+        text += "1\n2 10 20 0 1000000 1000000 0 0 0\n[0 0 0] 10 0\n[0 0 -5] 10 0\n";
+    text += std::string((size_t)LineFileBytesMax, ' ');
+    std::string folder = std::string(getenv("XDG_DATA_HOME")) + "/Trelmo/ravorireve/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + LineSkillFileNames[2] + ".gz", std::ios::binary) << GzipBytes(text);
+    RaceStart(Lineup, 0, 0, 0, 1000, 2);
+    EXPECT_EQ(LineLoadedSkill, 2);
+    EXPECT_TRUE(ConsoleHas("is larger than"));
+    for (int s = 0; s < sections; ++s)
+        EXPECT_EQ(Used(s), 0) << s;
+    int bikes = 0;
+    for (const RaceSlot& slot : RaceSlots)
+        bikes += slot.bike != nullptr;
+    EXPECT_GT(bikes, 0);
 }
 
 } // namespace
