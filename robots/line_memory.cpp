@@ -65,29 +65,12 @@ int LinePointRead(DataFile* file, LinePoint* p)
     return DataFileScanf(file, " [ %f %f %f ] %f %f ", &p->x, &p->y, &p->z, &p->speed, &p->lean) == 5;
 }
 
-int SegmentPairCross(const LinePoint& a, const LinePoint& b, const LinePoint& c, const LinePoint& d)
-{
-    return SegmentsCross(&a.x, &b.x, &c.x, &d.x) && SegmentsCross(&c.x, &d.x, &a.x, &b.x);
-}
-
-bool LinesCross(const LineSlot& a, const LineSlot& b)
-{
-    for (int m = 0; m + 1 < a.count; ++m)
-        for (int k = 0; k + 1 < b.count; ++k)
-            if (SegmentPairCross(a.points[m], a.points[m + 1], b.points[k], b.points[k + 1]))
-                return true;
-    return false;
-}
-
 // The slot that crosses the most others, by the tie rules; -1 when none
 // crosses any.
 int LineMostCrossing(const LineSlot* slots)
 {
-    int crossings[LineSlotsPerSection] = {};
-    for (int i = 0; i < LineSlotsPerSection; ++i)
-        for (int j = 0; j < LineSlotsPerSection; ++j)
-            if (j != i && slots[i].count >= 2 && slots[j].count >= 2 && LinesCross(slots[i], slots[j]))
-                crossings[i]++;
+    int crossings[LineSlotsPerSection];
+    LineCrossingCounts(slots, crossings);
     int pick = -1;
     for (int i = 0; i < LineSlotsPerSection; ++i) {
         if (crossings[i] == 0)

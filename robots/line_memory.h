@@ -71,6 +71,10 @@ void LineMemoryResetPicks();
 // Reads the file of skill 0..2 into the (empty) store; a file larger
 // than LineFileBytesMax is not read.
 void LineMemoryLoad(int skill);
+// crossings[i]: how many other slots of 2 points or more, slot i being
+// one too, have a segment that crosses one of slot i's by both
+// SegmentsCross tests.
+void LineCrossingCounts(const LineSlot* slots, int crossings[LineSlotsPerSection]);
 // Thins the first lap's sections that hold more than 43 lines.
 void LineMemoryPrune();
 int LineSlotExpectedTime(const LineSlot* slot);
