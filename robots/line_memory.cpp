@@ -65,32 +65,6 @@ int LinePointRead(DataFile* file, LinePoint* p)
     return DataFileScanf(file, " [ %f %f %f ] %f %f ", &p->x, &p->y, &p->z, &p->speed, &p->lean) == 5;
 }
 
-// The slot that crosses the most others, by the tie rules; -1 when none
-// crosses any.
-int LineMostCrossing(const LineSlot* slots)
-{
-    int crossings[LineSlotsPerSection];
-    LineCrossingCounts(slots, crossings);
-    int pick = -1;
-    for (int i = 0; i < LineSlotsPerSection; ++i) {
-        if (crossings[i] == 0)
-            continue;
-        if (pick < 0 || crossings[i] > crossings[pick]) {
-            pick = i;
-            continue;
-        }
-        if (crossings[i] < crossings[pick])
-            continue;
-        const LineSlot &a = slots[i], &p = slots[pick];
-        bool better = (a.runs > 0 && p.runs <= 0) ||
-                      (a.runs > 0 && p.runs > 0 && a.sumTime2 / a.runs < p.sumTime2 / p.runs) ||
-                      (a.runs <= 0 && p.runs <= 0 && a.learnTime2 < p.learnTime2);
-        if (better)
-            pick = i;
-    }
-    return pick;
-}
-
 void LineSlotWrite(DataFile* stream, const LineSlot& s)
 {
     DataFilePrintf(stream, "%d %d %d %d %d %d %d %d %d\n", s.count, s.learnTime, s.learnTime2, s.runs, s.bestTime,
@@ -234,12 +208,36 @@ void LineMemoryLoad(int skill)
     }
 }
 
+int LineCrossingPick(const LineSlot* slots, const int crossings[LineSlotsPerSection])
+{
+    int pick = -1;
+    for (int i = 0; i < LineSlotsPerSection; ++i) {
+        if (crossings[i] == 0)
+            continue;
+        if (pick < 0 || crossings[i] > crossings[pick]) {
+            pick = i;
+            continue;
+        }
+        if (crossings[i] < crossings[pick])
+            continue;
+        const LineSlot &a = slots[i], &p = slots[pick];
+        bool better = (a.runs > 0 && p.runs <= 0) ||
+                      (a.runs > 0 && p.runs > 0 && a.sumTime2 / a.runs < p.sumTime2 / p.runs) ||
+                      (a.runs <= 0 && p.runs <= 0 && a.learnTime2 < p.learnTime2);
+        if (better)
+            pick = i;
+    }
+    return pick;
+}
+
 void LineMemoryPrune()
 {
     for (int s = 0; s < (LineMemoryExists() ? TimingGates.firstLapGates : 0); ++s) {
         LineSlot* slots = LineSectionSlots(s);
         for (int n = LineSlotUsedCount(slots); n > 43; n -= 2) {
-            int crossing = LineMostCrossing(slots);
+            int crossings[LineSlotsPerSection];
+            LineCrossingCounts(slots, crossings);
+            int crossing = LineCrossingPick(slots, crossings);
             if (crossing >= 0)
                 LineSlotReset(&slots[crossing]);
             int worst = LineSlotPickWorst(s);

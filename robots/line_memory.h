@@ -75,6 +75,9 @@ void LineMemoryLoad(int skill);
 // one too, have a segment that crosses one of slot i's by both
 // SegmentsCross tests.
 void LineCrossingCounts(const LineSlot* slots, int crossings[LineSlotsPerSection]);
+// The slot that crosses the most others by those counts, by the tie
+// rules; -1 when none crosses any.
+int LineCrossingPick(const LineSlot* slots, const int crossings[LineSlotsPerSection]);
 // Thins the first lap's sections that hold more than 43 lines.
 void LineMemoryPrune();
 int LineSlotExpectedTime(const LineSlot* slot);

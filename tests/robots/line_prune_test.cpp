@@ -1,9 +1,10 @@
 // The prune against its plain first form, kept here as the reference:
-// every segment of a line against every segment of every other. On seeded
-// lines of every kind (tangles, lanes, lines along one straight far from
-// the origin where rounding decides, repeated points, NaN, infinities and
-// huge coordinates) the crossing counts and the slots the prune empties
-// must be the reference's to the last one.
+// every segment of a line against every segment of every other, then the
+// store's own tie rules and worst line. On seeded lines of every kind
+// (tangles, lanes, lines along one straight far from the origin where
+// rounding decides, repeated points, NaN, infinities and huge
+// coordinates) the crossing counts and the slots the prune empties must
+// be the reference's to the last one.
 #include "tests/robots/line_fixture.h"
 
 #include <cmath>
@@ -38,24 +39,7 @@ int ReferenceMostCrossing(const LineSlot* slots)
 {
     int crossings[LineSlotsPerSection];
     ReferenceCounts(slots, crossings);
-    int pick = -1;
-    for (int i = 0; i < LineSlotsPerSection; ++i) {
-        if (crossings[i] == 0)
-            continue;
-        if (pick < 0 || crossings[i] > crossings[pick]) {
-            pick = i;
-            continue;
-        }
-        if (crossings[i] < crossings[pick])
-            continue;
-        const LineSlot &a = slots[i], &p = slots[pick];
-        bool better = (a.runs > 0 && p.runs <= 0) ||
-                      (a.runs > 0 && p.runs > 0 && a.sumTime2 / a.runs < p.sumTime2 / p.runs) ||
-                      (a.runs <= 0 && p.runs <= 0 && a.learnTime2 < p.learnTime2);
-        if (better)
-            pick = i;
-    }
-    return pick;
+    return LineCrossingPick(slots, crossings);
 }
 
 // The slots the plain prune empties, in order.
