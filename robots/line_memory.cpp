@@ -100,7 +100,34 @@ int LineSectionIndex(int r)
     return first + (r - first) % normal;
 }
 
-int LineSlotRead(DataFile* file, LineSlot* slot, int* pointsLeft)
+LinePointTotals LinePointsHeld(int section)
+{
+    LinePointTotals totals{0, 0};
+    for (int s = 0; s < LineSectionCount(); ++s) {
+        const LineSlot* slots = LineSectionSlots(s);
+        for (int i = 0; i < LineSlotsPerSection; ++i) {
+            int64_t count = std::max(slots[i].count, 0);
+            totals.store += count;
+            if (s == section)
+                totals.section += count;
+        }
+    }
+    return totals;
+}
+
+LineBound LineBoundPassed(const LinePointTotals& held, int replaced, int count)
+{
+    int64_t change = (int64_t)count - std::max(replaced, 0);
+    if (count > LinePointsPerSlotMax)
+        return LineBoundSlot;
+    if (held.section + change > LinePointsPerSectionMax)
+        return LineBoundSection;
+    if (held.store + change > LinePointsPerFileMax)
+        return LineBoundFile;
+    return LineBoundNone;
+}
+
+int LineSlotRead(DataFile* file, LineSlot* slot, LinePointTotals* held)
 {
     LineSlot in{};
     int fields = DataFileScanf(file, " %d %d %d %d %d %d %d %d %d ", &in.count, &in.learnTime, &in.learnTime2,
@@ -109,17 +136,23 @@ int LineSlotRead(DataFile* file, LineSlot* slot, int* pointsLeft)
         return 0;
     // A count past a bound is taken as damage: it would allocate, and make
     // the prune work, without limit.
-    if (in.count > LinePointsPerSlotMax) {
+    int replaced = slot ? slot->count : 0;
+    switch (LineBoundPassed(slot ? *held : LinePointTotals{}, replaced, in.count)) {
+    case LineBoundNone:
+        break;
+    case LineBoundSlot:
         ConsolePrintf("Racing lines: a line of %d points, more than %d; the rest of the file is not read", in.count,
                       LinePointsPerSlotMax);
         return 0;
-    }
-    if (in.count > *pointsLeft) {
+    case LineBoundSection:
+        ConsolePrintf("Racing lines: more than %d points in a section; the rest of the file is not read",
+                      LinePointsPerSectionMax);
+        return 0;
+    case LineBoundFile:
         ConsolePrintf("Racing lines: more than %d points in the file; the rest of it is not read",
                       LinePointsPerFileMax);
         return 0;
     }
-    *pointsLeft -= in.count;
     if (!slot) {
         LinePoint scratch;
         for (int k = 0; k < in.count; ++k)
@@ -140,6 +173,9 @@ int LineSlotRead(DataFile* file, LineSlot* slot, int* pointsLeft)
     in.id = ++TimingGates.lines.idCounter;
     LineSlotNormalise(&in);
     *slot = in;
+    int64_t change = (int64_t)in.count - std::max(replaced, 0);
+    held->section += change;
+    held->store += change;
     return 1;
 }
 
@@ -191,7 +227,6 @@ void LineMemoryLoad(int skill)
     DataFileHolder file(DataFileOpenBounded(LineFileName(LineSkillFileNames[skill]).c_str(), LineFileBytesMax));
     if (!file)
         return;
-    int pointsLeft = LinePointsPerFileMax;
     int count = 0;
     if (DataFileScanf(file.get(), "ct03 %d ", &count) != 1 || count != sections)
         return;
@@ -200,8 +235,9 @@ void LineMemoryLoad(int skill)
         if (DataFileScanf(file.get(), " %d ", &n) != 1 || n < 0 || n > LineMaxCount)
             return;
         LineSlot* slots = LineSectionSlots(s);
+        LinePointTotals held = LinePointsHeld(s);
         for (int i = 0; i < n; ++i)
-            if (!LineSlotRead(file.get(), i < LineSlotsPerSection ? &slots[i] : nullptr, &pointsLeft))
+            if (!LineSlotRead(file.get(), i < LineSlotsPerSection ? &slots[i] : nullptr, &held))
                 return;
         if (DebugLevel != 0)
             VoskLog("%d: %d\n", s, n);

@@ -17,12 +17,18 @@ constexpr int32_t LineCostImpossible = 100000000;
 constexpr int LineNoPredecessor = 45;     // a back pointer with no line behind it
 constexpr int LineMaxCount = 100000;      // a section's slot count read from a file
 constexpr int LineFailurePenalty = 640;   // 5 s of ticks
-// What one file may hold, far above the game's own files (at most 71
-// points a slot and 1,961 a file): a slot is over eight minutes of
-// riding, and the file's total keeps the prune, which pairs the segments
-// of a crowded section, within about a second.
+// What the store, and so one file, may hold: far above the game's own
+// (at most 71 points a slot and 1,961 a file; a fully learnt default
+// track about 54,000), and kept by the recorder too, so that every file
+// the game writes reads back whole.
+// A slot: over eight minutes of riding a section.
 constexpr int LinePointsPerSlotMax = 2048;
-constexpr int LinePointsPerFileMax = 40000;
+// A section's slots: the prune pairs the segments of one section, and
+// this keeps its worst near 80 ms.
+constexpr int LinePointsPerSectionMax = 16384;
+// The store: about 4 MB of points, and the prune of a dozen sections at
+// the section bound about a second.
+constexpr int LinePointsPerFileMax = 200000;
 // 256 bytes a point: a point and a slot line of its own as wide as the
 // writer makes them, coordinates of five digits, take 171.
 constexpr int64_t LineFileBytesMax = (int64_t)LinePointsPerFileMax * 256;
@@ -53,12 +59,24 @@ inline int SegmentsCross(const float a[3], const float b[3], const float c[3], c
     return (sideC >= 0) != (sideD >= 0);
 }
 
-// One slot from the open file; a null slot reads and drops it.
-// *pointsLeft is what the file may still give and loses the slot's
-// points. 0 when the file stops converting, or gives a count below 0 or
-// past LinePointsPerSlotMax or *pointsLeft (said in the log): the caller
-// stops reading there.
-int LineSlotRead(DataFile* file, LineSlot* slot, int* pointsLeft);
+// The points held in a section's slots (0 outside the store) and in the
+// whole store.
+struct LinePointTotals {
+    int64_t section, store;
+};
+LinePointTotals LinePointsHeld(int section);
+// The bound a line of count points would take the store past in place of
+// a line of replaced points, held being the store's totals with that line
+// (a line the store drops is held nowhere: {}). The reader and the
+// recorder both keep to it.
+enum LineBound : int { LineBoundNone, LineBoundSlot, LineBoundSection, LineBoundFile };
+LineBound LineBoundPassed(const LinePointTotals& held, int replaced, int count);
+// One slot from the open file, in place of what it holds; a null slot
+// reads and drops it. *held: the totals of slot's section and store,
+// kept up to date. 0 when the file stops converting, or gives a count
+// below 0 or past a bound of LineBoundPassed (said in the log): the
+// caller stops reading there.
+int LineSlotRead(DataFile* file, LineSlot* slot, LinePointTotals* held);
 // Writes the store to "@" + track folder + "/" + name, only when learn is
 // set (--learn), through a temporary file renamed over the old one.
 void RacingLinesWrite(const char* name, int learn);

@@ -70,9 +70,10 @@ TEST_F(LineStoreTest, ReadNormalisesAndClampsStatistics)
         DataFileHolder file(DataFileOpen(FileOf(0).c_str(), "rb"));
         ASSERT_TRUE(file);
         LineSlot& slot = Slot(0, 0);
-        int pointsLeft = LinePointsPerFileMax;
-        ASSERT_EQ(LineSlotRead(file.get(), &slot, &pointsLeft), 1) << k.line;
-        EXPECT_EQ(pointsLeft, LinePointsPerFileMax - 1) << k.line;
+        LinePointTotals held{7, 9};
+        ASSERT_EQ(LineSlotRead(file.get(), &slot, &held), 1) << k.line;
+        EXPECT_EQ(held.section, 8) << k.line;
+        EXPECT_EQ(held.store, 10) << k.line;
         EXPECT_EQ(slot.runs, k.runs) << k.line;
         EXPECT_EQ(slot.sumTime, k.sumTime) << k.line;
         EXPECT_EQ(slot.sumTime2, k.sumTime2) << k.line;
@@ -163,12 +164,24 @@ TEST_F(LineStoreTest, HostileFilesStopWhereTheyStopConverting)
             text += "[0 0 0] 10 0\n";
         return text;
     };
-    // Full lines and one of the rest: the file's points to the last.
-    std::string fullFile;
-    for (int i = 0; i < LinePointsPerFileMax / LinePointsPerSlotMax; ++i)
-        fullFile += line(LinePointsPerSlotMax);
-    fullFile += line(LinePointsPerFileMax % LinePointsPerSlotMax);
-    int fullSlots = LinePointsPerFileMax / LinePointsPerSlotMax + 1;
+    // 45 lines in each of 17 sections, as the default track has them, the
+    // points spread evenly; the last line of lastPoints when given.
+    auto learnt = [&](int points, int lastPoints = -1) {
+        std::string text = "ct03 17\n";
+        for (int i = 0; i < 17 * LineSlotsPerSection; ++i) {
+            if (i % LineSlotsPerSection == 0)
+                text += "45\n";
+            int count = points / (17 * LineSlotsPerSection) + (i < points % (17 * LineSlotsPerSection));
+            text += line(i + 1 < 17 * LineSlotsPerSection || lastPoints < 0 ? count : lastPoints);
+        }
+        return text;
+    };
+    constexpr int LastLine = LinePointsPerFileMax / (17 * LineSlotsPerSection);
+    // Full lines to the section's bound.
+    std::string fullSection;
+    for (int i = 0; i < LinePointsPerSectionMax / LinePointsPerSlotMax; ++i)
+        fullSection += line(LinePointsPerSlotMax);
+    const int sectionLines = LinePointsPerSectionMax / LinePointsPerSlotMax;
     // Two sections of a line each, then spaces to the given size.
     auto spaced = [&](int64_t bytes) {
         std::string text = "ct03 2\n1\n" + slot + "1\n" + slot;
@@ -182,6 +195,8 @@ TEST_F(LineStoreTest, HostileFilesStopWhereTheyStopConverting)
         int used0, used1;
         bool gzip = false;
         std::string said = {};
+        int sections = 2;
+        int64_t points = -1;  // held after, when set
     } cases[] = {
         {"wrong word", "ct04 2\n1\n" + slot + "0\n", 0, 0},
         {"wrong section count", "ct03 3\n1\n" + slot + "0\n0\n", 0, 0},
@@ -197,16 +212,26 @@ TEST_F(LineStoreTest, HostileFilesStopWhereTheyStopConverting)
          false,
          "Racing lines: a line of " + std::to_string(LinePointsPerSlotMax + 1) + " points, more than " +
              std::to_string(LinePointsPerSlotMax) + "; the rest of the file is not read"},
-        {"the file past the points bound", "ct03 2\n" + std::to_string(fullSlots) + "\n" + fullFile + "1\n" + slot,
-         fullSlots, 0, false,
+        {"a section at the points bound",
+         "ct03 2\n" + std::to_string(sectionLines) + "\n" + fullSection + "1\n" + slot, sectionLines, 1},
+        {"a section past the points bound",
+         "ct03 2\n" + std::to_string(sectionLines + 1) + "\n" + fullSection + line(1) + "1\n" + slot, sectionLines,
+         0, false,
+         "Racing lines: more than " + std::to_string(LinePointsPerSectionMax) +
+             " points in a section; the rest of the file is not read"},
+        {"a fully learnt default track", learnt(17 * LineSlotsPerSection * 71), 45, 45, false, {}, 17,
+         17 * LineSlotsPerSection * 71},
+        {"the file at the points bound", learnt(LinePointsPerFileMax), 45, 45, false, {}, 17, LinePointsPerFileMax},
+        {"the file past the points bound", learnt(LinePointsPerFileMax, LastLine + 1), 45, 45, false,
          "Racing lines: more than " + std::to_string(LinePointsPerFileMax) +
-             " points in the file; the rest of it is not read"},
+             " points in the file; the rest of it is not read",
+         17, LinePointsPerFileMax - LastLine},
         {"gzip member unpacking past the bound", GzipBytes(spaced(LineFileBytesMax + 1)), 0, 0, true, tooLarge},
         {"gzip member unpacking to the bound", GzipBytes(spaced(LineFileBytesMax)), 1, 1, true},
         {"fifty slots", "ct03 2\n50\n" + fifty + "1\n" + slot, 45, 1},
     };
     for (const Case& k : cases) {
-        Make(1, 1);
+        Make(k.sections - 1, 1);
         std::filesystem::remove(FileOf(2));
         std::filesystem::remove(FileOf(2) + ".gz");
         if (k.gzip)
@@ -220,7 +245,10 @@ TEST_F(LineStoreTest, HostileFilesStopWhereTheyStopConverting)
         if (!k.said.empty()) {
             EXPECT_TRUE(console.Printed(k.said)) << k.what;
         }
-        for (int s = 0; s < 2; ++s)
+        if (k.points >= 0) {
+            EXPECT_EQ(LinePointsHeld(0).store, k.points) << k.what;
+        }
+        for (int s = 0; s < k.sections; ++s)
             for (int i = 0; i < LineSlotsPerSection; ++i) {
                 const LineSlot& a = Slot(s, i);
                 EXPECT_EQ(a.count > 0, a.points != nullptr) << k.what;
@@ -232,6 +260,49 @@ TEST_F(LineStoreTest, HostileFilesStopWhereTheyStopConverting)
     // slot is the file's.
     EXPECT_FLOAT_EQ(Slot(1, 0).points[1].z, -5);
     EXPECT_FLOAT_EQ(Slot(0, 44).points[0].x, 44);
+}
+
+// The bounds the reader and the recorder share: a line in place of one
+// slot, its points counted in place of the slot's, in the store's totals.
+TEST_F(LineStoreTest, ALinePastABoundIsRefusedInPlaceOfTheLineItReplaces)
+{
+    Make(12, 1);
+    // Section 0 one point past seven full lines; the store one point short
+    // of the file bound past twelve full sections.
+    std::vector<int> nearFull(7, LinePointsPerSlotMax);
+    nearFull.push_back(1);
+    const std::vector<int> shortOfFile = {LinePointsPerSlotMax,
+                                          LinePointsPerFileMax - 12 * LinePointsPerSectionMax - LinePointsPerSlotMax - 1};
+    const int shortLine = shortOfFile[1];
+    struct Case {
+        const char* what;
+        int fullSections;        // 0 .. n - 1 at the section bound
+        std::vector<int> after;  // the lines of the section after them
+        int section, slot, count;
+        LineBound passed;
+    } cases[] = {
+        {"a line at the slot bound", 0, {}, 0, 0, LinePointsPerSlotMax, LineBoundNone},
+        {"a line past it", 0, {}, 0, 0, LinePointsPerSlotMax + 1, LineBoundSlot},
+        {"the section to its bound in a free slot", 0, nearFull, 0, 8, LinePointsPerSlotMax - 1, LineBoundNone},
+        {"the section past it in a free slot", 0, nearFull, 0, 8, LinePointsPerSlotMax, LineBoundSection},
+        {"the section to its bound in place of a line", 0, nearFull, 0, 7, LinePointsPerSlotMax, LineBoundNone},
+        {"a full section, one more", 1, {}, 0, 8, 1, LineBoundSection},
+        {"a full section, a line replaced by one as long", 1, {}, 0, 3, LinePointsPerSlotMax, LineBoundNone},
+        {"the store to the file bound in a free slot", 12, shortOfFile, 12, 2, 1, LineBoundNone},
+        {"the store past it in a free slot", 12, shortOfFile, 12, 2, 2, LineBoundFile},
+        {"the store to it in place of a line", 12, shortOfFile, 12, 1, shortLine + 1, LineBoundNone},
+        {"the store past it in place of a line", 12, shortOfFile, 12, 1, shortLine + 2, LineBoundFile},
+    };
+    for (const Case& k : cases) {
+        LineMemoryClear();
+        for (int s = 0; s < k.fullSections; ++s)
+            for (int i = 0; i < LinePointsPerSectionMax / LinePointsPerSlotMax; ++i)
+                Points(Slot(s, i), std::vector<LinePoint>(LinePointsPerSlotMax));
+        for (size_t i = 0; i < k.after.size(); ++i)
+            Points(Slot(k.fullSections, (int)i), std::vector<LinePoint>((size_t)k.after[i]));
+        EXPECT_EQ(LineBoundPassed(LinePointsHeld(k.section), Slot(k.section, k.slot).count, k.count), k.passed)
+            << k.what;
+    }
 }
 
 TEST_F(LineStoreTest, ExpectedTimes)
