@@ -247,6 +247,13 @@ void LearnSection(Bike* bike, int g, int r)
             VoskLog("auto pilot: %d rejected (too slow)\n", s);
         return;
     }
+    // The store keeps to the bounds of the file it is written to, so the
+    // file reads back whole.
+    if (LineBoundPassed(LinePointsHeld(s), slot.count, count) != LineBoundNone) {
+        if (DebugLevel != 0)
+            VoskLog("auto pilot: %d rejected (too long)\n", s);
+        return;
+    }
     if (DebugLevel != 0) {
         float perRun = slot.runs > 0 ? Seconds(slot.sumTime / slot.runs) : 0.0f;
         float perRun2 = slot.runs > 0 ? Seconds(slot.sumTime2 / slot.runs) : 0.0f;

@@ -65,6 +65,40 @@ struct GateRide : PhysicsTest {
         const dReal* p = dBodyGetPosition(bike->bodies[FrontWheelBody]);
         BikeTranslate(bike.get(), x - (float)p[0], -(float)p[1], z - (float)p[2]);
     }
+    // Identical laps of the small track, 97 recordings each, ridden from
+    // tick 0 until the gate count reaches gates.
+    static constexpr int LapTicks = 97 * 32;
+    void RideLaps(int gates)
+    {
+        std::vector<LayoutPathPoint> path = FlatTrackLapPath(1);
+        const float lapLength = path.back().s;
+        auto frameAt = [&](int tick) {
+            float s = (float)(tick % LapTicks) * lapLength / LapTicks;
+            size_t k = 0;
+            while (k + 1 < path.size() && path[k + 1].s <= s)
+                k++;
+            const LayoutPathPoint& p = path[k];
+            PoseFrame(p.x + p.dirX * (s - p.s), FlatTrackHeight + 2, p.z + p.dirZ * (s - p.s),
+                      std::atan2(-p.dirX, -p.dirZ), lapLength / LapTicks * 128);
+        };
+        for (RaceClock.tick = 0; bike->gateCount < gates; RaceClock.tick++) {
+            ASSERT_LT(RaceClock.tick, (gates / 4 + 1) * LapTicks);
+            frameAt(RaceClock.tick);
+            RiderGateUpdate(bike.get());
+        }
+    }
+    // The auto pilot's lines of the log, after "auto pilot: "; the log is
+    // closed for good.
+    std::vector<std::string> AutoPilotLines()
+    {
+        std::vector<std::string> lines;
+        VoskLogClose();
+        std::istringstream in(ReadWholeFile(logName));
+        for (std::string line; std::getline(in, line);)
+            if (line.find("auto pilot: ") != std::string::npos)
+                lines.push_back(line.substr(line.find("auto pilot: ") + 12));
+        return lines;
+    }
     std::vector<int32_t> Log()
     {
         std::vector<int32_t> log;
@@ -166,36 +200,13 @@ TEST_F(GateRide, ThreeLapsTeachEachSectionOnceAndTheFileKeepsThem)
     RunOptions.learn = 1;
     DebugLevel = 1;
 
-    std::vector<LayoutPathPoint> path = FlatTrackLapPath(1);
-    const float lapLength = path.back().s;
-    constexpr int LapTicks = 97 * 32;
-    auto frameAt = [&](int tick) {
-        float s = (float)(tick % LapTicks) * lapLength / LapTicks;
-        size_t k = 0;
-        while (k + 1 < path.size() && path[k + 1].s <= s)
-            k++;
-        const LayoutPathPoint& p = path[k];
-        PoseFrame(p.x + p.dirX * (s - p.s), FlatTrackHeight + 2, p.z + p.dirZ * (s - p.s), std::atan2(-p.dirX, -p.dirZ),
-                  lapLength / LapTicks * 128);
-    };
-    for (RaceClock.tick = 0; bike->gateCount < 12; RaceClock.tick++) {
-        ASSERT_LT(RaceClock.tick, 4 * LapTicks);
-        frameAt(RaceClock.tick);
-        RiderGateUpdate(bike.get());
-    }
+    RideLaps(12);
     // Entries 4 .. 11 of the lap sequence came a lap apart.
     std::vector<int32_t> log = Log();
     for (int e = 4; e < 12; ++e)
         EXPECT_EQ(log[(size_t)e] - log[(size_t)e - 4], LapTicks) << e;
 
-    std::vector<std::string> lines;
-    {
-        VoskLogClose();
-        std::istringstream in(ReadWholeFile(logName));
-        for (std::string line; std::getline(in, line);)
-            if (line.find("auto pilot: ") != std::string::npos)
-                lines.push_back(line.substr(line.find("auto pilot: ") + 12));
-    }
+    std::vector<std::string> lines = AutoPilotLines();
     // The first lap teaches sections 0 to 3 (one gate late each), the
     // second the normal lap's; the third lap's are the second's again.
     ASSERT_EQ(lines.size(), 11u);
@@ -236,6 +247,52 @@ TEST_F(GateRide, ThreeLapsTeachEachSectionOnceAndTheFileKeepsThem)
         EXPECT_EQ(LineSectionSlots(s)[generated[s] + 1].count, 0) << s;
         free(b.points);
     }
+}
+
+// Section 0 filled towards its bound, the first lap's run offered to it:
+// learnt while the section stays within the bound, else refused, and the
+// file written after reads back whole.
+TEST_F(GateRide, ARunTakingItsSectionPastTheBoundIsNotLearnt)
+{
+    TimingGatesRead("@testflat/timing_gates");
+    RunOptions.learn = 1;
+    DebugLevel = 1;
+    RideLaps(2);
+    int run = 0;
+    for (int i = 0; i < LineSlotsPerSection; ++i)
+        run = std::max(run, LineSectionSlots(0)[i].count);
+    ASSERT_GT(run, 1);
+    struct Case {
+        int room;  // points the section may still take
+        const char* said;
+    } cases[] = {{run, "evicting 0 "}, {run - 1, "0 rejected (too long)"}};
+    for (const Case& k : cases) {
+        TimingGatesRead("@testflat/timing_gates");
+        BikeSetGateCount(bike.get(), 0);
+        for (DynArray& recording : bike->recordings)
+            recording.count = 0;
+        bike->spoiledBits = 0;
+        for (int i = 0, left = LinePointsPerSectionMax - k.room; left > 0; ++i, left -= LinePointsPerSlotMax) {
+            LineSlot& slot = LineSectionSlots(0)[i];
+            slot.count = std::min(left, LinePointsPerSlotMax);
+            slot.points = (LinePoint*)MustCalloc((size_t)slot.count, sizeof(LinePoint));
+            slot.learnTime = slot.learnTime2 = 1;
+        }
+        int64_t held = LinePointsHeld(0).section;
+        RideLaps(2);
+        EXPECT_EQ(LinePointsHeld(0).section, k.room == run ? LinePointsPerSectionMax : held) << k.room;
+        LineLoadedSkill = 0;
+        LineMemorySave(RunOptions.learn);
+        int64_t store = LinePointsHeld(0).store;
+        LineMemoryClear();
+        LineMemoryLoad(0);
+        EXPECT_EQ(LinePointsHeld(0).store, store) << k.room;
+    }
+    // The log: the first ride's line, then the cases'.
+    std::vector<std::string> lines = AutoPilotLines();
+    ASSERT_EQ(lines.size(), 1 + std::size(cases));
+    for (size_t c = 0; c < std::size(cases); ++c)
+        EXPECT_EQ(lines[c + 1].rfind(cases[c].said, 0), 0u) << lines[c + 1];
 }
 
 // A robot on a straight path along x = 0 through gates 20 ft apart, the
