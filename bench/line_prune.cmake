@@ -1,2 +1,1 @@
 trelmo_bench(bench_line_prune SOURCES line_prune_bench.cpp DEPS trelmo_robots)
-add_dependencies(bench_line_prune trelmo_data)

@@ -1,10 +1,13 @@
-// The racing lines of "ravorireve" at the bounds: the prune of a first-lap
-// section holding the most points a file may give, 45 lines of 888, laid
-// out three ways (on one straight, every box test failing; all at one
-// spot; 45 wavy lanes side by side), none crossing another, so every pair
-// of lines is tested in full; and the load of that many points as the
-// writer writes them, and padded with spaces to the byte bound. Counter
-// "left": the lines the prune leaves.
+// The racing lines at the bounds, in a store of 13 first-lap sections (the
+// most the file bound fills) and 4 normal-lap ones: the prune of one
+// section holding the most points a section may, 45 lines of 364; the
+// prune of the most points a file may give, spread over the first lap's
+// sections, each at the section bound but the last; both laid out three
+// ways (on one straight, every box test failing; all at one spot; 45 wavy
+// lanes side by side), none crossing another, so every pair of lines is
+// tested in full; and the load of the file's points as the writer writes
+// them, and padded with spaces to the byte bound. Counter "left": the
+// lines the prune leaves.
 #include "bench/bench_folder.h"
 #include "common/data_names.h"
 #include "common/memory.h"
@@ -25,24 +28,30 @@
 
 namespace {
 
-constexpr int PointsPerLine = LinePointsPerFileMax / LineSlotsPerSection;
-char Folder[] = "ravorireve";
+constexpr int FirstLapSections = LinePointsPerFileMax / LinePointsPerSectionMax + 1;
+constexpr int NormalLapSections = 4;
+constexpr int PointsPerLine = LinePointsPerSectionMax / LineSlotsPerSection;
+char Folder[] = "linebench";
 
 enum Layout : int { OneStraight, OneSpot, Lanes };
 
-// The default track's store from the archive beside the program, its
-// files written to and read from a fresh per-user folder; 0 without it.
-bool StoreReady()
+// The store made by hand, its files written to and read from a fresh
+// per-user folder.
+void StoreMake()
 {
     static BenchFolder user;
-    static bool ready = [] {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        DataNamesReset();
-        TrackName.folder = Folder;
-        TimingGatesRead("@ravorireve/timing_gates");
-        return LineMemoryExists() && TimingGates.firstLapGates > 0;
-    }();
-    return ready;
+    setenv("XDG_DATA_HOME", user.path.c_str(), 1);
+    DataNamesReset();
+    TrackName.folder = Folder;
+    TimingGatesFree();
+    TimingGatesBlock& g = TimingGates;
+    int sections = FirstLapSections + NormalLapSections;
+    g.firstLapCount = g.firstLapGates = FirstLapSections;
+    g.normalLapCount = g.normalLapGates = NormalLapSections;
+    g.lines.slots = (LineSlot*)MustCalloc((size_t)sections * LineSlotsPerSection, sizeof(LineSlot));
+    g.lines.chosenIds = (int32_t*)MustCalloc((size_t)sections * LineSkillCount, sizeof(int32_t));
+    for (int i = 0; i < sections * LineSlotsPerSection; ++i)
+        LineSlotReset(&g.lines.slots[i]);
 }
 
 LinePoint PointOf(Layout layout, int line, int k)
@@ -61,55 +70,70 @@ LinePoint PointOf(Layout layout, int line, int k)
             55.125f, 0.0625f};
 }
 
-// Section 0 full: 45 lines of the layout, the later ones a little slower.
-void StoreFill(Layout layout)
+// Section s full: 45 lines of the layout of points each, the later ones a
+// little slower.
+void SectionFill(int s, Layout layout, int points)
 {
-    LineMemoryClear();
-    LineSlot* slots = LineSectionSlots(0);
+    LineSlot* slots = LineSectionSlots(s);
     for (int i = 0; i < LineSlotsPerSection; ++i) {
         LineSlot& slot = slots[i];
-        slot.points = (LinePoint*)MustMalloc(sizeof(LinePoint) * PointsPerLine);
-        for (int k = 0; k < PointsPerLine; ++k)
+        slot.points = (LinePoint*)MustMalloc(sizeof(LinePoint) * (size_t)points);
+        for (int k = 0; k < points; ++k)
             slot.points[k] = PointOf(layout, i, k);
-        slot.count = PointsPerLine;
+        slot.count = points;
         slot.learnTime = 2000 + i;
         slot.learnTime2 = 4000 + i;
     }
 }
 
-int UsedInSection0()
+// Section 0 at the section bound, or the first lap's sections filled in
+// turn until the file bound.
+void StoreFill(Layout layout, bool wholeFile)
+{
+    LineMemoryClear();
+    int left = wholeFile ? LinePointsPerFileMax : LineSlotsPerSection * PointsPerLine;
+    for (int s = 0; s < FirstLapSections && left >= LineSlotsPerSection; ++s) {
+        int points = std::min(PointsPerLine, left / LineSlotsPerSection);
+        SectionFill(s, layout, points);
+        left -= points * LineSlotsPerSection;
+    }
+}
+
+int UsedInStore()
 {
     int used = 0;
-    for (int i = 0; i < LineSlotsPerSection; ++i)
-        used += LineSectionSlots(0)[i].count > 0;
+    for (int s = 0; s < FirstLapSections; ++s)
+        for (int i = 0; i < LineSlotsPerSection; ++i)
+            used += LineSectionSlots(s)[i].count > 0;
     return used;
 }
 
-void BenchPrune(benchmark::State& state)
+void BenchPrune(benchmark::State& state, bool wholeFile)
 {
-    if (!StoreReady()) {
-        state.SkipWithError("no store for ravorireve");
-        return;
-    }
+    StoreMake();
     for (auto _ : state) {
         state.PauseTiming();
-        StoreFill((Layout)state.range(0));
+        StoreFill((Layout)state.range(0), wholeFile);
         state.ResumeTiming();
         LineMemoryPrune();
     }
-    state.counters["left"] = UsedInSection0();
+    state.counters["left"] = UsedInStore();
 }
+
+void BenchPruneSection(benchmark::State& state) { BenchPrune(state, false); }
+void BenchPruneFile(benchmark::State& state) { BenchPrune(state, true); }
 
 std::string ExpertFile()
 {
-    return std::string(getenv("XDG_DATA_HOME")) + "/Trelmo/ravorireve/" + LineSkillFileNames[2];
+    return std::string(getenv("XDG_DATA_HOME")) + "/Trelmo/" + Folder + "/" + LineSkillFileNames[2];
 }
 
-// The store of one straight written by the game's writer; padded, every
-// line break followed by spaces until the file all but reaches the bound.
+// The file-bound store of one straight written by the game's writer;
+// padded, every line break followed by spaces until the file all but
+// reaches the bound.
 void FileWrite(bool padded)
 {
-    StoreFill(OneStraight);
+    StoreFill(OneStraight, true);
     RacingLinesWrite(LineSkillFileNames[2], 1);
     if (!padded)
         return;
@@ -130,22 +154,24 @@ void FileWrite(bool padded)
 
 void BenchLoad(benchmark::State& state)
 {
-    if (!StoreReady()) {
-        state.SkipWithError("no store for ravorireve");
-        return;
-    }
+    StoreMake();
     FileWrite(state.range(0) != 0);
     state.counters["bytes"] = (double)std::filesystem::file_size(ExpertFile());
     for (auto _ : state) {
         LineMemoryClear();
         LineMemoryLoad(2);
     }
-    state.counters["points"] = UsedInSection0() * (double)PointsPerLine;
+    state.counters["points"] = (double)LinePointsHeld(0).store;
 }
 
 } // namespace
 
-BENCHMARK(BenchPrune)->ArgName("layout")->DenseRange(OneStraight, Lanes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BenchPruneSection)
+    ->ArgName("layout")
+    ->DenseRange(OneStraight, Lanes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BenchPruneFile)->ArgName("layout")->DenseRange(OneStraight, Lanes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BenchLoad)->ArgName("padded")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
