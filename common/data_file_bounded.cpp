@@ -48,19 +48,21 @@ int64_t StreamBytes(DataFile* stream, int64_t bound)
 
 } // namespace
 
-DataFile* DataFileOpenBounded(const char* nameOrPath, int64_t bound)
+DataFile* DataFileOpenBounded(const char* nameOrPath, int64_t bound, int64_t* bytes)
 {
     if (!nameOrPath)
         return nullptr;
     DataFileHolder stream(OpenRegular(nameOrPath));
     if (!stream)
         return nullptr;
-    int64_t bytes = StreamBytes(stream.get(), bound);
-    if (bytes > bound) {
+    int64_t size = StreamBytes(stream.get(), bound);
+    if (size > bound) {
         stream.reset();
         ConsolePrintf("'%.900s' is larger than %lld bytes", nameOrPath, (long long)bound);
         return nullptr;
     }
+    if (bytes)
+        *bytes = size;
     if (!stream->gzip)
         return stream.release();
     // Measuring decoded the whole member; a fresh stream starts it again.

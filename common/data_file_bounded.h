@@ -10,5 +10,6 @@ struct DataFile;
 // Opens nameOrPath for reading like DataFileOpen, but a plain path must be
 // a regular file, and a stream holding more than bound bytes (decoded
 // bytes for gzip) is closed with "'name' is larger than N bytes" on the
-// console. Null when nothing opens or the file is too large.
-DataFile* DataFileOpenBounded(const char* nameOrPath, int64_t bound);
+// console. Null when nothing opens or the file is too large. *bytes (when
+// given) gets the stream's size, as measured for the bound.
+DataFile* DataFileOpenBounded(const char* nameOrPath, int64_t bound, int64_t* bytes = nullptr);

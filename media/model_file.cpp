@@ -278,19 +278,11 @@ ModelPart* ModelReadFrom(DataFile* file, const char* name, ModelBudget* chain)
     return part;
 }
 
-// Bytes of the stream, read to its end.
-int64_t ModelStreamBytes(DataFile* file)
-{
-    unsigned char scratch[16384];
-    while (DataFileRead(file, scratch, (int)sizeof scratch) > 0) {
-    }
-    return DataFileTell(file);
-}
-
 ModelPart* ModelReadWithin(const char* name, ModelBudget* chain)
 {
     int64_t bound = chain ? std::min(ModelFileBytesMax, chain->bytes) : ModelFileBytesMax;
-    DataFileHolder file(bound > 0 ? DataFileOpenBounded(name, bound) : nullptr);
+    int64_t bytes = 0;
+    DataFileHolder file(bound > 0 ? DataFileOpenBounded(name, bound, &bytes) : nullptr);
     if (!file) {
         if (bound < ModelFileBytesMax) {
             // Measuring the file may have cost what was left.
@@ -302,7 +294,7 @@ ModelPart* ModelReadWithin(const char* name, ModelBudget* chain)
     }
     ModelPart* model = ModelReadFrom(file.get(), name, chain);
     if (chain)
-        chain->bytes -= ModelStreamBytes(file.get());
+        chain->bytes -= bytes;
     return model;
 }
 
