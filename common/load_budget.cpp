@@ -1,0 +1,50 @@
+#include "common/load_budget.h"
+
+#include "common/console.h"
+
+#include <atomic>
+
+// Each bound is at least 20 times what the game's own data needs at its
+// peak and admits at least one file at that kind's own bound.
+const LoadBudgetRow LoadBudgetRows[LoadBudgetKindCount] = {
+    {"image", "bytes", int64_t(256) << 20, int64_t(4) << 20},
+    {"model vertex", "vertices", int64_t(1) << 20, 2618},
+    {"model triangle", "triangles", int64_t(1) << 21, 5000},
+    {"sound sample", "bytes", int64_t(64) << 20, 48 << 10},
+    {"decal area", "square feet", int64_t(1) << 30, 1 << 20},
+};
+
+namespace {
+
+std::atomic<int64_t> LoadBudgetUsage[LoadBudgetKindCount];
+
+} // namespace
+
+int LoadBudgetFits(LoadBudgetKind kind, int64_t amount)
+{
+    return amount >= 0 && amount <= LoadBudgetRows[kind].bound - LoadBudgetUsage[kind].load();
+}
+
+int LoadBudgetCharge(LoadBudgetKind kind, int64_t amount, const char* fileName)
+{
+    const LoadBudgetRow& row = LoadBudgetRows[kind];
+    int64_t used = LoadBudgetUsage[kind].load();
+    do {
+        if (amount < 0 || amount > row.bound - used) {
+            ConsolePrintf("'%.900s' would take the %s budget past %lld %s; not loaded", fileName ? fileName : "?",
+                          row.name, (long long)row.bound, row.unit);
+            return 0;
+        }
+    } while (!LoadBudgetUsage[kind].compare_exchange_weak(used, used + amount));
+    return 1;
+}
+
+void LoadBudgetRelease(LoadBudgetKind kind, int64_t amount) { LoadBudgetUsage[kind] -= amount; }
+
+int64_t LoadBudgetUsed(LoadBudgetKind kind) { return LoadBudgetUsage[kind].load(); }
+
+void LoadBudgetReset()
+{
+    for (auto& used : LoadBudgetUsage)
+        used = 0;
+}
