@@ -15,6 +15,9 @@ struct DataFile;
 constexpr int ImageSideMax = 16384;
 constexpr int64_t ImagePixelsMax = int64_t(1) << 27;
 int ImageSizeValid(int64_t width, int64_t height);
+// The bytes an image file may hold (decoded bytes for gzip), whatever its
+// format: room for any image within the pixel bounds.
+constexpr int64_t ImageFileBytesMax = int64_t(128) << 20;
 // The frames of one "ANIM1" animation together hold no more pixels than one
 // image may, thousands of times what the game's own use: 8 frames of
 // 4096 x 4096, or 1024 of 512 x 256.
