@@ -12,15 +12,17 @@ void FailedFilesRenew(FailedFiles* failed, int generation)
 
 } // namespace
 
-int FailedFilesHas(FailedFiles* failed, const DataFileId& id, int generation)
+const FailedFile* FailedFilesFind(FailedFiles* failed, const DataFileId& id, int generation)
 {
     FailedFilesRenew(failed, generation);
     auto found = failed->files.find(id);
-    return found != failed->files.end() && DataFileIdUnchanged(found->second, id);
+    if (found == failed->files.end() || !DataFileIdUnchanged(found->second.id, id))
+        return nullptr;
+    return &found->second;
 }
 
-void FailedFilesAdd(FailedFiles* failed, const DataFileId& id, int generation)
+void FailedFilesAdd(FailedFiles* failed, const DataFileId& id, int generation, const char* message)
 {
     FailedFilesRenew(failed, generation);
-    failed->files.insert_or_assign(id, id);
+    failed->files.insert_or_assign(id, FailedFile{id, message ? message : ""});
 }

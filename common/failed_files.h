@@ -10,14 +10,25 @@
 
 #include "common/data_file_id.h"
 
+#include <string>
 #include <unordered_map>
 
+struct FailedFile {
+    DataFileId id;        // as it was when it failed
+    std::string message;  // what its reader said, to say again
+};
+
 struct FailedFiles {
-    std::unordered_map<DataFileId, DataFileId, DataFileIdHash, DataFileIdEqual> files;
+    std::unordered_map<DataFileId, FailedFile, DataFileIdHash, DataFileIdEqual> files;
     int generation;  // of the cache when the files failed
 };
 
-// 1 when id is a file that failed in this generation and has not changed.
-int FailedFilesHas(FailedFiles* failed, const DataFileId& id, int generation);
-// Remembers the file as failed, as it is now.
-void FailedFilesAdd(FailedFiles* failed, const DataFileId& id, int generation);
+// The record of id when it failed in this generation and has not changed
+// since, else null.
+const FailedFile* FailedFilesFind(FailedFiles* failed, const DataFileId& id, int generation);
+inline int FailedFilesHas(FailedFiles* failed, const DataFileId& id, int generation)
+{
+    return FailedFilesFind(failed, id, generation) != nullptr;
+}
+// Remembers the file as failed, as it is now, with what its reader said.
+void FailedFilesAdd(FailedFiles* failed, const DataFileId& id, int generation, const char* message = "");

@@ -45,8 +45,10 @@ TEST(FailedFiles, SameUnchangedFileOnlyAndForgottenByANewGeneration)
     FailedFiles failed{};
     DataFileId id = IdOf("@bad.png");
     EXPECT_FALSE(FailedFilesHas(&failed, id, 1));
-    FailedFilesAdd(&failed, id, 1);
-    EXPECT_TRUE(FailedFilesHas(&failed, IdOf("@./bad.png"), 1));
+    FailedFilesAdd(&failed, id, 1, "Can't read bad.png");
+    const FailedFile* known = FailedFilesFind(&failed, IdOf("@./bad.png"), 1);
+    ASSERT_NE(known, nullptr);
+    EXPECT_EQ(known->message, "Can't read bad.png");
     EXPECT_FALSE(FailedFilesHas(&failed, id, 2));  // a new track load
     FailedFilesAdd(&failed, id, 2);
 
