@@ -80,9 +80,9 @@ int PnmBinaryRead(DataFile* file, uint8_t* out, int64_t samples, int maxval)
     return 1;
 }
 
-// A sample that is no number reads as -1. 0 when the data ends before the
-// last sample, as a short binary image does.
-int PnmTextRead(DataFile* file, uint8_t* out, int64_t samples, int maxval)
+// A sample that is no number reads as -1, as does every one past the end
+// of the data.
+void PnmTextRead(DataFile* file, uint8_t* out, int64_t samples, int maxval)
 {
     const uint8_t unreadable = (uint8_t)(-255 / maxval);
     int32_t stuckTell = -1;
@@ -90,27 +90,24 @@ int PnmTextRead(DataFile* file, uint8_t* out, int64_t samples, int maxval)
     for (int64_t i = 0; i < samples; i++) {
         int value;
         int got = ScanCommented(file, &value);
-        if (got < 0)
-            return 0;
         if (got == 1) {
             out[i] = (uint8_t)((int64_t)value * 255 / maxval);
             stuckTell = -1;
             continue;
         }
-        out[i] = unreadable;
-        // A failed scan that leaves the stream as the one before it did
-        // leaves every later one failing there too: the rest read as -1
-        // at once rather than one scan each.
+        // The end of the data, or a failed scan that leaves the stream as
+        // the one before it did, leaves every later scan failing too: the
+        // rest read as -1 at once rather than one scan each.
         int next = DataFilePeekc(file);
         int32_t tell = DataFileTell(file);
-        if (next >= 0 && tell == stuckTell && next == stuckByte) {
+        if (got < 0 || (next >= 0 && tell == stuckTell && next == stuckByte)) {
             memset(out + i, unreadable, (size_t)(samples - i));
-            return 1;
+            return;
         }
+        out[i] = unreadable;
         stuckTell = tell;
         stuckByte = next;
     }
-    return 1;
 }
 
 } // namespace
@@ -128,8 +125,8 @@ int PpmRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int
     if (binary) {
         if (!PnmBinaryRead(file, buffer.get(), samples, header.maxval))
             return ReadFailed("Can't read PPM pixels: the file is too short");
-    } else if (!PnmTextRead(file, buffer.get(), samples, header.maxval)) {
-        return ReadFailed("Can't read PPM pixels: the file is too short");
+    } else {
+        PnmTextRead(file, buffer.get(), samples, header.maxval);
     }
     MipChainBuildRgb(buffer.get(), header.width, header.height);
     *pixels = buffer.release();
@@ -154,8 +151,8 @@ int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height)
     if (binary) {
         if (!PnmBinaryRead(file, buffer.get(), samples, header.maxval))
             return ReadFailed("Can't read PGM pixels: the file is too short");
-    } else if (!PnmTextRead(file, buffer.get(), samples, header.maxval)) {
-        return ReadFailed("Can't read PGM pixels: the file is too short");
+    } else {
+        PnmTextRead(file, buffer.get(), samples, header.maxval);
     }
     *pixels = buffer.release();
     *width = header.width;

@@ -213,6 +213,38 @@ TEST(ImagePnm, PgmForms)
     EXPECT_EQ(text.chain, (std::vector<uint8_t>{255, 85}));
 }
 
+// Text data that ends early reads on: every sample past the end is one
+// that cannot be scanned, the low byte of -255 / maxval.
+TEST(ImagePnm, TextSamplesPastTheEndReadAsUnscannable)
+{
+    const struct {
+        std::string bytes;
+        bool pgm;
+        int width, height;
+        std::vector<uint8_t> first;  // then `rest` to the end of the base level
+        uint8_t rest;
+    } cases[] = {
+        {"P3\n2 2\n255\n1 2 3 4 5 6 7 8 9 10 11\n", false, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 255},
+        {"P3 4 4 255\n", false, 4, 4, {}, 255},
+        {"P3 2 1 255\n1 2 3\n# 4 5 6\n", false, 2, 1, {1, 2, 3}, 255},
+        {"P3 1 1 15 15\n", false, 1, 1, {255}, (uint8_t)(-255 / 15)},
+        {"P3 1024 1024 255\n", false, 1024, 1024, {}, 255},
+        {"P2 4 4 255\n", true, 4, 4, {}, 255},
+        {"P2 3 1 255 1 2 #", true, 3, 1, {1, 2}, 255},
+        {"P2 1024 1024 255\n", true, 1024, 1024, {}, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Image image = c.pgm ? ReadPgmText(c.bytes) : ReadRgbText(c.bytes);
+        ASSERT_TRUE(image.ok);
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        std::vector<uint8_t> base = c.first;
+        base.resize((size_t)c.width * c.height * (c.pgm ? 1 : 3), c.rest);
+        EXPECT_TRUE(std::equal(base.begin(), base.end(), image.chain.begin()));
+    }
+}
+
 // Bad headers and short data fail with their texts, never read on.
 TEST(ImagePnm, BadFilesFailWithTheirTexts)
 {
@@ -233,13 +265,6 @@ TEST(ImagePnm, BadFilesFailWithTheirTexts)
         {"P6 4 4 255\nabc", false, "Can't read PPM pixels: the file is too short"},
         {"P6 2 1 65535\nabcdefghij", false, "Can't read PPM pixels: the file is too short"},
         {"P5 4 4 255\nabc", true, "Can't read PGM pixels: the file is too short"},
-        // Text data that ends early fails as binary data does, at its end.
-        {"P3 4 4 255\n", false, "Can't read PPM pixels: the file is too short"},
-        {"P3 2 1 255\n1 2 3\n# 4 5 6\n", false, "Can't read PPM pixels: the file is too short"},
-        {"P3 16384 8192 255\n", false, "Can't read PPM pixels: the file is too short"},
-        {"P2 4 4 255\n", true, "Can't read PGM pixels: the file is too short"},
-        {"P2 3 1 255 1 2 #", true, "Can't read PGM pixels: the file is too short"},
-        {"P2 16384 8192 255\n", true, "Can't read PGM pixels: the file is too short"},
         {"P5 4 4 0\nabc", true, "Can't get PGM dimensions"},
         {"P7 1 1 255\n", true, "Can't parse PGM header"},
         {"P6 1 1 255\n", true, "Can't parse PGM header"},

@@ -139,11 +139,9 @@ TEST(TerrainFiles, RefusedFilesLeaveTheRecordUnloaded)
         {"shading.ppm", "", {"Terrain texture rendering with TexSubImage", "Can't open '@tr/shading.ppm'"}},
         {"shading.ppm", "P6\n2 x\n", {"Terrain texture rendering with TexSubImage", "Error reading shading"}},
         {"shading.ppm", bigShading, {"Terrain texture rendering with TexSubImage", "Bad shading dimensions (258x257)"}},
-        {"shading.ppm", "P3 257 257 255\n", {"Terrain texture rendering with TexSubImage", "Error reading shading"}},
         {"texturelist", "", {"Terrain texture rendering with TexSubImage", "Can't open '@tr/texturelist'"}},
         {"tilemap", "", {"Terrain texture rendering with TexSubImage", "Can't open '@tr/tilemap'"}},
         {"shadows.pgm", "P5\n1", {"Terrain texture rendering with TexSubImage", "Error reading shadows"}},
-        {"shadows.pgm", "P2 257 257 255\n0 1 2", {"Terrain texture rendering with TexSubImage", "Error reading shadows"}},
         {"shadows.pgm", "P5\n2 2\n255\nabcd", {"Terrain texture rendering with TexSubImage"}},
     };
     for (const Case& c : cases) {
@@ -161,6 +159,25 @@ TEST(TerrainFiles, RefusedFilesLeaveTheRecordUnloaded)
         EXPECT_EQ(t->heights, nullptr);
         EXPECT_EQ(t->method, 0);
     }
+}
+
+// Text images that end early read on with their samples past the end at
+// 255: full shading, halved from "shading.ppm", and no shadow.
+TEST(TerrainFiles, TextShadingAndShadowsEndingEarlyLoad)
+{
+    TrackFolder track;
+    WriteSmallTrack(track);
+    track.Write("shading.ppm", "P3 257 257 255\n");
+    track.Write("shadows.pgm", "P2 257 257 255\n0 1 2");
+    Terrain* t = ActiveTerrain;
+    ASSERT_EQ(TerrainLoad(t, "@tr", 1), 1);
+    EXPECT_EQ(t->shading[0], 127);
+    EXPECT_EQ(t->shading[Side * Side * 3 - 1], 127);
+    EXPECT_EQ(t->shadows[0], 255);
+    EXPECT_EQ(t->shadows[2], 253);
+    EXPECT_EQ(t->shadows[3], 0);
+    EXPECT_EQ(t->shadows[Side * Side - 1], 0);
+    TerrainFree(t);
 }
 
 TEST(TerrainFiles, ShadowsAndDecalsAreRead)
