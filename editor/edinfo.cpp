@@ -73,7 +73,9 @@ void GradientRecord(const char* p, bool* accepting)
         return;
     GradientAdd();
     Gradient* g = GradientSelected();
-    g->count = 0;
+    // Room only for the points the file gives: a gradient costs about as
+    // much as its line.
+    GradientFree(g);
     g->start[0] = v[0], g->start[1] = v[1];
     g->end[0] = v[2], g->end[1] = v[3];
     *accepting = true;
@@ -116,13 +118,7 @@ void EdinfoRead(const char* dataName)
     bool accepting = false;
     while (DataFileGets(stream.get(), line, sizeof line)) {
         const char* p = SkipSpace(line);
-        const char* numbers = AfterKeyword(p, "add_gradient");
-        if (numbers && Editor.gradients.count >= EdinfoGradientMax) {
-            ConsolePrintf("Warning: 'edinfo' holds more than %d gradients; the rest is not read",
-                          (int)EdinfoGradientMax);
-            break;
-        }
-        if (numbers)
+        if (const char* numbers = AfterKeyword(p, "add_gradient"))
             GradientRecord(numbers, &accepting);
         else if (const char* point = AfterKeyword(p, "add_point"); point && accepting)
             PointRecord(point);

@@ -68,10 +68,6 @@ void GradientPlacementRelease();
 void GradientPlacementDrag(const float cursor[2]);
 void GradientEditDrag(const float cursor[2]);
 
-// Gradients one "edinfo" may give: the shipped track has two, and each
-// costs some two hundred bytes against a line of twenty.
-constexpr int32_t EdinfoGradientMax = 4096;
-
 // "edinfo": read at open into the editor's gradients (the last selected);
 // written on Save through a replacing write, 1 when the file was replaced.
 void EdinfoRead(const char* dataName);

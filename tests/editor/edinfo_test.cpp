@@ -112,35 +112,25 @@ TEST_F(EditorTest, EdinfoReaderSkipsWhatIsNotARecord)
     EXPECT_EQ(Editor.gradients.count, 0);
 }
 
-// What a file may make the editor hold: a gzip member that unpacks past an
-// edinfo's bytes is refused whole, gradients past their count end the read;
-// a file at both bounds reads whole.
-TEST_F(EditorTest, EdinfoPastItsBounds)
+// A gzip member that unpacks past an edinfo's bytes is refused whole; one
+// at the bound reads.
+TEST_F(EditorTest, EdinfoPastItsBound)
 {
     const std::string gradient = "add_gradient 0 0 1 0\n";
-    std::string atCount;
-    for (int i = 0; i < EdinfoGradientMax; ++i)
-        atCount += gradient;
-    const std::string point = "add_point 0 0.5 2\n";
     const size_t bytes = (size_t)TrackFileBytesMax("edinfo");
     struct Case {
-        const char* file;
         std::string bytes;
         int gradients;
         const char* said;  // null: nothing
     };
     const Case cases[] = {
-        {"edinfo.gz", GzipBytes(gradient + std::string(bytes + 1 - gradient.size(), ' ')), 0,
-         "is larger than 67108864 bytes"},
-        {"edinfo.gz", GzipBytes(gradient + std::string(bytes - gradient.size(), ' ')), 1, nullptr},
-        {"edinfo", atCount + gradient + point, EdinfoGradientMax,
-         "Warning: 'edinfo' holds more than 4096 gradients; the rest is not read"},
-        {"edinfo", atCount + point, EdinfoGradientMax, nullptr},
+        {GzipBytes(gradient + std::string(bytes + 1 - gradient.size(), ' ')), 0, "is larger than 67108864 bytes"},
+        {GzipBytes(gradient + std::string(bytes - gradient.size(), ' ')), 1, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file + std::to_string(c.bytes.size()));
+        SCOPED_TRACE(c.bytes.size());
         TempDir dir;
-        WriteWholeFile(dir / c.file, c.bytes);
+        WriteWholeFile(dir / "edinfo.gz", c.bytes);
         EditorClose();
         EditorOpen(nullptr, t);
         ConsoleClear();
@@ -148,8 +138,27 @@ TEST_F(EditorTest, EdinfoPastItsBounds)
         EXPECT_EQ(Editor.gradients.count, c.gradients);
         EXPECT_EQ(ConsoleLinesWith(c.said ? c.said : "edinfo"), c.said ? 1 : 0);
     }
-    // The last gradient within the count keeps its point.
-    EXPECT_EQ(Rows(Editor.gradients.items[EdinfoGradientMax - 1]), (std::vector<ProfileRow>{{0.5f, 2, L}}));
+}
+
+// Nothing limits the gradients: as many as the editor made read back,
+// each with its profile.
+TEST_F(EditorTest, EdinfoOfManyGradientsReadsBackWhole)
+{
+    constexpr int Made = 4097;
+    for (int i = 0; i < Made; ++i)
+        GradientAdd();
+    GradientNew(1, 2, 3, 4, {{0, 5, C}, {2, 6, L}});
+    TempDir dir;
+    ASSERT_EQ(EdinfoWriteFolder(dir.path.c_str()), 1);
+    EditorClose();
+    EditorOpen(nullptr, t);
+    ConsoleClear();
+    EdinfoRead((dir / "edinfo").c_str());
+    ASSERT_EQ(Editor.gradients.count, Made + 1);
+    EXPECT_EQ(ConsoleLinesWith("edinfo"), 0);
+    EXPECT_EQ(Rows(Editor.gradients.items[Made - 1]), (std::vector<ProfileRow>{{0, 0, L}, {50, 0, L}}));
+    EXPECT_EQ(Rows(Editor.gradients.items[Made]), (std::vector<ProfileRow>{{0, 5, C}, {2, 6, L}}));
+    EXPECT_EQ(Editor.selectedGradient, Made);
 }
 
 // The track's "edinfo" is read at open and written into the per-user

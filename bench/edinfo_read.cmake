@@ -1,0 +1,1 @@
+trelmo_bench(bench_edinfo_read SOURCES edinfo_read_bench.cpp DEPS trelmo_editor)
