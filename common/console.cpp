@@ -10,6 +10,7 @@
 #include <cstring>
 
 ConsoleRingState ConsoleRing;
+void (*ConsoleEcho)(const char* text);
 
 void ConsolePrint(const char* text)
 {
@@ -25,6 +26,8 @@ void ConsolePrint(const char* text)
     if (ConsoleRing.shownCount < ConsoleShownMax)
         ConsoleRing.shownCount++;
     ConsoleRing.hideTime = GameClock + 2.0;
+    if (ConsoleEcho)
+        ConsoleEcho(text);
 }
 
 void ConsolePrintf(const char* format, ...)

@@ -16,5 +16,8 @@ extern ConsoleRingState ConsoleRing;
 // One message: to the log (a newline added when missing) and into the ring.
 void ConsolePrint(const char* text);
 void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// While set, also called with every message: a cache keeps what a reader
+// said when it failed, to say it again when the same file is asked for.
+extern void (*ConsoleEcho)(const char* text);
 // Empties every line (start-up does this before the first message shows).
 void ConsoleClear();

@@ -341,7 +341,7 @@ void RaceStart(const int32_t* lineup, int playDemo, int recordDemo, int32_t time
         DemoRecordOpen();
     RoostPoolReset();
     LineMemoryResetPicks();
-    ConsolePrintf("%d MB texture memory used\n", TextureTable.byteCounter >> 20);
+    ConsolePrintf("%d MB texture memory used\n", (int)(TextureTable.byteCounter >> 20));
     TexturesPurge();
     ModelPurge();
 

@@ -2,16 +2,33 @@
 // show; the upload is in texture_gl.cpp.
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/failed_files.h"
 #include "common/memory.h"
 #include "media/image.h"
 #include "media/texture.h"
+#include "media/texture_index.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+
+// A PNG that frames name, read once for every frame of every animation
+// that names it while any of them is kept.
+struct AnimationFrameFile {
+    DataFileId id;         // as it was read
+    AnimationFrame frame;  // the pixels and their charge
+    int users;
+};
 
 namespace {
+
+// A file changed since it was read is read again; the old pixels stay
+// with the frames using them, out of the map.
+std::unordered_map<DataFileId, AnimationFrameFile*, DataFileIdHash, DataFileIdEqual> FrameFiles;
+// Stamped from TextureTable, as the textures' are.
+FailedFiles FrameFailures;
 
 // Far above anything an animation needs, low enough that a damaged header
 // cannot ask for absurd memory.
@@ -38,16 +55,94 @@ int FramesFit(int frameCount, int width, int height)
     return 0;
 }
 
+// The frame file a new PNG name reaches, read and charged, else null
+// after what stops the reading (*refused 1 when that is the budget). A PNG
+// past the animation's budget or the image budget is refused from its
+// header, before its pixels are decoded.
+AnimationFrameFile* FrameFileRead(const char* name, const DataFileId& id, int frameCount, int* refused)
+{
+    int width, height;
+    int64_t reserved = 0;
+    if (PngReadSize(name, &width, &height)) {
+        if (!FramesFit(frameCount, width, height))
+            return nullptr;
+        reserved = TextureChainBytes(width, height, 3);
+        if (!TextureBudgetCharge(reserved, name)) {
+            *refused = 1;
+            return nullptr;
+        }
+    }
+    AnimationFrame frame = {};
+    ReadTranscript transcript;
+    ReadTranscriptBegin(&transcript);
+    int read = PngRead(name, &frame.pixels, &frame.width, &frame.height, &frame.channels, nullptr);
+    std::string said = ReadTranscriptEnd(&transcript);
+    TextureBudgetRelease(reserved);
+    if (!read) {
+        FailedFilesAdd(&FrameFailures, id, TextureTable.generation, said.c_str());
+        ConsolePrintf("Can't read %.900s", name);
+        return nullptr;
+    }
+    frame.bytes = TextureChainBytes(frame.width, frame.height, frame.channels);
+    if (!TextureBudgetCharge(frame.bytes, name)) {
+        free(frame.pixels);
+        *refused = 1;
+        return nullptr;
+    }
+    TextureTable.byteCounter += frame.bytes;
+    auto* shared = (AnimationFrameFile*)MustCalloc(1, sizeof(AnimationFrameFile));
+    *shared = AnimationFrameFile{id, frame, 0};
+    shared->frame.file = shared;
+    FrameFiles.insert_or_assign(id, shared);
+    return shared;
+}
+
+// The pixels of the frame file name reaches, shared, else 0 after the
+// message that stops the reading.
+int FrameFileUse(const char* name, int frameCount, AnimationFrame* frame, int* refused)
+{
+    DataFileId id;
+    if (!DataFileIdOfName(name, &id)) {
+        ConsolePrintf("Can't read %.900s", name);
+        return 0;
+    }
+    auto found = FrameFiles.find(id);
+    AnimationFrameFile* shared = nullptr;
+    if (found != FrameFiles.end() && DataFileIdUnchanged(found->second->id, id))
+        shared = found->second;
+    if (!shared) {
+        if (const FailedFile* failed = FailedFilesFind(&FrameFailures, id, TextureTable.generation)) {
+            ReadTranscriptSay(failed->message);
+            ConsolePrintf("Can't read %.900s", name);
+            return 0;
+        }
+        shared = FrameFileRead(name, id, frameCount, refused);
+        if (!shared)
+            return 0;
+    }
+    shared->users++;
+    *frame = shared->frame;
+    frame->bytes = 0;
+    return 1;
+}
+
 // 1 with the frame's pixels, 0 after the message that stops the reading.
-// A PNG past the budget is refused from its header, before its pixels are
-// decoded.
-int FrameRead(DataFile* file, int index, int frameCount, AnimationFrame* frame)
+int FrameRead(DataFile* file, const char* fileName, int index, int frameCount, AnimationFrame* frame, int* refused)
 {
     char token[16] = "";
     DataFileScanf(file, "%15s", token);
     if (strcmp(token, "R7") == 0) {
         if (PredImageRead(token, file, &frame->pixels, &frame->width, &frame->height, 4)) {
             frame->channels = 4;
+            int64_t bytes = TextureChainBytes(frame->width, frame->height, 4);
+            if (!TextureBudgetCharge(bytes, fileName)) {
+                free(frame->pixels);
+                frame->pixels = nullptr;
+                *refused = 1;
+                return 0;
+            }
+            frame->bytes = bytes;
+            TextureTable.byteCounter += bytes;
             return 1;
         }
     } else if (strcmp(token, "PNG") == 0) {
@@ -56,15 +151,7 @@ int FrameRead(DataFile* file, int index, int frameCount, AnimationFrame* frame)
             ConsolePrint("EOF while reading .seq");
             return 0;
         }
-        char* name = Trim(line);
-        int width, height;
-        if (PngReadSize(name, &width, &height) && !FramesFit(frameCount, width, height))
-            return 0;
-        if (!PngRead(name, &frame->pixels, &frame->width, &frame->height, &frame->channels, nullptr)) {
-            ConsolePrintf("Can't read %.900s", name);
-            return 0;
-        }
-        return 1;
+        return FrameFileUse(Trim(line), frameCount, frame, refused);
     }
     ConsolePrintf("Error reading .seq frame %d", index);
     return 0;
@@ -76,13 +163,29 @@ void AnimationFree(AnimatedTexture* animation)
 {
     if (!animation)
         return;
-    for (int i = 0; i < animation->frameCount; i++)
-        free(animation->frames[i].pixels);
+    for (int i = 0; i < animation->frameCount; i++) {
+        AnimationFrame* frame = &animation->frames[i];
+        AnimationFrameFile* shared = frame->file;
+        if (!shared) {
+            free(frame->pixels);
+            TextureBudgetRelease(frame->bytes);
+        } else if (--shared->users == 0) {
+            free(shared->frame.pixels);
+            TextureBudgetRelease(shared->frame.bytes);
+            auto found = FrameFiles.find(shared->id);
+            if (found != FrameFiles.end() && found->second == shared)
+                FrameFiles.erase(found);
+            free(shared);
+        }
+    }
     free(animation);
 }
 
-AnimatedTexture* AnimationRead(DataFile* file)
+AnimatedTexture* AnimationRead(DataFile* file, const char* name, int* refused)
 {
+    int refusedHere = 0;
+    refused = refused ? refused : &refusedHere;
+    *refused = 0;
     int stepCount, frameCount, duration, loop;
     if (DataFileScanf(file, "%d %d %d %d", &stepCount, &frameCount, &duration, &loop) != 4)
         return nullptr;
@@ -114,7 +217,7 @@ AnimatedTexture* AnimationRead(DataFile* file)
     }
     for (int i = 0; i < frameCount; i++) {
         AnimationFrame* frame = &animation->frames[i];
-        if (!FrameRead(file, i, frameCount, frame)) {
+        if (!FrameRead(file, name, i, frameCount, frame, refused)) {
             AnimationFree(animation);
             return nullptr;
         }

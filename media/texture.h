@@ -22,9 +22,10 @@ enum TextureFlags : int {
 struct TextureEntry {
     TextureId texture;
     int generation;
-    int bytes;
+    int64_t bytes;      // counted for it: its texture and the frames it read
+    int64_t charge;     // of the image budget: its texture's bytes
     char* optionsText;  // PNG only; owned
-    const char* name;   // the requested name without "!", in the same block
+    const char* name;   // the name first requested without "!", in the same block
 };
 
 struct ImageEntry {
@@ -33,15 +34,19 @@ struct ImageEntry {
     int channels;  // always 4
     uint8_t* pixels;
     int generation;
-    int bytes;
+    int64_t bytes;     // the whole chain, counted and charged
     const char* name;  // without "!", in the same block
 };
+
+struct AnimationFrameFile;
 
 struct AnimationFrame {
     int width;
     int height;
     int channels;  // 3 or 4
     uint8_t* pixels;
+    AnimationFrameFile* file;  // a PNG's pixels shared by every frame naming it, or null (its own)
+    int64_t bytes;             // charged for pixels of its own
 };
 
 struct AnimatedTexture {
@@ -60,7 +65,7 @@ struct AnimatedTexture {
 struct TextureTableState {
     DynArray textures;    // TextureEntry*, creation order
     DynArray animations;  // AnimatedTexture*, creation order
-    int byteCounter;
+    int64_t byteCounter;  // bytes of every image the caches hold for this load
     int generation;
     int created;
 };
@@ -86,11 +91,16 @@ TextureId TextureCreateNumbered(const char* text, int width, int height, const u
                                 const uint8_t foreground[3]);
 
 // A file name or data name, optionally with a leading "!" (full
-// resolution); cached by the name without "!". A file that is there but
-// does not read fails again at once, for that key (ignoring case), until
-// the generation changes; so does an image's for ImageLoad.
+// resolution); cached by the name without "!" and by the file it reaches,
+// so every spelling of one file ("@x", "@./x", "@X") shares one entry. A
+// file that is there but does not read fails again at once, saying again
+// what its read said, while it is the same unchanged file in the same
+// generation; changed, it is read again. What an entry holds is charged
+// to the image budget (common/load_budget.h); a file past it fails, after
+// the budget's line, and is read again when asked for again.
 TextureId TextureLoad(const char* name);
-// 1 with an RGBA image owned by ImageTable.
+// 1 with an RGBA image owned by ImageTable; cached, remembered and charged
+// as by TextureLoad.
 int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height);
 const char* TextureName(TextureId texture);
 const char* TextureInfoText(TextureId texture);
@@ -105,7 +115,8 @@ int TextureNameIsAcceptable(const char* name);
 void AnimationsUpdate(int time);
 void AnimationStart(TextureId texture, int time);
 void AnimationStop(TextureId texture);
-// Frees textures, images and animations of old generations.
+// Frees textures, images and animations of old generations and gives
+// their charges back.
 void TexturesPurge();
 
 // The rules behind the above, without GL.
@@ -131,9 +142,13 @@ uint8_t* ImageReduceDetail(uint8_t* pixels, int* width, int* height, int channel
 uint8_t* NumberPlatePixels(const char* text, int width, int height, const uint8_t background[3],
                            const uint8_t foreground[3]);
 
-// "ANIM1" after its token: the animation with every frame read (texture 0),
-// or null after the message the reading stopped with.
-AnimatedTexture* AnimationRead(DataFile* file);
+// "ANIM1" after its token in the file name: the animation with every
+// frame read (texture 0) and charged, or null after the message the
+// reading stopped with; *refused (when given) becomes 1 when that was the
+// image budget, which says nothing against the file. Frames naming one PNG
+// file, in any animation, share its pixels, read once.
+AnimatedTexture* AnimationRead(DataFile* file, const char* name, int* refused = nullptr);
+// Frees the frames, giving their charges back.
 void AnimationFree(AnimatedTexture* animation);
 // The frame index shown at time, or -1 when nothing changes (t < 0).
 int AnimationFrameAt(const AnimatedTexture* animation, int time);

@@ -1,37 +1,40 @@
-// Textures and CPU images cached by file name, stamped with generations
-// and purged when a new race no longer asks for them.
+// Textures and CPU images cached by the file their names reach, stamped
+// with generations, charged to the image budget and purged when a new race
+// no longer asks for them.
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
+#include "common/failed_files.h"
+#include "common/load_budget.h"
 #include "common/memory.h"
-#include "media/failed_names.h"
 #include "media/gl_caps.h"
 #include "media/image.h"
 #include "media/texture.h"
+#include "media/texture_index.h"
 #include "media/texture_values.h"
+#include "platform/vosk_window.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include <string>
+#include <unordered_set>
 
 ImageTableState ImageTable;
 
 namespace {
 
 // Stamped from TextureTable, as the entries are.
-FailedNames TextureFailures;
-FailedNames ImageFailures;
+TextureIndex TextureFiles;
+TextureIndex ImageFiles;
+FailedFiles TextureFailures;
+FailedFiles ImageFailures;
+// The generation whose load has already freed what older loads held.
+int PurgedEarlyGeneration;
 
 int IsPowerOfTwo(int x) { return x > 0 && (x & (x - 1)) == 0; }
 
 template <typename Entry> Entry* EntryAt(const DynArray& list, int i) { return *(Entry**)DynArrayAt(&list, i); }
-
-template <typename Entry> void EntryRemove(DynArray* list, int i)
-{
-    Entry** entries = (Entry**)list->data;
-    memmove(entries + i, entries + i + 1, sizeof(Entry*) * (size_t)(list->count - i - 1));
-    list->count--;
-}
 
 // A block holding the record and its name behind it.
 template <typename Entry> Entry* EntryMake(const char* key)
@@ -63,30 +66,54 @@ const char* KeyOf(const char* name, int* detailLevels)
     return name;
 }
 
-// The first entry named key exactly or ignoring case, in creation order.
-template <typename Entry> Entry* EntryFind(const DynArray& list, const char* key)
-{
-    for (int i = 0; i < list.count; i++) {
-        Entry* entry = EntryAt<Entry>(list, i);
-        if (strcmp(entry->name, key) == 0)
-            return entry;
-        if (strcasecmp(entry->name, key) == 0) {
-            ConsolePrintf("Warning: case mismatch on '%.900s'", key);
-            return entry;
-        }
-    }
-    return nullptr;
-}
-
 int OldGeneration(int generation) { return generation != 0 && generation != TextureTable.generation; }
 
-DataFile* OpenOrReport(const char* key)
+// An entry asked for again by this load counts for it again.
+template <typename Entry> Entry* Restamp(Entry* entry)
 {
-    DataFile* file = DataFileOpen(key, "rb");
-    if (!file && DebugLevel != 0)
-        ConsolePrintf("Can't open texture \"%.900s\"", key);
-    return file;
+    if (OldGeneration(entry->generation)) {
+        TextureTable.byteCounter += entry->bytes;
+        entry->generation = TextureTable.generation;
+    }
+    return entry;
 }
+
+// The entry of this name or of the file it reaches (the name becoming
+// another spelling of it), else null with *id the file's identity; *id is
+// left unset and *missing 1 when nothing opens.
+template <typename Entry> Entry* EntryFind(TextureIndex* index, const char* key, DataFileId* id, int* missing)
+{
+    *missing = 0;
+    if (void* found = TextureIndexFindName(index, key))
+        return Restamp((Entry*)found);
+    if (!DataFileIdOfName(key, id)) {
+        *missing = 1;
+        if (DebugLevel != 0)
+            ConsolePrintf("Can't open texture \"%.900s\"", key);
+        return nullptr;
+    }
+    Entry* same = (Entry*)TextureIndexFindFile(index, *id);
+    if (same) {
+        TextureIndexAddName(index, key, same);
+        Restamp(same);
+    }
+    return same;
+}
+
+// 1 when the file failed before as it is now, after saying again what its
+// read said.
+int FailedBefore(FailedFiles* failed, const DataFileId& id)
+{
+    const FailedFile* known = FailedFilesFind(failed, id, TextureTable.generation);
+    if (!known)
+        return 0;
+    ReadTranscriptSay(known->message);
+    return 1;
+}
+
+// How a read ended: made, refused for the file's sake (remembered), or not
+// made for another reason (no GL context, the budget), which is not.
+enum class Read { Made, BadFile, NotMade };
 
 // The predictive and PPM forms behind a token already read.
 int ReadTokenImage(const char* token, DataFile* file, uint8_t** pixels, int* width, int* height, int* channels)
@@ -102,19 +129,113 @@ int ReadTokenImage(const char* token, DataFile* file, uint8_t** pixels, int* wid
     return 0;
 }
 
-// *read becomes 1 when the frames read, whether or not the texture is made.
-TextureId AnimationTexture(DataFile* file, int wrapFlags, int* read)
+struct Pixels {
+    uint8_t* pixels;
+    int width, height, channels;
+    char* options;  // PNG only, when asked for
+};
+
+// The PNG's decoded chain held against the budget while it is decoded, so
+// a file the budget cannot hold is refused from its header alone.
+Read PngReadCharged(const char* key, Pixels* read, char** options)
 {
-    AnimatedTexture* animation = AnimationRead(file);
-    if (!animation)
-        return 0;
-    *read = 1;
-    const AnimationFrame& frame = animation->frames[animation->frameShown];
-    animation->texture = TextureCreate(frame.pixels, frame.width, frame.height, frame.channels, wrapFlags);
-    TextureId texture = animation->texture;
-    if (!texture || !ListAppend(&TextureTable.animations, &animation))
-        AnimationFree(animation);
-    return texture;
+    int width, height;
+    int64_t reserved = 0;
+    if (PngReadSize(key, &width, &height)) {
+        reserved = TextureChainBytes(width, height, 3);
+        if (!TextureBudgetCharge(reserved, key))
+            return Read::NotMade;
+    }
+    int ok = PngRead(key, &read->pixels, &read->width, &read->height, &read->channels, options);
+    TextureBudgetRelease(reserved);
+    return ok ? Read::Made : Read::BadFile;
+}
+
+struct TextureMade {
+    TextureId texture;
+    int64_t textureBytes;  // counted for the texture alone
+    AnimatedTexture* animation;
+    char* options;
+    int width, height;
+};
+
+// detailLevels -1: as the pixels are, no resampling (animation frames).
+void Upload(TextureMade* made, const Pixels& read, int detailLevels, int flags)
+{
+    int64_t before = TextureTable.byteCounter;
+    made->texture = detailLevels < 0 ? TextureCreate(read.pixels, read.width, read.height, read.channels, flags)
+                                     : TextureCreateDetail(read.pixels, read.width, read.height, read.channels,
+                                                           detailLevels, flags);
+    made->textureBytes = TextureTable.byteCounter - before;
+    made->width = read.width;
+    made->height = read.height;
+}
+
+Read AnimationMake(DataFile* file, const char* key, int wrapFlags, TextureMade* made)
+{
+    int refused = 0;
+    made->animation = AnimationRead(file, key, &refused);
+    if (!made->animation)
+        return refused ? Read::NotMade : Read::BadFile;
+    const AnimationFrame& frame = made->animation->frames[made->animation->frameShown];
+    Upload(made, Pixels{frame.pixels, frame.width, frame.height, frame.channels, nullptr}, -1, wrapFlags);
+    made->animation->texture = made->texture;
+    return made->texture ? Read::Made : Read::NotMade;
+}
+
+Read TextureRead(const char* key, int detailLevels, TextureMade* made)
+{
+    DataFileHolder file(DataFileOpenBounded(key, ImageFileBytesMax));
+    char token[16];
+    if (!file || DataFileScanf(file.get(), "%15s", token) != 1)
+        return Read::BadFile;
+    int wrapFlags = TextureWrapFlags(key);
+    Pixels read = {};
+    if (ReadTokenImage(token, file.get(), &read.pixels, &read.width, &read.height, &read.channels)) {
+        Upload(made, read, detailLevels, wrapFlags);
+        free(read.pixels);
+        return made->texture ? Read::Made : Read::NotMade;
+    }
+    if (strcmp(token, "ANIM1") == 0) {
+        Read animated = AnimationMake(file.get(), key, wrapFlags, made);
+        if (animated != Read::BadFile)
+            return animated;
+    }
+    file.reset();  // before PngRead opens it again
+    Read png = PngReadCharged(key, &read, &made->options);
+    if (png != Read::Made)
+        return png;
+    int flags = wrapFlags | (strstr(made->options, "[compress]") ? TextureCompress : 0);
+    if (TextureCompressPolicy == 0)
+        flags &= ~TextureCompress;
+    else if (TextureCompressPolicy == 2)
+        flags |= TextureCompress;
+    Upload(made, read, detailLevels, flags);
+    free(read.pixels);
+    return made->texture ? Read::Made : Read::NotMade;
+}
+
+Read ImageRead(const char* key, Pixels* read)
+{
+    DataFileHolder file(DataFileOpenBounded(key, ImageFileBytesMax));
+    char token[16];
+    if (file && DataFileScanf(file.get(), "%15s", token) == 1 &&
+        ReadTokenImage(token, file.get(), &read->pixels, &read->width, &read->height, &read->channels))
+        return Read::Made;
+    if (!file)
+        return Read::BadFile;
+    file.reset();  // before PngRead opens it again
+    return PngReadCharged(key, read, nullptr);
+}
+
+// A read that says nothing against the file leaves nothing behind.
+void Unmade(TextureMade* made, int64_t counterBefore)
+{
+    if (made->texture)
+        glDeleteTextures(1, &made->texture);
+    AnimationFree(made->animation);
+    free(made->options);
+    TextureTable.byteCounter = counterBefore;
 }
 
 void TablesCreate()
@@ -126,6 +247,39 @@ void TablesCreate()
     TextureTable.created = 1;
 }
 
+// Frees each entry gone says, from the last to the first, keeping the order
+// of the rest.
+template <typename Entry, typename Gone> void ListPurge(DynArray* list, Gone gone)
+{
+    Entry** entries = (Entry**)list->data;
+    int kept = list->count;
+    for (int i = list->count - 1; i >= 0; i--) {
+        if (gone(entries[i], i)) {
+            entries[i] = nullptr;
+            kept--;
+        }
+    }
+    std::stable_partition(entries, entries + list->count, [](Entry* entry) { return entry != nullptr; });
+    list->count = kept;
+}
+
+void ImagesPurge()
+{
+    if (!ImageTable.created)
+        return;
+    TextureIndexDrop(&ImageFiles, [](void* entry) { return OldGeneration(((ImageEntry*)entry)->generation); });
+    ListPurge<ImageEntry>(&ImageTable.images, [](ImageEntry* entry, int) {
+        if (!OldGeneration(entry->generation))
+            return false;
+        if (DebugLevel != 0)
+            ConsolePrintf("deleting image %.900s", entry->name);
+        TextureBudgetRelease(entry->bytes);
+        free(entry->pixels);
+        free(entry);
+        return true;
+    });
+}
+
 } // namespace
 
 TextureId TextureLoad(const char* name)
@@ -133,76 +287,48 @@ TextureId TextureLoad(const char* name)
     if (!name)
         return 0;
     TablesCreate();
-    int detailLevels;
+    int detailLevels, missing;
     const char* key = KeyOf(name, &detailLevels);
-    if (TextureEntry* found = EntryFind<TextureEntry>(TextureTable.textures, key)) {
-        if (OldGeneration(found->generation)) {
-            TextureTable.byteCounter += found->bytes;
-            found->generation = TextureTable.generation;
-        }
+    DataFileId id;
+    if (TextureEntry* found = EntryFind<TextureEntry>(&TextureFiles, key, &id, &missing))
         return found->texture;
-    }
-    if (FailedNamesHas(&TextureFailures, key, TextureTable.generation, 1))
+    if (missing || FailedBefore(&TextureFailures, id))
         return 0;
 
-    int bytesBefore = TextureTable.byteCounter;
-    DataFileHolder file(OpenOrReport(key));
-    if (!file)
+    int64_t counterBefore = TextureTable.byteCounter;
+    TextureMade made = {};
+    ReadTranscript transcript;
+    ReadTranscriptBegin(&transcript);
+    Read read = TextureRead(key, detailLevels, &made);
+    std::string said = ReadTranscriptEnd(&transcript);
+    if (read == Read::BadFile)
+        FailedFilesAdd(&TextureFailures, id, TextureTable.generation, said.c_str());
+    if (read == Read::Made && !TextureBudgetCharge(made.textureBytes, key))
+        read = Read::NotMade;
+    if (read != Read::Made) {
+        Unmade(&made, counterBefore);
         return 0;
-    char token[16];
-    if (DataFileScanf(file.get(), "%15s", token) != 1) {
-        FailedNamesAdd(&TextureFailures, key, TextureTable.generation);
-        return 0;
     }
-    int wrapFlags = TextureWrapFlags(key);
-    TextureId texture = 0;
-    // Pixels that read but made no texture (no GL context, a driver's
-    // refusal) say nothing against the file, so it is not remembered.
-    int animated = 0, read = 0, width = 0, height = 0;
-    uint8_t* pixels = nullptr;
-    int channels = 0;
-    if (ReadTokenImage(token, file.get(), &pixels, &width, &height, &channels)) {
-        read = 1;
-        texture = TextureCreateDetail(pixels, width, height, channels, detailLevels, wrapFlags);
-        free(pixels);
-    } else if (strcmp(token, "ANIM1") == 0) {
-        texture = AnimationTexture(file.get(), wrapFlags, &read);
-        animated = texture != 0;
-    }
-    file.reset();  // before PngRead opens it again
-
-    char* options = nullptr;
-    if (!texture) {
-        if (!PngRead(key, &pixels, &width, &height, &channels, &options)) {
-            if (!read)
-                FailedNamesAdd(&TextureFailures, key, TextureTable.generation);
-            return 0;
-        }
-        int flags = wrapFlags | (strstr(options, "[compress]") ? TextureCompress : 0);
-        if (TextureCompressPolicy == 0)
-            flags &= ~TextureCompress;
-        else if (TextureCompressPolicy == 2)
-            flags |= TextureCompress;
-        texture = TextureCreateDetail(pixels, width, height, channels, detailLevels, flags);
-        free(pixels);
-        if (!texture) {
-            free(options);
-            return 0;
-        }
-    }
-    if (!animated && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)))
+    if (!made.animation && (!IsPowerOfTwo(made.width) || !IsPowerOfTwo(made.height)))
         ConsolePrintf("Warning: Non power of 2 texture '%.950s'", key);
 
     TextureEntry* entry = EntryMake<TextureEntry>(key);
-    entry->texture = texture;
+    entry->texture = made.texture;
     entry->generation = TextureTable.generation;
-    entry->bytes = TextureTable.byteCounter - bytesBefore;
-    entry->optionsText = options;
+    entry->bytes = TextureTable.byteCounter - counterBefore;
+    entry->charge = made.textureBytes;
+    entry->optionsText = made.options;
+    // Without an entry the texture is the caller's, and so is its charge.
     if (!ListAppend(&TextureTable.textures, &entry)) {
-        free(options);
+        TextureBudgetRelease(entry->charge);
+        free(made.options);
         free(entry);
+    } else {
+        TextureIndexAdd(&TextureFiles, key, id, entry);
     }
-    return texture;
+    if (made.animation && !ListAppend(&TextureTable.animations, &made.animation))
+        AnimationFree(made.animation);
+    return made.texture;
 }
 
 int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height)
@@ -213,48 +339,55 @@ int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height)
         DynArrayCreate(&ImageTable.images, sizeof(ImageEntry*));
         ImageTable.created = 1;
     }
-    int detailLevels;
+    int detailLevels, missing;
     const char* key = KeyOf(name, &detailLevels);
-    if (ImageEntry* found = EntryFind<ImageEntry>(ImageTable.images, key)) {
-        if (OldGeneration(found->generation))
-            found->generation = TextureTable.generation;
+    DataFileId id;
+    if (ImageEntry* found = EntryFind<ImageEntry>(&ImageFiles, key, &id, &missing)) {
         *pixels = found->pixels;
         *width = found->width;
         *height = found->height;
         return 1;
     }
-    if (FailedNamesHas(&ImageFailures, key, TextureTable.generation, 1))
+    if (missing || FailedBefore(&ImageFailures, id))
         return 0;
 
-    DataFileHolder file(OpenOrReport(key));
-    if (!file)
+    Pixels read = {};
+    ReadTranscript transcript;
+    ReadTranscriptBegin(&transcript);
+    Read result = ImageRead(key, &read);
+    std::string said = ReadTranscriptEnd(&transcript);
+    if (result == Read::BadFile)
+        FailedFilesAdd(&ImageFailures, id, TextureTable.generation, said.c_str());
+    if (result != Read::Made)
         return 0;
-    uint8_t* read = nullptr;
-    int w = 0, h = 0, channels = 0;
-    char token[16];
-    int ok = DataFileScanf(file.get(), "%15s", token) == 1 && ReadTokenImage(token, file.get(), &read, &w, &h, &channels);
-    file.reset();  // before PngRead opens it again
-    if (!ok && !PngRead(key, &read, &w, &h, &channels, nullptr)) {
-        FailedNamesAdd(&ImageFailures, key, TextureTable.generation);
-        return 0;
+    int w = read.width, h = read.height;
+    uint8_t* image = ImageReduceDetail(read.pixels, &w, &h, read.channels, detailLevels);
+    if (read.channels == 3) {
+        uint8_t* rgba = MipChainRgbToRgba(image, w, h);
+        free(image);
+        image = rgba;
     }
-    read = ImageReduceDetail(read, &w, &h, channels, detailLevels);
-    if (channels == 3) {
-        uint8_t* rgba = MipChainRgbToRgba(read, w, h);
-        free(read);
-        read = rgba;
+    int64_t bytes = TextureChainBytes(w, h, 4);
+    if (!TextureBudgetCharge(bytes, key)) {
+        free(image);
+        return 0;
     }
     ImageEntry* entry = EntryMake<ImageEntry>(key);
     entry->width = w;
     entry->height = h;
     entry->channels = 4;
-    entry->pixels = read;
+    entry->pixels = image;
     entry->generation = TextureTable.generation;
-    entry->bytes = w * h * 4;
-    // Without an entry the image is the caller's.
-    if (!ListAppend(&ImageTable.images, &entry))
+    entry->bytes = bytes;
+    // Without an entry the image is the caller's, and so is its charge.
+    if (!ListAppend(&ImageTable.images, &entry)) {
+        TextureBudgetRelease(bytes);
         free(entry);
-    *pixels = read;
+    } else {
+        TextureIndexAdd(&ImageFiles, key, id, entry);
+        TextureTable.byteCounter += bytes;
+    }
+    *pixels = image;
     *width = w;
     *height = h;
     return 1;
@@ -292,34 +425,47 @@ const char* ImageName(const uint8_t* pixels)
 
 void TexturesPurge()
 {
-    for (int i = TextureTable.created ? TextureTable.textures.count - 1 : -1; i >= 0; i--) {
-        TextureEntry* entry = EntryAt<TextureEntry>(TextureTable.textures, i);
-        if (!OldGeneration(entry->generation))
-            continue;
-        if (DebugLevel != 0)
-            ConsolePrintf("deleting tid %d (%.900s)", (int)entry->texture, entry->name);
-        glDeleteTextures(1, &entry->texture);
-        free(entry->optionsText);
-        free(entry);
-        EntryRemove<TextureEntry>(&TextureTable.textures, i);
+    if (TextureTable.created) {
+        TextureIndexDrop(&TextureFiles, [](void* entry) { return OldGeneration(((TextureEntry*)entry)->generation); });
+        ListPurge<TextureEntry>(&TextureTable.textures, [](TextureEntry* entry, int) {
+            if (!OldGeneration(entry->generation))
+                return false;
+            if (DebugLevel != 0)
+                ConsolePrintf("deleting tid %d (%.900s)", (int)entry->texture, entry->name);
+            glDeleteTextures(1, &entry->texture);
+            TextureBudgetRelease(entry->charge);
+            free(entry->optionsText);
+            free(entry);
+            return true;
+        });
     }
-    for (int i = ImageTable.created ? ImageTable.images.count - 1 : -1; i >= 0; i--) {
-        ImageEntry* entry = EntryAt<ImageEntry>(ImageTable.images, i);
-        if (!OldGeneration(entry->generation))
-            continue;
-        if (DebugLevel != 0)
-            ConsolePrintf("deleting image %.900s", entry->name);
-        free(entry->pixels);
-        free(entry);
-        EntryRemove<ImageEntry>(&ImageTable.images, i);
-    }
-    for (int i = TextureTable.created ? TextureTable.animations.count - 1 : -1; i >= 0; i--) {
-        AnimatedTexture* animation = EntryAt<AnimatedTexture>(TextureTable.animations, i);
-        if (TextureName(animation->texture))
-            continue;
+    ImagesPurge();
+    if (!TextureTable.created)
+        return;
+    std::unordered_set<TextureId> kept;
+    for (int i = 0; i < TextureTable.textures.count; i++)
+        kept.insert(EntryAt<TextureEntry>(TextureTable.textures, i)->texture);
+    ListPurge<AnimatedTexture>(&TextureTable.animations, [&](AnimatedTexture* animation, int i) {
+        if (kept.count(animation->texture))
+            return false;
         if (DebugLevel != 0)
             ConsolePrintf("deleting anim %d for tid %d", i, (int)animation->texture);
         AnimationFree(animation);
-        EntryRemove<AnimatedTexture>(&TextureTable.animations, i);
-    }
+        return true;
+    });
 }
+
+int TextureBudgetCharge(int64_t bytes, const char* fileName)
+{
+    if (!LoadBudgetFits(LoadBudgetImageBytes, bytes) && PurgedEarlyGeneration != TextureTable.generation) {
+        PurgedEarlyGeneration = TextureTable.generation;
+        // Images need no GL context; textures were made with one.
+        if (VoskGlContextCurrent())
+            TexturesPurge();
+        else
+            ImagesPurge();
+    }
+    return LoadBudgetCharge(LoadBudgetImageBytes, bytes, fileName);
+}
+
+void TextureBudgetRelease(int64_t bytes) { LoadBudgetRelease(LoadBudgetImageBytes, bytes); }

@@ -39,7 +39,7 @@ void DrainErrors()
 
 // The texture memory a level takes: what the driver stored when it was
 // really compressed (llvmpipe may keep a compressed request as it is).
-int LevelBytes(int level, int width, int height, int channels, int compress)
+int64_t LevelBytes(int level, int width, int height, int channels, int compress)
 {
     if (compress) {
         GLint compressed = 0, size = 0;
@@ -49,7 +49,7 @@ int LevelBytes(int level, int width, int height, int channels, int compress)
             return size;
         }
     }
-    return width * height * channels;
+    return (int64_t)width * height * channels;
 }
 
 } // namespace
@@ -94,7 +94,7 @@ TextureId TextureCreate(const uint8_t* pixels, int width, int height, int channe
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    int bytes = 0;
+    int64_t bytes = 0;
     for (int level = 0; w > 0 || h > 0; level++) {
         int lw = std::max(w, 1), lh = std::max(h, 1);
         glTexImage2D(GL_TEXTURE_2D, level, (GLint)internal, lw, lh, 0, format, GL_UNSIGNED_BYTE, pixels);

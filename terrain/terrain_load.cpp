@@ -46,7 +46,7 @@ using PixelsHolder = std::unique_ptr<uint8_t, PixelsFree>;
 void LogTextureMemory(const char* when)
 {
     if (DebugLevel >= 1)
-        VoskLog("%lu bytes texture memory used %s\n", (unsigned long)(unsigned)TextureTable.byteCounter, when);
+        VoskLog("%lu bytes texture memory used %s\n", (unsigned long)TextureTable.byteCounter, when);
 }
 
 // The sample of a file value s.

@@ -56,7 +56,7 @@ void DigestTrackFile(Ripemd160Context* digest, const char* folder, const char* n
 void LogTextureMemory(const char* when)
 {
     if (DebugLevel >= 1)
-        VoskLog("%lu bytes texture memory used after %s creation\n", (unsigned long)(unsigned)TextureTable.byteCounter,
+        VoskLog("%lu bytes texture memory used after %s creation\n", (unsigned long)TextureTable.byteCounter,
                 when);
 }
 

@@ -195,7 +195,7 @@ struct AnimationFixture {
         char token[16];
         EXPECT_EQ(DataFileScanf(file.get(), "%15s", token), 1);
         EXPECT_STREQ(token, "ANIM1");
-        return AnimationRead(file.get());
+        return AnimationRead(file.get(), (dir / "a.seq").c_str());
     }
 };
 
@@ -295,7 +295,7 @@ TEST(TextureRules, BadAnimationsStop)
     };
     const std::string atTheBudget = frames512(rows), pastTheBudget = frames512(rows + 1);
     // A PNG's signature and header alone: two frames of the largest image.
-    std::string header = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x40\0\0\0\x20\0\x08\x06\0\0\0", 29);
+    std::string header = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x10\0\0\0\x10\0\x08\x06\0\0\0", 29);
     const uLong crc = crc32(0, (const Bytef*)header.data() + 12, 17);
     for (int shift = 24; shift >= 0; shift -= 8)
         header += (char)(crc >> shift);
@@ -327,23 +327,22 @@ TEST(TextureRules, BadAnimationsStop)
         ConsolePrint("-");
         EXPECT_EQ(fixture.Read(c.bytes), nullptr) << c.bytes;
         EXPECT_EQ(LastConsoleLine(), c.message) << c.bytes;
-        // Through the cache a damaged file is read once a generation.
+        // Through the cache a damaged file says its message at every
+        // request.
         TextureTable.generation++;
         ConsolePrint("-");
         for (int i = 0; i < 3; i++)
             EXPECT_EQ(TextureLoad(name.c_str()), 0u) << c.bytes;
-        EXPECT_EQ(LinesSinceMark(), std::vector<std::string>{c.message}) << c.bytes;
+        EXPECT_EQ(LinesSinceMark(), std::vector<std::string>(3, c.message)) << c.bytes;
     }
-    // A damaged image mended on disk is read again in the next generation;
-    // a missing one at once.
+    // A damaged image mended on disk is read again at once, as a missing
+    // one is.
     EXPECT_EQ(TextureLoad(("!" + name).c_str()), 0u);
-    EXPECT_EQ(LinesSinceMark(), std::vector<std::string>{cases[std::size(cases) - 1].message});
+    EXPECT_EQ(LinesSinceMark(), std::vector<std::string>(4, cases[std::size(cases) - 1].message));
     uint8_t* pixels = nullptr;
     int w = 0, h = 0;
     EXPECT_EQ(ImageLoad(name.c_str(), &pixels, &w, &h), 0);
     WriteWholeFile(name, R7Frame(2, 2, 1));
-    EXPECT_EQ(ImageLoad(name.c_str(), &pixels, &w, &h), 0);
-    TextureTable.generation++;
     EXPECT_EQ(ImageLoad(name.c_str(), &pixels, &w, &h), 1);
     EXPECT_EQ(w, 2);
     const std::string missing = fixture.dir / "missing.ppm";

@@ -53,7 +53,7 @@ TEST(TextureGl, LevelsComeFromTheirPlacesInTheChain)
     const int offsets[5] = {0, 16, 20, 22, 23}, greys[4] = {10, 60, 110, 160};
     for (int level = 0; level < 4; level++)
         memset(&chain[offsets[level] * 3], greys[level], (offsets[level + 1] - offsets[level]) * 3);
-    int before = TextureTable.byteCounter;
+    int64_t before = TextureTable.byteCounter;
     TextureId texture = TextureCreate(chain.data(), 8, 2, 3, 0);
     ASSERT_NE(texture, 0u);
     EXPECT_EQ(TextureTable.byteCounter - before, 23 * 3);
@@ -189,7 +189,7 @@ TEST(TextureGl, CompressionPolicy)
         if (c.infoAsks)
             WriteWholeFile(dir / (std::string(c.name) + ".info"), "[compress]");
         TextureCompressPolicy = c.policy;
-        int before = TextureTable.byteCounter;
+        int64_t before = TextureTable.byteCounter;
         TextureId texture = TextureLoad((dir / c.name).c_str());
         ASSERT_NE(texture, 0u);
         glBindTexture(GL_TEXTURE_2D, texture);

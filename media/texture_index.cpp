@@ -1,0 +1,92 @@
+// The lookups of the texture caches, by hash: a track may name thousands
+// of files, each in several spellings.
+#include "media/texture_index.h"
+
+#include "common/console.h"
+#include "media/image.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+std::string LowerCase(const char* key)
+{
+    std::string lower(key);
+    for (char& c : lower)
+        c = (char)tolower((unsigned char)c);
+    return lower;
+}
+
+std::string ReadTranscriptLines;
+int ReadTranscriptDepth;
+
+void ReadTranscriptKeep(const char* text)
+{
+    ReadTranscriptLines += text;
+    if (ReadTranscriptLines.empty() || ReadTranscriptLines.back() != '\n')
+        ReadTranscriptLines += '\n';
+}
+
+} // namespace
+
+void* TextureIndexFindName(TextureIndex* index, const char* key)
+{
+    auto found = index->names.find(LowerCase(key));
+    if (found == index->names.end())
+        return nullptr;
+    if (found->second.spelling != key)
+        ConsolePrintf("Warning: case mismatch on '%.900s'", key);
+    return found->second.entry;
+}
+
+void* TextureIndexFindFile(TextureIndex* index, const DataFileId& id)
+{
+    auto found = index->files.find(id);
+    if (found == index->files.end() || !DataFileIdUnchanged(found->second.id, id))
+        return nullptr;
+    return found->second.entry;
+}
+
+void TextureIndexAddName(TextureIndex* index, const char* key, void* entry)
+{
+    index->names.try_emplace(LowerCase(key), TextureIndexName{entry, key});
+}
+
+void TextureIndexAdd(TextureIndex* index, const char* key, const DataFileId& id, void* entry)
+{
+    TextureIndexAddName(index, key, entry);
+    index->files.insert_or_assign(id, TextureIndexFile{id, entry});
+}
+
+// Nested reads (an animation's frame files) share the outer transcript.
+void ReadTranscriptBegin(ReadTranscript* transcript)
+{
+    if (ReadTranscriptDepth++ == 0) {
+        ReadTranscriptLines.clear();
+        ConsoleEcho = ReadTranscriptKeep;
+    }
+    transcript->mark = ReadTranscriptLines.size();
+}
+
+std::string ReadTranscriptEnd(ReadTranscript* transcript)
+{
+    std::string said = ReadTranscriptLines.substr(transcript->mark);
+    if (--ReadTranscriptDepth == 0) {
+        ConsoleEcho = nullptr;
+        ReadTranscriptLines.clear();
+    }
+    return said;
+}
+
+void ReadTranscriptSay(const std::string& lines)
+{
+    for (size_t start = 0; start < lines.size();) {
+        size_t end = std::min(lines.find('\n', start), lines.size());
+        ConsolePrint(lines.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+}
+
+int64_t TextureChainBytes(int width, int height, int channels) { return MipChainPixels(width, height) * channels; }
