@@ -1,5 +1,5 @@
 // The text and predictive image readers on the largest files their size
-// bounds let in: a 16384 x 8192 header with no samples (text and
+// bounds let in: a 4096 x 4096 header with no samples (text and
 // predictive), the same header before a byte no sample can start with,
 // and, for scale, a valid 1024 x 1024 text image (about 12 MB).
 #include "bench/bench_folder.h"
@@ -52,21 +52,21 @@ void ReadRgb(benchmark::State& state, const std::string& path)
 
 void BM_TextHeaderOnly(benchmark::State& state)
 {
-    static std::string path = BenchWrite("P3 16384 8192 255\n", "header.ppm");
+    static std::string path = BenchWrite("P3 4096 4096 255\n", "header.ppm");
     ReadRgb(state, path);
 }
 BENCHMARK(BM_TextHeaderOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TextUnreadableSamples(benchmark::State& state)
 {
-    static std::string path = BenchWrite("P3 16384 8192 255\nx", "stuck.ppm");
+    static std::string path = BenchWrite("P3 4096 4096 255\nx", "stuck.ppm");
     ReadRgb(state, path);
 }
 BENCHMARK(BM_TextUnreadableSamples)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PredictiveHeaderOnly(benchmark::State& state)
 {
-    static std::string path = BenchWrite("R6 16384 8192 ", "header.r6");
+    static std::string path = BenchWrite("R6 4096 4096 ", "header.r6");
     ReadRgb(state, path);
 }
 BENCHMARK(BM_PredictiveHeaderOnly)->Unit(benchmark::kMillisecond)->Iterations(2);

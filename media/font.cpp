@@ -1,6 +1,7 @@
 // Font images cut into cells, text widths, and digits painted into images.
 #include "media/font.h"
 
+#include "common/load_budget.h"
 #include "media/image.h"
 #include "media/texture.h"
 
@@ -48,6 +49,8 @@ struct FontImage {
 
 void FontClear(Font* font)
 {
+    LoadBudgetRelease(LoadBudgetImageBytes, font->budgetBytes);
+    font->budgetBytes = 0;
     free(font->pixels);
     font->texture = 0;
     font->pixels = nullptr;
@@ -104,7 +107,14 @@ void FontLoad(Font* font, const char* imageName, const char* characters)
     int width, height;
     if (!ImageReadRgba(imageName, &pixels, &width, &height))
         return;
+    // MainFont keeps the chain as its texture, the others as pixels.
+    int64_t bytes = MipChainPixels(width, height) * 4;
+    if (!LoadBudgetCharge(LoadBudgetImageBytes, bytes, imageName)) {
+        free(pixels);
+        return;
+    }
     FontCut(font, pixels, width, height, characters);
+    font->budgetBytes = bytes;
 }
 
 void FontsLoad()

@@ -10,6 +10,7 @@ struct Font {
     int32_t width, height;
     float rect[256][4];    // s0, t0, s1, t1 of each character's cell
     float advance[256];    // cell width over cell height; 2/3 without a cell
+    int64_t budgetBytes;   // charged to the image budget by FontLoad
 };
 
 // MainFont's characters, in the order the font image's cells hold them:
@@ -23,13 +24,16 @@ extern Font NumberFont;
 extern Font CondensedNumberFont;
 
 // Empties the font, reads the image (ImageReadRgba) and cuts it; a missing
-// image leaves the font empty.
+// image leaves the font empty, and so does one that does not fit in the
+// image budget (its texture or pixels are charged while the font holds
+// them).
 void FontLoad(Font* font, const char* imageName, const char* characters);
 // The cutting itself over an RGBA chain buffer the font then owns: cells
 // from the marker pixels (the colour of pixel (0, 0)), markers made
 // transparent white, the chain rebuilt.
 void FontCut(Font* font, uint8_t* pixels, int width, int height, const char* characters);
-// Empties a font and frees its pixels (not its texture).
+// Empties a font, frees its pixels (not its texture) and gives back its
+// charge.
 void FontClear(Font* font);
 // The three fonts at start-up, with the GL context current.
 void FontsLoad();

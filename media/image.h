@@ -10,17 +10,29 @@
 
 struct DataFile;
 
-// Every reader refuses sides outside 1..ImageSideMax and images over
-// ImagePixelsMax pixels, before anything is allocated.
+// One image of any format holds at most ImagePixelsMax pixels, 64 times
+// the game's largest (513 x 513), with no side outside 1..ImageSideMax;
+// every reader checks the size its header declares before a pixel is
+// allocated, decoded or filled. A caller whose images are side x side by a
+// rule of its own (a terrain's) gives the bound of that side instead,
+// never below the common one.
 constexpr int ImageSideMax = 16384;
-constexpr int64_t ImagePixelsMax = int64_t(1) << 27;
-int ImageSizeValid(int64_t width, int64_t height);
+constexpr int64_t ImagePixelsMax = int64_t(4096) * 4096;
+constexpr int64_t ImagePixelsMaxForSide(int side)
+{
+    return (int64_t)side * side > ImagePixelsMax ? (int64_t)side * side : ImagePixelsMax;
+}
+int ImageSizeValid(int64_t width, int64_t height, int64_t pixelsMax = ImagePixelsMax);
 // The bytes an image file may hold (decoded bytes for gzip), whatever its
-// format: room for any image within the pixel bounds.
-constexpr int64_t ImageFileBytesMax = int64_t(128) << 20;
+// format: room for any image of pixelsMax pixels stored in binary, 8 bytes
+// a pixel for 16-bit RGBA, and its chunks. ImageFileBytesMax is 129 MiB,
+// 170 times the game's largest image file (the terrain shading, 770 KiB
+// decoded).
+constexpr int64_t ImageFileBytesFor(int64_t pixelsMax) { return pixelsMax * 8 + (int64_t(1) << 20); }
+constexpr int64_t ImageFileBytesMax = ImageFileBytesFor(ImagePixelsMax);
 // The frames of one "ANIM1" animation together hold no more pixels than one
-// image may, thousands of times what the game's own use: 8 frames of
-// 4096 x 4096, or 1024 of 512 x 256.
+// image may, far more than the game's own use: one frame of 4096 x 4096,
+// or 128 of 512 x 256.
 constexpr int64_t AnimationPixelsMax = ImagePixelsMax;
 // A PNG is refused when a critical chunk other than the pixels' IDAT holds
 // more than PngChunkBytesMax bytes. Ancillary chunks, which a reader may
@@ -38,6 +50,9 @@ constexpr int PngChunkBytesMax = 1 << 20;
 constexpr int PngTextChunkBytesMax = 8 << 20;
 constexpr int PngStoredChunksMax = 1000;
 constexpr int PngUnpackedTextBytesMax = PngTextChunkBytesMax;
+// The ".info" companion holds a few keys (the game's own: 16 bytes); one
+// larger than this fails the read of its PNG.
+constexpr int64_t PngInfoFileBytesMax = 64 << 10;
 
 // Pixels of the whole chain: the sum of w*h over every level above 1 x 1,
 // plus one (1 for a non-positive size).
@@ -62,14 +77,22 @@ uint8_t* MipChainRgbToRgba(const uint8_t* rgb, int width, int height);
 // The failure text of the last failed PpmRead or PgmRead.
 extern char ImageErrorText[1024];
 
+// pixelsMax, where a reader takes it, is its size bound (ImageSizeValid).
+
 // magic is the token already read ("P6" or "P3"); the stream stands after
 // it. On success *pixels is an RGB chain. 1 or 0.
-int PpmRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height);
+int PpmRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height,
+            int64_t pixelsMax = ImagePixelsMax);
 // Reads its own magic ("P5" or "P2"); the base level only, one grey byte
 // per pixel.
-int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height);
+int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height, int64_t pixelsMax = ImagePixelsMax);
 // "R6" (RGB) or "R7" (RGBA) data decoded into a chain of channels 3 or 4.
-int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height, int channels);
+int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height, int channels,
+                  int64_t pixelsMax = ImagePixelsMax);
+
+// The PNG readers and ImageReadRgba open their file within
+// ImageFileBytesFor of their bound: a larger one (decoded bytes for gzip)
+// fails after a console line naming it.
 
 // A PNG of any type as an RGB or RGBA chain; *options (when not null) gets
 // the text of its chunks before and after the image and of name + ".info",
@@ -81,7 +104,8 @@ int PngRead(const char* name, uint8_t** pixels, int* width, int* height, int* ch
 int PngReadSize(const char* name, int* width, int* height);
 // A PNG as 16-bit grey samples in host byte order, base level only; 8-bit
 // samples v become v * 257, colour is reduced to grey.
-int PngReadGray16(const char* name, uint16_t** samples, int* width, int* height);
+int PngReadGray16(const char* name, uint16_t** samples, int* width, int* height,
+                  int64_t pixelsMax = ImagePixelsMax);
 
 // Write a complete file under a temporary name beside the target and rename
 // it over the target only when every byte is on disk, so a failed write
@@ -92,6 +116,6 @@ int PngWriteGray16(const char* name, const uint16_t* samples, int width, int hei
 int PngWriteRgb(const char* name, const uint8_t* rgb, int width, int height);
 
 // "P3"/"P6"/"R6"/"R7" from the start of an open stream, as an RGB chain.
-int ImageReadRgb(DataFile* file, uint8_t** pixels, int* width, int* height);
+int ImageReadRgb(DataFile* file, uint8_t** pixels, int* width, int* height, int64_t pixelsMax = ImagePixelsMax);
 // A PNG, or else an "R6"/"R7" file, as an RGBA chain.
 int ImageReadRgba(const char* name, uint8_t** pixels, int* width, int* height);

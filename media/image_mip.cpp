@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-int ImageSizeValid(int64_t width, int64_t height)
+int ImageSizeValid(int64_t width, int64_t height, int64_t pixelsMax)
 {
     return width >= 1 && height >= 1 && width <= ImageSideMax && height <= ImageSideMax &&
-           width * height <= ImagePixelsMax;
+           width * height <= pixelsMax;
 }
 
 int64_t MipChainPixels(int width, int height)

@@ -2,6 +2,8 @@
 // of its text chunks and ".info" file, and the custom MIP layout.
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
+#include "common/data_file_id.h"
 #include "common/memory.h"
 #include "media/image.h"
 
@@ -18,7 +20,6 @@
 
 namespace {
 
-constexpr int InfoFileMax = 64 * 1024;
 // The room for held chunks grows in steps of this at first, and up to this
 // much is kept from one chunk to the next, so a flood of small chunks
 // costs no allocation each.
@@ -241,18 +242,17 @@ void OptionsAppendChunks(png_structp png, png_infop info, char** options, size_t
 int OptionsAppendInfoFile(const char* name, char** options, size_t* length)
 {
     std::string infoName = std::string(name) + ".info";
-    DataFileHolder file(DataFileOpen(infoName.c_str(), "rb"));
-    if (!file)
-        return 1;
+    DataFileHolder file(DataFileOpenBounded(infoName.c_str(), PngInfoFileBytesMax));
+    if (!file) {
+        // Missing adds nothing; refused (the open said so) fails.
+        DataFileId id;
+        return !DataFileIdOfName(infoName.c_str(), &id);
+    }
     char block[4096];
-    size_t total = 0;
     for (;;) {
         int got = DataFileRead(file.get(), block, sizeof block);
         if (got <= 0)
             return 1;
-        total += (size_t)got;
-        if (total > InfoFileMax)
-            return 0;
         OptionsAppend(options, length, block, (size_t)got);
     }
 }
@@ -271,6 +271,7 @@ struct PngJob {
     size_t optionsLength = 0;
     int width = 0, height = 0, channels = 0;
     int gray16 = 0;
+    int64_t pixelsMax = ImagePixelsMax;
     PngChunkFeed feed;
 
     ~PngJob()
@@ -315,11 +316,9 @@ void PngReadCallback(png_structp png, png_bytep data, size_t length)
     }
 }
 
-int PngOpen(PngJob* job)
+// The libpng structures over job->file, which stands at the signature.
+int PngBegin(PngJob* job)
 {
-    job->file = DataFileOpen(job->name, "rb");
-    if (!job->file)
-        return 0;
     png_byte signature[8];
     if (DataFileRead(job->file, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
         return 0;
@@ -340,6 +339,12 @@ int PngOpen(PngJob* job)
     return 1;
 }
 
+int PngOpen(PngJob* job)
+{
+    job->file = DataFileOpenBounded(job->name, ImageFileBytesFor(job->pixelsMax));
+    return job->file && PngBegin(job);
+}
+
 void PngSetRows(PngJob* job, size_t stride)
 {
     job->rows = (png_bytep*)MustMalloc(sizeof(png_bytep) * (size_t)job->height);
@@ -358,7 +363,7 @@ int PngDecode(PngJob* job)
     png_uint_32 w, h;
     int depth, colour, interlace;
     png_get_IHDR(job->png, job->info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
-    if (!ImageSizeValid(w, h))
+    if (!ImageSizeValid(w, h, job->pixelsMax))
         return 0;
     job->width = (int)w;
     job->height = (int)h;
@@ -463,15 +468,11 @@ uint8_t* CustomMipLayout(const uint8_t* image, int width, int height, int channe
     return chain;
 }
 
-} // namespace
-
-int PngRead(const char* name, uint8_t** pixels, int* width, int* height, int* channels, char** options)
+// PngRead from a job begun on its file.
+int PngReadBegun(PngJob& job, uint8_t** pixels, int* width, int* height, int* channels, char** options)
 {
-    PngJob job;
-    job.name = name;
-    if (!PngOpen(&job) || !PngDecode(&job))
-        return 0;
-    if (!OptionsAppendInfoFile(name, &job.options, &job.optionsLength))
+    const char* name = job.name;
+    if (!PngDecode(&job) || !OptionsAppendInfoFile(name, &job.options, &job.optionsLength))
         return 0;
     png_destroy_read_struct(&job.png, &job.info, &job.endInfo);
     job.png = nullptr;
@@ -510,9 +511,18 @@ int PngRead(const char* name, uint8_t** pixels, int* width, int* height, int* ch
     return 1;
 }
 
+} // namespace
+
+int PngRead(const char* name, uint8_t** pixels, int* width, int* height, int* channels, char** options)
+{
+    PngJob job;
+    job.name = name;
+    return PngOpen(&job) && PngReadBegun(job, pixels, width, height, channels, options);
+}
+
 int PngReadSize(const char* name, int* width, int* height)
 {
-    DataFileHolder file(DataFileOpen(name, "rb"));
+    DataFileHolder file(DataFileOpenBounded(name, ImageFileBytesMax));
     png_byte start[24];  // the signature, then the IHDR chunk's length, type, width and height
     if (!file || DataFileRead(file.get(), start, sizeof start) != (int)sizeof start)
         return 0;
@@ -526,11 +536,12 @@ int PngReadSize(const char* name, int* width, int* height)
     return 1;
 }
 
-int PngReadGray16(const char* name, uint16_t** samples, int* width, int* height)
+int PngReadGray16(const char* name, uint16_t** samples, int* width, int* height, int64_t pixelsMax)
 {
     PngJob job;
     job.name = name;
     job.gray16 = 1;
+    job.pixelsMax = pixelsMax;
     if (!PngOpen(&job) || !PngDecode(&job))
         return 0;
     *samples = (uint16_t*)job.pixels;
@@ -542,9 +553,19 @@ int PngReadGray16(const char* name, uint16_t** samples, int* width, int* height)
 
 int ImageReadRgba(const char* name, uint8_t** pixels, int* width, int* height)
 {
-    uint8_t* read;
-    int w, h, channels;
-    if (PngRead(name, &read, &w, &h, &channels, nullptr)) {
+    // One open for both forms, so a file past the bound is refused once. A
+    // PNG's first byte starts no predictive magic, so a file that begins
+    // with it is a PNG or nothing.
+    PngJob job;
+    job.name = name;
+    job.file = DataFileOpenBounded(name, ImageFileBytesMax);
+    if (!job.file)
+        return 0;
+    if (DataFilePeekc(job.file) == 0x89) {
+        uint8_t* read;
+        int w, h, channels;
+        if (!PngBegin(&job) || !PngReadBegun(job, &read, &w, &h, &channels, nullptr))
+            return 0;
         if (channels == 3) {
             uint8_t* rgba = MipChainRgbToRgba(read, w, h);
             free(read);
@@ -555,13 +576,10 @@ int ImageReadRgba(const char* name, uint8_t** pixels, int* width, int* height)
         *height = h;
         return 1;
     }
-    DataFileHolder file(DataFileOpen(name, "rb"));
-    if (!file)
-        return 0;
     char magic[16];
-    if (DataFileScanf(file.get(), "%15s", magic) != 1)
+    if (DataFileScanf(job.file, "%15s", magic) != 1)
         return 0;
     if (strcmp(magic, "R6") != 0 && strcmp(magic, "R7") != 0)
         return 0;
-    return PredImageRead(magic, file.get(), pixels, width, height, 4);
+    return PredImageRead(magic, job.file, pixels, width, height, 4);
 }

@@ -47,12 +47,13 @@ struct PnmHeader {
     int width, height, maxval;
 };
 
-int PnmHeaderRead(DataFile* file, PnmHeader* header)
+int PnmHeaderRead(DataFile* file, PnmHeader* header, int64_t pixelsMax)
 {
     header->width = ScanCommentedInt(file);
     header->height = ScanCommentedInt(file);
     header->maxval = ScanCommentedInt(file);
-    return ImageSizeValid(header->width, header->height) && header->maxval >= 1 && header->maxval <= 65535;
+    return ImageSizeValid(header->width, header->height, pixelsMax) && header->maxval >= 1 &&
+           header->maxval <= 65535;
 }
 
 // One sample per byte, or two bytes big-endian above maxval 255 (as netpbm
@@ -112,13 +113,13 @@ void PnmTextRead(DataFile* file, uint8_t* out, int64_t samples, int maxval)
 
 } // namespace
 
-int PpmRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height)
+int PpmRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height, int64_t pixelsMax)
 {
     int binary = strcmp(magic, "P6") == 0;
     if (!binary && strcmp(magic, "P3") != 0)
         return ReadFailed("Can't parse PPM header");
     PnmHeader header;
-    if (!PnmHeaderRead(file, &header))
+    if (!PnmHeaderRead(file, &header, pixelsMax))
         return ReadFailed("Can't get PPM dimensions");
     PixelHolder buffer(MipChainAlloc(header.width, header.height, 3));
     int64_t samples = (int64_t)header.width * header.height * 3;
@@ -135,7 +136,7 @@ int PpmRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int
     return 1;
 }
 
-int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height)
+int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height, int64_t pixelsMax)
 {
     char magic[16];
     if (DataFileScanf(file, "%15s", magic) != 1)
@@ -144,7 +145,7 @@ int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height)
     if (!binary && strcmp(magic, "P2") != 0)
         return ReadFailed("Can't parse PGM header");
     PnmHeader header;
-    if (!PnmHeaderRead(file, &header))
+    if (!PnmHeaderRead(file, &header, pixelsMax))
         return ReadFailed("Can't get PGM dimensions");
     int64_t samples = (int64_t)header.width * header.height;
     PixelHolder buffer((uint8_t*)MustMalloc((size_t)samples));
@@ -160,7 +161,8 @@ int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height)
     return 1;
 }
 
-int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height, int channels)
+int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height, int channels,
+                  int64_t pixelsMax)
 {
     if (magic[0] != 'R' || (magic[1] != '6' && magic[1] != '7'))
         return 0;
@@ -169,7 +171,7 @@ int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* widt
     int stored = magic[1] == '7' ? 4 : 3;
     int w = ScanCommentedInt(file);
     int h = ScanCommentedInt(file);
-    if (!ImageSizeValid(w, h))
+    if (!ImageSizeValid(w, h, pixelsMax))
         return 0;
     DataFileGetc(file);
     PixelHolder buffer(MipChainAlloc(w, h, channels));
@@ -210,14 +212,14 @@ int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* widt
     return 1;
 }
 
-int ImageReadRgb(DataFile* file, uint8_t** pixels, int* width, int* height)
+int ImageReadRgb(DataFile* file, uint8_t** pixels, int* width, int* height, int64_t pixelsMax)
 {
     char magic[16];
     if (DataFileScanf(file, "%15s", magic) != 1)
         return 0;
     if (strcmp(magic, "P3") == 0 || strcmp(magic, "P6") == 0)
-        return PpmRead(magic, file, pixels, width, height);
+        return PpmRead(magic, file, pixels, width, height, pixelsMax);
     if (strcmp(magic, "R6") == 0 || strcmp(magic, "R7") == 0)
-        return PredImageRead(magic, file, pixels, width, height, 3);
+        return PredImageRead(magic, file, pixels, width, height, 3, pixelsMax);
     return 0;
 }

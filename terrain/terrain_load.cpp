@@ -55,6 +55,10 @@ float SampleHeight(const Terrain* terrain, unsigned s)
     return terrain->minHeight + (float)s * (terrain->maxHeight - terrain->minHeight) / 65535.0f;
 }
 
+// The terrain's images are S x S, past the common image bound on the
+// largest terrains.
+int64_t TerrainImagePixelsMax(const Terrain* terrain) { return ImagePixelsMaxForSide(terrain->samplesPerSide); }
+
 // Both readers feed digest (when not null) the samples as stored.
 void ReadRawHeights(Terrain* terrain, DataFile* file, Ripemd160Context* digest)
 {
@@ -77,7 +81,7 @@ void ReadPngHeights(Terrain* terrain, const char* folder, Ripemd160Context* dige
     std::string name = std::string(folder) + "/terrain.png";
     uint16_t* samples = nullptr;
     int width = 0, height = 0;
-    if (!PngReadGray16(name.c_str(), &samples, &width, &height)) {
+    if (!PngReadGray16(name.c_str(), &samples, &width, &height, TerrainImagePixelsMax(terrain))) {
         ConsolePrintf("Warning: can't read '%.900s': the ground is flat", name.c_str());
         for (size_t k = 0; k < (size_t)s * s; k++)
             terrain->heights[k] = terrain->minHeight;
@@ -149,7 +153,7 @@ int ReadShading(Terrain* terrain, const char* folder)
     }
     uint8_t* pixels = nullptr;
     int width = 0, height = 0;
-    int read = ImageReadRgb(file.get(), &pixels, &width, &height);
+    int read = ImageReadRgb(file.get(), &pixels, &width, &height, TerrainImagePixelsMax(terrain));
     if (!read) {
         ConsolePrint("Error reading shading");
         return 0;
@@ -204,7 +208,7 @@ int ReadShadows(Terrain* terrain, const char* folder)
         return 1;
     uint8_t* pixels = nullptr;
     int width = 0, height = 0;
-    int read = PgmRead(file.get(), &pixels, &width, &height);
+    int read = PgmRead(file.get(), &pixels, &width, &height, TerrainImagePixelsMax(terrain));
     if (!read) {
         ConsolePrint("Error reading shadows");
         return 0;

@@ -1,6 +1,10 @@
 #include "media/font.h"
 
+#include "common/load_budget.h"
 #include "media/image.h"
+#include "tests/media/png_fixture.h"
+#include "tests/support/console_watch.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +104,41 @@ TEST(Font, MissingImageLeavesTheFontEmpty)
     EXPECT_EQ(font.pixels, nullptr);
     EXPECT_FLOAT_EQ(font.advance[(unsigned char)'x'], 2 / 3.f);
     EXPECT_FLOAT_EQ(font.rect[(unsigned char)'x'][2], 0);
+}
+
+// A loaded font holds its chain against the image budget; one that does
+// not fit stays empty, as a missing one, after the budget's line.
+TEST(Font, ChargedToTheImageBudget)
+{
+    TempDir dir;
+    PngPicture picture;
+    picture.width = 8;
+    picture.height = 4;
+    picture.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    picture.rows.assign(8 * 4 * 4, 200);
+    const std::string path = dir / "font.png";
+    ASSERT_TRUE(PngFixture(path, picture));
+    const LoadBudgetRow& budget = LoadBudgetRows[LoadBudgetImageBytes];
+    const int64_t bytes = MipChainPixels(8, 4) * 4;
+    LoadBudgetReset();
+    ASSERT_TRUE(LoadBudgetCharge(LoadBudgetImageBytes, budget.bound - bytes + 1, "others"));
+    Font font{};
+    ConsoleWatch console;
+    FontLoad(&font, path.c_str(), "ab");
+    EXPECT_EQ(font.pixels, nullptr);
+    EXPECT_FLOAT_EQ(font.rect[(unsigned char)'b'][2], 0);
+    EXPECT_EQ(console.Lines(), (std::vector<std::string>{"'" + path + "' would take the image budget past " +
+                                                         std::to_string(budget.bound) + " bytes; not loaded"}));
+    LoadBudgetRelease(LoadBudgetImageBytes, 1);
+    FontLoad(&font, path.c_str(), "ab");
+    ASSERT_NE(font.pixels, nullptr);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), budget.bound);
+    // Loading again and clearing give the charge back.
+    FontLoad(&font, path.c_str(), "ab");
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), budget.bound);
+    FontClear(&font);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), budget.bound - bytes);
+    LoadBudgetReset();
 }
 
 // MainFont with cells a (width 1), b (2), '-' (0.5).

@@ -4,6 +4,7 @@
 #include "common/data_file.h"
 #include "common/data_names.h"
 #include "tests/media/png_fixture.h"
+#include "tests/support/console_watch.h"
 #include "tests/support/save_temporaries.h"
 #include "tests/support/temp_dir.h"
 
@@ -107,6 +108,31 @@ TEST(ImageMip, ChainSizes)
     } cases[] = {{1, 1, 1}, {4, 1, 7}, {1, 4, 7}, {2, 2, 5}, {3, 3, 10}, {8, 2, 16 + 4 + 2 + 1}, {0, 5, 1}, {-3, 2, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(MipChainPixels(c.w, c.h), c.pixels) << c.w << "x" << c.h;
+}
+
+// One image within 4096 x 4096 pixels, of any shape; a caller's own side
+// (a terrain's) widens the bound, never narrows it.
+TEST(ImageSize, OneImageWithinItsBound)
+{
+    const struct {
+        int64_t width, height, pixelsMax;
+        bool valid;
+    } cases[] = {
+        {4096, 4096, ImagePixelsMax, true},
+        {4097, 4096, ImagePixelsMax, false},
+        {4097, 4097, ImagePixelsMax, false},
+        {16384, 1024, ImagePixelsMax, true},
+        {16384, 1025, ImagePixelsMax, false},
+        {16385, 1, ImagePixelsMax, false},
+        {0, 1, ImagePixelsMax, false},
+        {8193, 8193, ImagePixelsMax, false},
+        {8193, 8193, ImagePixelsMaxForSide(8193), true},
+        {8193, 8194, ImagePixelsMaxForSide(8193), false},
+        {4096, 4096, ImagePixelsMaxForSide(5), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageSizeValid(c.width, c.height, c.pixelsMax), c.valid) << c.width << "x" << c.height;
+    EXPECT_GE(ImageFileBytesMax, ImagePixelsMax * 8);
 }
 
 TEST(ImageMip, TwoByTwoAlphaCases)
@@ -260,6 +286,13 @@ TEST(ImagePnm, BadFilesFailWithTheirTexts)
         {"P3 1 1 0 1 1 1", false, "Can't get PPM dimensions"},
         {"P6 16385 1 255\n", false, "Can't get PPM dimensions"},
         {"P6 16384 16384 255\n", false, "Can't get PPM dimensions"},  // 2^28 pixels
+        {"P6 4097 4097 255\n", false, "Can't get PPM dimensions"},
+        {"P3 4097 4097 255\n", false, "Can't get PPM dimensions"},
+        {"P5 4097 4097 255\n", true, "Can't get PGM dimensions"},
+        {"P2 4097 4097 255\n", true, "Can't get PGM dimensions"},
+        // at the bound the size is taken, the data then found short
+        {"P6 4096 4096 255\nabc", false, "Can't read PPM pixels: the file is too short"},
+        {"P5 16384 1024 255\nabc", true, "Can't read PGM pixels: the file is too short"},
         {"P6 99999999999 1 255\n", false, "Can't get PPM dimensions"},
         {"P6 x 1 255\n", false, "Can't get PPM dimensions"},
         {"P6 4 4 255\nabc", false, "Can't read PPM pixels: the file is too short"},
@@ -321,7 +354,9 @@ TEST(ImagePred, ChannelCountsAndBadHeaders)
     Image r6 = ReadPred("R6 1 1 " + std::string("\x01\x02\x03", 3), 4);
     ASSERT_TRUE(r6.ok);
     EXPECT_EQ(r6.chain, (std::vector<uint8_t>{1, 2, 3, 255}));
-    for (const char* bad : {"R6 x 1 ", "R6 0 1 ", "R6 1 -1 ", "R6 20000 1 ", "R8 1 1 ", "R6"})
+    // A 14-byte header declaring 2^27 pixels, and one just past the bound.
+    for (const char* bad : {"R6 x 1 ", "R6 0 1 ", "R6 1 -1 ", "R6 20000 1 ", "R8 1 1 ", "R6", "R7 16384 8192 ",
+                            "R6 4097 4097 "})
         EXPECT_FALSE(ReadPred(bad, 3).ok) << bad;
 }
 
@@ -524,6 +559,98 @@ TEST(ImagePng, DamagedAndHostileFilesFail)
     uint16_t* samples = nullptr;
     int w, h;
     EXPECT_FALSE(PngReadGray16((dir / "wide.png").c_str(), &samples, &w, &h));
+}
+
+namespace {
+
+// A gzip member of prefix and then zeros up to bytes in all, packed a
+// block at a time: a few hundred KiB for a hundred MiB.
+std::string GzipZeroPadded(const std::string& prefix, size_t bytes)
+{
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+    std::string out;
+    std::vector<char> zeros(1 << 20), block(1 << 16);
+    auto pack = [&](const char* data, size_t size, int flush) {
+        z.next_in = (Bytef*)data;
+        z.avail_in = (uInt)size;
+        do {
+            z.next_out = (Bytef*)block.data();
+            z.avail_out = (uInt)block.size();
+            deflate(&z, flush);
+            out.append(block.data(), block.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    pack(prefix.data(), prefix.size(), Z_NO_FLUSH);
+    for (size_t left = bytes - prefix.size(); left > 0;) {
+        size_t part = std::min(left, zeros.size());
+        pack(zeros.data(), part, Z_NO_FLUSH);
+        left -= part;
+    }
+    pack(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+} // namespace
+
+// Every reader of PNG files refuses a picture past the pixel bound from
+// its header, and a file past its byte bound (a small gzip member that
+// unpacks past it, for the picture or its ".info") at the open with one
+// line, while valid files beside them read.
+TEST(ImagePng, PastTheBoundsRefusedBeforeDecoding)
+{
+    TempDir dir;
+    ASSERT_TRUE(PngFixture(dir / "good.png", RgbPattern(8, 7919, 3)));
+    const std::string good = ReadWholeFile(dir / "good.png");
+    WriteWholeFile(dir / "packed.png.gz", GzipZeroPadded(good, good.size()));
+    WriteWholeFile(dir / "overlong.png.gz", GzipZeroPadded(good, (size_t)ImageFileBytesMax + 1));
+    WriteWholeFile(dir / "info.png", good);
+    WriteWholeFile(dir / "info.png.info.gz", GzipZeroPadded("[compress]", (size_t)PngInfoFileBytesMax + 1));
+    // 4097 x 4097 one-bit grey: a few KiB.
+    PngPicture large;
+    large.width = large.height = 4097;
+    large.colourType = PNG_COLOR_TYPE_GRAY;
+    large.bitDepth = 1;
+    large.rows.assign((size_t)513 * 4097, 0x5a);
+    ASSERT_TRUE(PngFixture(dir / "large.png", large));
+    WriteWholeFile(dir / "header.r7", "R7 16384 8192 ");
+
+    auto larger = [&](const char* name, int64_t bound) {
+        return "'" + (dir / name) + "' is larger than " + std::to_string(bound) + " bytes";
+    };
+    // Of PngRead, PngReadGray16, PngReadSize, ImageReadRgba: which read the
+    // file, and which say the line.
+    const struct {
+        const char* name;
+        std::vector<int> reads, says;
+        std::string line;
+    } cases[] = {
+        {"good.png", {1, 1, 1, 1}, {0, 0, 0, 0}, ""},
+        {"packed.png", {1, 1, 1, 1}, {0, 0, 0, 0}, ""},
+        {"large.png", {0, 0, 0, 0}, {0, 0, 0, 0}, ""},
+        {"overlong.png", {0, 0, 0, 0}, {1, 1, 1, 1}, larger("overlong.png", ImageFileBytesMax)},
+        {"info.png", {0, 1, 1, 0}, {1, 0, 0, 1}, larger("info.png.info", PngInfoFileBytesMax)},
+        {"header.r7", {0, 0, 0, 0}, {0, 0, 0, 0}, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        for (int reader = 0; reader < 4; reader++) {
+            SCOPED_TRACE(std::string(c.name) + ", reader " + std::to_string(reader));
+            ConsoleWatch console;
+            uint8_t* pixels = nullptr;
+            uint16_t* samples = nullptr;
+            int w = 0, h = 0, channels = 0;
+            int ok = reader == 0   ? PngRead(path.c_str(), &pixels, &w, &h, &channels, nullptr)
+                     : reader == 1 ? PngReadGray16(path.c_str(), &samples, &w, &h)
+                     : reader == 2 ? PngReadSize(path.c_str(), &w, &h)
+                                   : ImageReadRgba(path.c_str(), &pixels, &w, &h);
+            free(pixels);
+            free(samples);
+            EXPECT_EQ(ok, c.reads[reader]);
+            EXPECT_EQ(console.Lines(), c.says[reader] ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+        }
+    }
 }
 
 namespace {
