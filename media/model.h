@@ -57,10 +57,11 @@ struct ModelBudget {
     int vertices;
     int triangles;
     int64_t bytes;
+    int loadRefused;  // a chain's file did not fit the load's model budgets
 };
-constexpr ModelBudget ModelFileBudget = {ModelPartMax, ModelVertexMax, ModelTriangleMax, ModelFileBytesMax};
+constexpr ModelBudget ModelFileBudget = {ModelPartMax, ModelVertexMax, ModelTriangleMax, ModelFileBytesMax, 0};
 constexpr ModelBudget ModelChainBudget = {ModelChainFiles * ModelPartMax, ModelChainFiles * ModelVertexMax,
-                                          ModelChainFiles * ModelTriangleMax, ModelFileBytesMax};
+                                          ModelChainFiles * ModelTriangleMax, ModelFileBytesMax, 0};
 
 struct ModelCacheState {
     DynArray models;  // of ModelPart*, in creation order
@@ -68,15 +69,27 @@ struct ModelCacheState {
 };
 extern ModelCacheState ModelCache;
 
-// The cached model of that name (an exact match, or one ignoring case with
-// a warning), else read, cached and given its levels of detail. Null on
-// failure; the caller reports it. A file that is there but does not read
-// is not read again for that name until the generation is raised.
+// The cached model of the file that name reaches (any spelling of it: a
+// name asked for before, one ignoring case with a warning), else read,
+// cached and given its levels of detail. Null on failure; the caller
+// reports it. A file that is there but does not read is not read again
+// while it is unchanged, until the generation is raised; asked for again,
+// what its reading said is said again.
 ModelPart* ModelLoad(const char* name);
-// One model read without the cache, or null. With a chain: the base model
-// or a level of detail, refused with a console line when it would pass what
-// is left of the chain, else taken from it; its bytes are taken either way.
+// One model read without the cache, or null. With a chain (the cache's
+// reads): the base model or a level of detail, refused with a console line
+// when it would pass what is left of the chain or of the load's model
+// budgets (then chain->loadRefused is set), else taken from the chain and
+// charged to the budgets; its bytes are taken either way.
 ModelPart* ModelRead(const char* name, ModelBudget* chain = nullptr);
+// Charges a part read for the cache to the load's model budgets; when they
+// are full, the models earlier loads held and this one has not asked for
+// are freed first (once a generation), as the purge after the load would.
+// 0 after the budget's line.
+int ModelLoadCharge(int vertices, int triangles, const char* name);
+// Gives back the charge of parts read for the cache: this part and the
+// parts after it.
+void ModelPartsRelease(const ModelPart* part);
 // One part with B bones (0 rigid), or null. *invalid (when given) becomes 1
 // when the part was refused as damaged rather than simply ending the file.
 ModelPart* ModelReadPart(DataFile* file, const char* name, int boneCount, int* invalid = nullptr);
@@ -87,5 +100,6 @@ int ModelIsTranslucent(const ModelPart* model);
 // Frees the coarser levels, the parts and their display lists.
 void ModelFree(ModelPart* model);
 void ModelPartsFree(ModelPart* part);
-// Frees every cached model not requested since the generation was raised.
+// Frees every cached model not requested since the generation was raised,
+// giving back its charge.
 void ModelPurge();

@@ -1,25 +1,33 @@
-// The model cache: lookup by name, levels of detail found beside a model,
-// and the purge of models a new race no longer asks for.
+// The model cache: one entry per file whatever the spelling of its name,
+// levels of detail found beside a model, the load's model budgets, and the
+// purge of models a new race no longer asks for.
 #include "media/model.h"
 #include "media/model_values.h"
 
 #include "common/console.h"
+#include "common/data_file_id.h"
 #include "common/data_names.h"
+#include "common/failed_files.h"
+#include "common/load_budget.h"
 #include "common/memory.h"
 #include "common/program_values.h"
-#include "media/failed_names.h"
+#include "media/texture_index.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include <unordered_set>
+#include <vector>
 
 ModelCacheState ModelCache;
 
 namespace {
 
-FailedNames ModelFailures;
+TextureIndex ModelIndex;  // of ModelPart*
+FailedFiles ModelFailures;
+int ModelPurgedEarly = -1;  // the generation whose load freed what earlier loads held
 
 ModelPart* ModelCacheAt(int i) { return *(ModelPart**)DynArrayAt(&ModelCache.models, i); }
 
@@ -69,7 +77,9 @@ void ModelLodInsert(ModelPart* base, ModelPart* level)
     before->nextLod = level;
 }
 
-void ModelFindLevels(ModelPart* model, const char* name, ModelBudget* chain)
+// Levels are data names, so one file may stand under two (with and
+// without ".gz", or through a link): it is read once.
+void ModelFindLevels(ModelPart* model, const char* name, const DataFileId& baseId, ModelBudget* chain)
 {
     if (name[0] != '@')
         return;
@@ -81,6 +91,7 @@ void ModelFindLevels(ModelPart* model, const char* name, ModelBudget* chain)
     const char* const* names = DataNameList();
     if (!names)
         return;
+    std::vector<DataFileId> read = {baseId};
     for (; *names; ++names) {
         const char* candidate = *names;
         if (strncmp(candidate, base, stem) != 0 || strncmp(candidate + stem, "_lod", 4) != 0)
@@ -95,7 +106,13 @@ void ModelFindLevels(ModelPart* model, const char* name, ModelBudget* chain)
         levelName[0] = '@';
         memcpy(levelName + 1, candidate, length);
         levelName[length + 1] = 0;
-        ModelPart* level = ModelRead(levelName, chain);
+        DataFileId id;
+        ModelPart* level = nullptr;
+        if (DataFileIdOfName(levelName, &id) &&
+            std::none_of(read.begin(), read.end(), [&](const DataFileId& known) { return DataFileIdSame(known, id); })) {
+            read.push_back(id);
+            level = ModelRead(levelName, chain);
+        }
         free(levelName);
         if (!level)
             continue;
@@ -104,38 +121,65 @@ void ModelFindLevels(ModelPart* model, const char* name, ModelBudget* chain)
     }
 }
 
+ModelPart* ModelTaken(ModelPart* cached)
+{
+    cached->generation = ModelCache.generation;
+    return cached;
+}
+
 } // namespace
 
 ModelPart* ModelLoad(const char* name)
 {
     if (!ModelCache.models.data)
         DynArrayCreate(&ModelCache.models, sizeof(ModelPart*));
-    for (int i = 0; i < ModelCache.models.count; ++i) {
-        ModelPart* cached = ModelCacheAt(i);
-        if (strcmp(cached->name, name) == 0) {
-            cached->generation = ModelCache.generation;
-            return cached;
-        }
-        if (strcasecmp(cached->name, name) == 0) {
-            ConsolePrintf("Warning: case mismatch on '%.900s'", name);
-            cached->generation = ModelCache.generation;
-            return cached;
-        }
-    }
-    if (FailedNamesHas(&ModelFailures, name, ModelCache.generation, 1))
+    if (auto* cached = (ModelPart*)TextureIndexFindName(&ModelIndex, name))
+        return ModelTaken(cached);
+    DataFileId id;
+    if (!DataFileIdOfName(name, &id))
         return nullptr;
+    if (auto* cached = (ModelPart*)TextureIndexFindFile(&ModelIndex, id)) {
+        TextureIndexAddName(&ModelIndex, name, cached);
+        return ModelTaken(cached);
+    }
+    if (const FailedFile* failed = FailedFilesFind(&ModelFailures, id, ModelCache.generation)) {
+        ReadTranscriptSay(failed->message);
+        return nullptr;
+    }
     ModelBudget chain = ModelChainBudget;
+    ReadTranscript transcript;
+    ReadTranscriptBegin(&transcript);
     ModelPart* model = ModelRead(name, &chain);
+    std::string said = ReadTranscriptEnd(&transcript);
     if (!model) {
-        FailedNamesAddWhenPresent(&ModelFailures, name, ModelCache.generation);
+        // A full budget says nothing against the file.
+        if (!chain.loadRefused)
+            FailedFilesAdd(&ModelFailures, id, ModelCache.generation, said.c_str());
         return nullptr;
     }
     model->lodThreshold = 0;
     model->nextLod = nullptr;
     model->generation = ModelCache.generation;
-    VoskArrayAppend(&ModelCache.models, &model);
-    ModelFindLevels(model, name, &chain);
+    if (VoskArrayAppend(&ModelCache.models, &model))
+        TextureIndexAdd(&ModelIndex, name, id, model);
+    ModelFindLevels(model, name, id, &chain);
     return model;
+}
+
+int ModelLoadCharge(int vertices, int triangles, const char* name)
+{
+    if (!(LoadBudgetFits(LoadBudgetModelVertices, vertices) && LoadBudgetFits(LoadBudgetModelTriangles, triangles)) &&
+        ModelPurgedEarly != ModelCache.generation) {
+        ModelPurgedEarly = ModelCache.generation;
+        ModelPurge();
+    }
+    if (!LoadBudgetCharge(LoadBudgetModelVertices, vertices, name))
+        return 0;
+    if (!LoadBudgetCharge(LoadBudgetModelTriangles, triangles, name)) {
+        LoadBudgetRelease(LoadBudgetModelVertices, vertices);
+        return 0;
+    }
+    return 1;
 }
 
 const char* ModelName(const ModelPart* model) { return model->name; }
@@ -164,15 +208,21 @@ void ModelFree(ModelPart* model)
 
 void ModelPurge()
 {
+    std::unordered_set<const void*> freed;
     for (int i = ModelCache.models.count - 1; i >= 0; --i) {
         ModelPart* model = ModelCacheAt(i);
         if (model->generation == 0 || model->generation == ModelCache.generation)
             continue;
         if (DebugLevel)
             ConsolePrintf("deleting model %.900s", model->name);
+        for (const ModelPart* level = model; level; level = level->nextLod)
+            ModelPartsRelease(level);
+        freed.insert(model);
         ModelFree(model);
         auto** slots = (ModelPart**)ModelCache.models.data;
         memmove(slots + i, slots + i + 1, (size_t)(ModelCache.models.count - i - 1) * sizeof(ModelPart*));
         ModelCache.models.count--;
     }
+    if (!freed.empty())
+        TextureIndexDrop(&ModelIndex, [&](const void* entry) { return freed.count(entry) != 0; });
 }

@@ -5,6 +5,8 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_file_bounded.h"
+#include "common/data_file_id.h"
+#include "common/load_budget.h"
 #include "common/memory.h"
 
 #include <algorithm>
@@ -160,8 +162,9 @@ const char* ModelBudgetPassed(const ModelBudget& left, const ModelBudget& whole,
 }
 
 // Takes a part of n vertices and t triangles from what its file, and the
-// chain of levels when given, may still hold; 0 when the counts are damaged
-// or past either (with a console line).
+// chain of levels when given, may still hold, and with a chain charges it
+// to the load's budgets; 0 when the counts are damaged or past any of them
+// (with a console line).
 int ModelBudgetTake(ModelBudget* file, ModelBudget* chain, const char* name, int n, int t)
 {
     if (n < 0 || t < 0)
@@ -171,12 +174,17 @@ int ModelBudgetTake(ModelBudget* file, ModelBudget* chain, const char* name, int
         ConsolePrintf("Warning: '%.900s' holds more than %d %s; the model is not loaded", name, bound, what);
         return 0;
     }
-    if (chain)
+    if (chain) {
         if (const char* what = ModelBudgetPassed(*chain, ModelChainBudget, n, t, &bound)) {
             ConsolePrintf("Warning: level '%.900s' would take its model past %d %s; the level is not loaded", name,
                           bound, what);
             return 0;
         }
+        if (!ModelLoadCharge(n, t, name)) {
+            chain->loadRefused = 1;
+            return 0;
+        }
+    }
     for (ModelBudget* budget : {file, chain})
         if (budget) {
             budget->parts--;
@@ -184,6 +192,14 @@ int ModelBudgetTake(ModelBudget* file, ModelBudget* chain, const char* name, int
             budget->triangles -= t;
         }
     return 1;
+}
+
+// Frees parts that did not make a model, and gives back their charge.
+void ModelPartsDiscard(ModelPart* part, const ModelBudget* chain)
+{
+    if (chain)
+        ModelPartsRelease(part);
+    ModelPartsFree(part);
 }
 
 void ModelPartFinish(ModelPart* part, int alwaysList)
@@ -212,7 +228,7 @@ ModelPart* ModelReadPartWithin(DataFile* file, const char* name, int boneCount, 
     part->g = g;
     part->b = b;
     if (!ModelReadBody(file, part, invalid)) {
-        free(part);
+        ModelPartsDiscard(part, chain);
         return nullptr;
     }
     ModelPartFinish(part, 0);
@@ -256,7 +272,7 @@ ModelPart* ModelReadFrom(DataFile* file, const char* name, ModelBudget* chain)
         }
         if (invalid) {
             // A damaged part makes the whole file suspect.
-            ModelPartsFree(first);
+            ModelPartsDiscard(first, chain);
             return nullptr;
         }
         return first;
@@ -271,7 +287,7 @@ ModelPart* ModelReadFrom(DataFile* file, const char* name, ModelBudget* chain)
     part->shininess = 32.0f;
     int invalid = 0;
     if (!ModelReadBody(file, part, &invalid)) {
-        free(part);
+        ModelPartsDiscard(part, chain);
         return nullptr;
     }
     ModelPartFinish(part, 1);
@@ -283,9 +299,11 @@ ModelPart* ModelReadWithin(const char* name, ModelBudget* chain)
     int64_t bound = chain ? std::min(ModelFileBytesMax, chain->bytes) : ModelFileBytesMax;
     int64_t bytes = 0;
     DataFileHolder file(bound > 0 ? DataFileOpenBounded(name, bound, &bytes) : nullptr);
+    DataFileId id;
     if (!file) {
-        if (bound < ModelFileBytesMax) {
-            // Measuring the file may have cost what was left.
+        // Only a level past what is left (the file opens, but not within
+        // the bound) costs the rest: measuring it may have.
+        if (bound < ModelFileBytesMax && DataFileIdOfName(name, &id)) {
             chain->bytes = 0;
             ConsolePrintf("Warning: level '%.900s' would take its model past %lld bytes; the level is not loaded",
                           name, (long long)ModelChainBudget.bytes);
@@ -307,11 +325,22 @@ ModelPart* ModelRead(const char* name, ModelBudget* chain)
     // A refused level takes nothing from the chain but the bytes it cost.
     ModelBudget left = *chain;
     ModelPart* model = ModelReadWithin(name, &left);
-    if (model)
+    if (model) {
         *chain = left;
-    else
+    } else {
         chain->bytes = left.bytes;
+        chain->loadRefused = left.loadRefused;
+    }
     return model;
+}
+
+void ModelPartsRelease(const ModelPart* part)
+{
+    int64_t vertices = 0, triangles = 0;
+    for (; part; part = part->next)
+        vertices += part->vertexCount, triangles += part->triangleCount;
+    LoadBudgetRelease(LoadBudgetModelVertices, vertices);
+    LoadBudgetRelease(LoadBudgetModelTriangles, triangles);
 }
 
 void ModelTangents(ModelPart* part)

@@ -1,24 +1,35 @@
-// Collision shape sets: ".shp" files read, cached by name for the run,
-// and their bounding radius.
+// Collision shape sets: ".shp" files read, cached for the run by the file
+// any spelling of their name reaches, and their bounding radius.
 #include "media/shapes.h"
 
 #include "common/data_file.h"
 #include "common/data_file_bounded.h"
+#include "common/data_file_id.h"
 #include "common/dyn_array.h"
+#include "common/failed_files.h"
 #include "common/memory.h"
-#include "media/failed_names.h"
 #include "media/model.h"
+#include "media/texture_index.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
-DynArray ShapeCache;  // of const ShapeSet*
-// The sets live for the run; a failed name only until a new track load,
-// which raises the model generation.
-FailedNames ShapeFailures;
+// The sets live for the run, found by every name asked for and by their
+// file; a failed file only until a new track load, which raises the model
+// generation.
+DynArray ShapeCache;  // of const ShapeSet*, which it owns
+std::unordered_map<std::string, const ShapeSet*> ShapeNames;
+struct ShapeFile {
+    DataFileId id;  // as it was read
+    const ShapeSet* set;
+};
+std::unordered_map<DataFileId, ShapeFile, DataFileIdHash, DataFileIdEqual> ShapeFiles;
+FailedFiles ShapeFailures;
 
 float ShapeSetBound(const ShapeSet* set)
 {
@@ -69,24 +80,39 @@ ShapeSet* ShapeParse(DataFile* file, const char* name)
 
 const ShapeSet* ShapeFileLoad(const char* name)
 {
-    if (!ShapeCache.data)
-        DynArrayCreate(&ShapeCache, sizeof(const ShapeSet*));
-    for (int i = 0; i < ShapeCache.count; ++i) {
-        auto* cached = *(const ShapeSet**)DynArrayAt(&ShapeCache, i);
-        if (strcmp(cached->name, name) == 0)
-            return cached;
-    }
-    if (FailedNamesHas(&ShapeFailures, name, ModelCache.generation, 0))
+    auto named = ShapeNames.find(name);
+    if (named != ShapeNames.end())
+        return named->second;
+    DataFileId id;
+    if (!DataFileIdOfName(name, &id))
         return nullptr;
+    // Changed since, it may be another file in a deleted one's place.
+    auto known = ShapeFiles.find(id);
+    if (known != ShapeFiles.end() && DataFileIdUnchanged(known->second.id, id)) {
+        ShapeNames.emplace(name, known->second.set);
+        return known->second.set;
+    }
+    if (const FailedFile* failed = FailedFilesFind(&ShapeFailures, id, ModelCache.generation)) {
+        ReadTranscriptSay(failed->message);
+        return nullptr;
+    }
+    ReadTranscript transcript;
+    ReadTranscriptBegin(&transcript);
     DataFileHolder file(DataFileOpenBounded(name, ShapeFileBytesMax));
     ShapeSet* set = file ? ShapeParse(file.get(), name) : nullptr;
+    file.reset();
+    std::string said = ReadTranscriptEnd(&transcript);
     if (!set) {
-        file.reset();
-        FailedNamesAddWhenPresent(&ShapeFailures, name, ModelCache.generation);
+        FailedFilesAdd(&ShapeFailures, id, ModelCache.generation, said.c_str());
         return nullptr;
     }
+    if (!ShapeCache.data)
+        DynArrayCreate(&ShapeCache, sizeof(const ShapeSet*));
     const ShapeSet* entry = set;
-    VoskArrayAppend(&ShapeCache, &entry);
+    if (VoskArrayAppend(&ShapeCache, &entry)) {
+        ShapeNames.emplace(name, set);
+        ShapeFiles.insert_or_assign(id, ShapeFile{id, set});
+    }
     return set;
 }
 

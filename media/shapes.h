@@ -1,5 +1,5 @@
 // Collision shapes: named sets of spheres read from ".shp" text files,
-// cached by name for the whole run, handed out as the cached set, as a
+// cached by file for the whole run, handed out as the cached set, as a
 // private instance whose centres the contact code overwrites, or as a
 // header sharing the cached spheres.
 #pragma once
@@ -31,10 +31,12 @@ struct ShapeSet {
 constexpr int ShapeSphereMax = 4096;
 constexpr int64_t ShapeFileBytesMax = 4 << 20;
 
-// The cached set of that name (compared byte for byte), read first when
-// needed. Null when the file is missing or malformed; nothing is cached then,
-// but a malformed file is not read again for that name until the model
-// generation is raised (a new track load).
+// The cached set of the file that name reaches (any spelling of it: "@x",
+// "@./x", another letter case), read first when needed. Null when the file
+// is missing or malformed; nothing is cached then, but a malformed file is
+// not read again while it is unchanged, until the model generation is
+// raised (a new track load); asked for again, what its reading said is said
+// again.
 const ShapeSet* ShapeFileLoad(const char* name);
 // A private copy the caller frees with free(); null when the set won't load.
 ShapeSet* ShapeInstanceCreate(const char* name);

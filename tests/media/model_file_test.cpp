@@ -2,6 +2,7 @@
 #include "media/model_values.h"
 
 #include "common/data_names.h"
+#include "common/load_budget.h"
 #include "common/program_values.h"
 
 #include "model_test_support.h"
@@ -14,6 +15,17 @@
 #include <cstdlib>
 
 namespace {
+
+// The per-user folder dir/user and the data folder dir/data, indexed anew.
+void UseDataFolders(const TempDir& dir)
+{
+    setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
+    setenv("ZQ_HOME", (dir / "data").c_str(), 1);
+    DataNamesReset();
+}
+
+// One part of one triangle.
+std::string KwSmall() { return "KW1\n" + KwPart("10 1 1 1 1", 3, 1, KwTriangleBody); }
 
 std::string WriteModel(const TempDir& dir, const std::string& name, const std::string& text)
 {
@@ -224,18 +236,20 @@ TEST(ModelFile, HostileAndBrokenFilesRefused)
     for (const auto& c : cases) {
         std::string path = WriteModel(dir, c.file, c.text);
         EXPECT_EQ(ModelRead(name.c_str()), nullptr) << c.what;
-        // The cache reads a damaged file once a generation: its lines are
-        // not repeated, and the file mended is read at the next one.
+        // Asked for again unchanged, the cache says again what the reading
+        // said; the file mended is read at once.
         ModelCache.generation++;
+        int before = ConsoleLinesWith(name);
         EXPECT_EQ(ModelLoad(name.c_str()), nullptr) << c.what;
-        int lines = ConsoleLinesWith(name);
+        int said = ConsoleLinesWith(name) - before;
         EXPECT_EQ(ModelLoad(name.c_str()), nullptr) << c.what;
         EXPECT_EQ(ModelLoad(name.c_str()), nullptr) << c.what;
-        EXPECT_EQ(ConsoleLinesWith(name), lines) << c.what;
+        EXPECT_EQ(ConsoleLinesWith(name) - before, 3 * said) << c.what;
         std::filesystem::remove(path);
-        WriteModel(dir, "bad.kw", "KW1\n" + good);
-        EXPECT_EQ(ModelLoad(name.c_str()), nullptr) << c.what;
-        ModelCache.generation++;
+        std::string mended = "KW1\n" + good;
+        if (mended.size() == c.text.size())
+            mended += "\n";  // a changed size, whatever the clock says
+        WriteModel(dir, "bad.kw", mended);
         EXPECT_NE(ModelLoad(name.c_str()), nullptr) << c.what;
         ModelCache.generation++;
         ModelPurge();
@@ -308,8 +322,7 @@ void WriteGzip(const std::string& path, const std::string& text)
 TEST(ModelCache, LevelsOfDetailFromDataNames)
 {
     TempDir dir;
-    setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
-    setenv("ZQ_HOME", (dir / "data").c_str(), 1);
+    UseDataFolders(dir);
     const std::string base = "KW1\n" + KwPart("10 1 1 1 1", 3, 1, KwTriangleBody);
     WriteModel(dir, "data/bikes/a.kw", base);
     WriteModel(dir, "data/bikes/a_lod2.kw", "KW1\n" + KwPart("20 1 1 1 1", 3, 1, KwTriangleBody));
@@ -317,6 +330,8 @@ TEST(ModelCache, LevelsOfDetailFromDataNames)
     WriteModel(dir, "data/bikes/a_lodx.kw", base);
     WriteModel(dir, "data/bikes/a_lod3.kw", "broken");
     WriteModel(dir, "data/bikes/a_lod0.5e1.kw", "KW1\n" + KwPart("40 1 1 1 1", 3, 1, KwTriangleBody));
+    WriteModel(dir, "data/bikes/b.kw", base);
+    WriteModel(dir, "data/bikes/b_lod1.kw", base);
 
     ModelPart* model = ModelLoad("@bikes/a.kw");
     ASSERT_NE(model, nullptr);
@@ -337,10 +352,11 @@ TEST(ModelCache, LevelsOfDetailFromDataNames)
     EXPECT_FLOAT_EQ(lod5->shininess, 40.0f);
     EXPECT_EQ(lod5->nextLod, nullptr);
 
-    // The same file by its path: no levels.
-    ModelPart* byPath = ModelLoad((dir / "data/bikes/a.kw").c_str());
+    // The same file by its path is the same model; a model first loaded by
+    // a path has no levels.
+    EXPECT_EQ(ModelLoad((dir / "data/bikes/a.kw").c_str()), model);
+    ModelPart* byPath = ModelLoad((dir / "data/bikes/b.kw").c_str());
     ASSERT_NE(byPath, nullptr);
-    EXPECT_NE(byPath, model);
     EXPECT_EQ(byPath->nextLod, nullptr);
 }
 
@@ -349,7 +365,7 @@ TEST(ModelCache, LevelsOfDetailFromDataNames)
 // that fits is still read.
 TEST(ModelCache, LevelsPastTheChainBudgetRefused)
 {
-    const std::string small = "KW1\n" + KwPart("10 1 1 1 1", 3, 1, KwTriangleBody);
+    const std::string small = KwSmall();
     // Reading stops at the "x"; the bytes after it count all the same.
     const std::string tail = GzipBytes(small + "x" + std::string((size_t)ModelFileBytesMax / 2, ' '));
     const struct {
@@ -366,8 +382,7 @@ TEST(ModelCache, LevelsPastTheChainBudgetRefused)
         {"bytes", tail, ".kw.gz", (int)ModelChainBudget.bytes, 0},
     };
     TempDir dir;
-    setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
-    setenv("ZQ_HOME", (dir / "data").c_str(), 1);
+    UseDataFolders(dir);
     for (const auto& c : cases) {
         std::string folder = std::string("data/") + c.what + "/";
         WriteModel(dir, folder + "a.kw", small);
@@ -430,6 +445,174 @@ TEST(ModelCache, CaseMismatchAndGenerations)
     EXPECT_EQ(((ModelPart**)ModelCache.models.data)[0], early);
     EXPECT_EQ(((ModelPart**)ModelCache.models.data)[1], kept);
     EXPECT_EQ(early->generation, 0);
+}
+
+// A file that failed is asked for again: the same unchanged file is not
+// read again but says again what its reading said, through any spelling;
+// changed, it is read at once.
+TEST(ModelCache, FailedFileReadAgainOnlyWhenChanged)
+{
+    TempDir dir;
+    const std::string name = dir / "m.kw";
+    const std::string good = "KW1\n" + KwPart("10 1 1 1 1", 3, 1, KwTriangleBody);
+    std::string bad = "KW1\n10 1 1 1 1 300000 0\n";
+    bad.resize(good.size(), ' ');
+    WriteWholeFile(name, bad);
+    const std::string line = "Warning: '" + name + "' holds more than " + std::to_string(ModelVertexMax) +
+                             " vertices; the model is not loaded";
+    ModelCache.generation++;
+    EXPECT_EQ(ModelLoad(name.c_str()), nullptr);
+    EXPECT_EQ(ConsoleLinesWith(line), 1);
+    RewriteUnchanged(name, good);
+    EXPECT_EQ(ModelLoad(name.c_str()), nullptr);
+    EXPECT_EQ(ConsoleLinesWith(line), 2);
+    EXPECT_EQ(ModelLoad((dir.path.string() + "//m.kw").c_str()), nullptr);
+    EXPECT_EQ(ConsoleLinesWith(line), 3);
+    TouchLater(name);
+    ModelPart* model = ModelLoad(name.c_str());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->vertexCount, 3);
+    EXPECT_EQ(ConsoleLinesWith(line), 3);
+}
+
+int64_t Held(LoadBudgetKind kind) { return LoadBudgetUsed(kind); }
+
+int LevelCount(const ModelPart* model)
+{
+    int levels = 0;
+    for (const ModelPart* level = model->nextLod; level; level = level->nextLod)
+        ++levels;
+    return levels;
+}
+
+// Every spelling that reaches one file is one model read once, and so is a
+// level that stands under two data names (with and without ".gz", or a
+// link to it).
+TEST(ModelCache, OneFileOneEntryWhateverTheSpelling)
+{
+    TempDir dir;
+    UseDataFolders(dir);
+    const std::string small = KwSmall();
+    WriteModel(dir, "data/props/fence.kw", small);
+    WriteModel(dir, "data/props/fence_lod1.kw", small);
+    WriteModel(dir, "data/props/fence_lod1.kw.gz", GzipBytes(small));
+    std::filesystem::create_symlink("fence_lod1.kw", dir / "data/props/fence_lod2.kw");
+    int64_t before = Held(LoadBudgetModelVertices);
+
+    ModelPart* model = ModelLoad("@props/fence.kw");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(LevelCount(model), 1);
+    for (const std::string& spelling : {std::string("@./props/fence.kw"), std::string("@props//fence.kw"),
+                                        std::string("@PROPS/Fence.kw"), dir / "data/props/fence.kw"})
+        EXPECT_EQ(ModelLoad(spelling.c_str()), model) << spelling;
+    EXPECT_EQ(ConsoleLinesWith("Warning: case mismatch on '@PROPS/Fence.kw'"), 1);
+    EXPECT_EQ(ModelCache.models.count, 1);
+    EXPECT_EQ(Held(LoadBudgetModelVertices) - before, 6);
+}
+
+// Other loads hold all but four vertices and four triangles: a model past
+// either is refused from its declared counts with the budget's line, is not
+// taken for a damaged file, and a model that fits still loads.
+TEST(ModelCache, ModelsPastTheLoadBudgetRefused)
+{
+    const struct {
+        const char* file;
+        std::string text;
+        LoadBudgetKind kind;
+        bool loads;
+    } cases[] = {
+        {"declared.kw", "KW1\n10 1 1 1 1 200000 0\n", LoadBudgetModelVertices, false},
+        {"vertices.kw", "KW1\n" + KwZeroPart(3, 0) + KwZeroPart(2, 0), LoadBudgetModelVertices, false},
+        {"triangles.kw", "KW1\n" + KwZeroPart(3, 5), LoadBudgetModelTriangles, false},
+        {"headerless.kw", "5 0\n" + Repeated("0 0 0 0 0 1 0 0\n", 5), LoadBudgetModelVertices, false},
+        {"fits.kw", "KW1\n" + KwZeroPart(3, 1), LoadBudgetModelVertices, true},
+    };
+    TempDir dir;
+    for (LoadBudgetKind kind : {LoadBudgetModelVertices, LoadBudgetModelTriangles})
+        ASSERT_EQ(LoadBudgetCharge(kind, LoadBudgetRows[kind].bound - Held(kind) - 4, "others"), 1);
+    ModelCache.generation++;
+    for (const auto& c : cases) {
+        std::string name = WriteModel(dir, c.file, c.text);
+        const LoadBudgetRow& row = LoadBudgetRows[c.kind];
+        std::string line = "'" + name + "' would take the " + row.name + " budget past " +
+                           std::to_string(row.bound) + " " + row.unit + "; not loaded";
+        for (int ask = 1; ask <= 2; ++ask) {
+            ModelPart* model = ModelLoad(name.c_str());
+            EXPECT_EQ(model != nullptr, c.loads) << c.file;
+            EXPECT_EQ(ConsoleLinesWith(line), c.loads ? 0 : ask) << c.file;
+        }
+    }
+    EXPECT_EQ(Held(LoadBudgetModelVertices), LoadBudgetRows[LoadBudgetModelVertices].bound - 1);
+    EXPECT_EQ(Held(LoadBudgetModelTriangles), LoadBudgetRows[LoadBudgetModelTriangles].bound - 3);
+    // Room again: the same unchanged file loads in the same load.
+    LoadBudgetRelease(LoadBudgetModelVertices, 8);
+    LoadBudgetRelease(LoadBudgetModelTriangles, 8);
+    EXPECT_NE(ModelLoad((dir / "triangles.kw").c_str()), nullptr);
+}
+
+// What a model holds with its levels is charged once, a short last part
+// and a refused file charge nothing, and the purge gives all of it back.
+TEST(ModelCache, ChargesGivenBackByThePurge)
+{
+    TempDir dir;
+    UseDataFolders(dir);
+    const std::string part = KwPart("10 1 1 1 1", 3, 1, KwTriangleBody);
+    WriteModel(dir, "data/c.kw", "KW1\n" + part + part + "10 1 1 1 1 3 1\n0 0 0 0 0 1\n");
+    WriteModel(dir, "data/c_lod1.kw", "KW1\n" + part);
+    WriteModel(dir, "data/c_lod2.kw", "KW1\n" + part + "10 1 1 1 1 3 1\n" + Repeated("0 0 0 0 0 1 0 0\n", 3) + "0 1 7\n");
+    WriteModel(dir, "data/d.kw", "KW1\n" + part + "10 1 1 1 1 1 1\n0 0 0 0 0 1 0 0\n0 0 7\n");
+    ModelCache.generation++;
+    int64_t vertices = Held(LoadBudgetModelVertices), triangles = Held(LoadBudgetModelTriangles);
+    ModelPart* model = ModelLoad("@c.kw");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(LevelCount(model), 1);
+    EXPECT_EQ(ModelLoad("@d.kw"), nullptr);
+    EXPECT_EQ(Held(LoadBudgetModelVertices) - vertices, 9);
+    EXPECT_EQ(Held(LoadBudgetModelTriangles) - triangles, 3);
+    ModelCache.generation++;
+    ModelPurge();
+    EXPECT_EQ(ModelCache.models.count, 0);
+    EXPECT_EQ(Held(LoadBudgetModelVertices), vertices);
+    EXPECT_EQ(Held(LoadBudgetModelTriangles), triangles);
+}
+
+// A load that finds the budget full first frees what earlier loads held and
+// it has not asked for, as the purge after it would.
+TEST(ModelCache, FullBudgetFreesWhatEarlierLoadsHeld)
+{
+    TempDir dir;
+    const std::string small = KwSmall();
+    std::string earlier = WriteModel(dir, "earlier.kw", small);
+    std::string kept = WriteModel(dir, "kept.kw", small);
+    std::string later = WriteModel(dir, "later.kw", small);
+    ModelCache.generation++;
+    ASSERT_NE(ModelLoad(earlier.c_str()), nullptr);
+    ModelPart* keptModel = ModelLoad(kept.c_str());
+    ModelCache.generation++;
+    EXPECT_EQ(ModelLoad(kept.c_str()), keptModel);
+    int64_t room = LoadBudgetRows[LoadBudgetModelVertices].bound - Held(LoadBudgetModelVertices);
+    ASSERT_EQ(LoadBudgetCharge(LoadBudgetModelVertices, room - 2, "others"), 1);
+    EXPECT_NE(ModelLoad(later.c_str()), nullptr);
+    ASSERT_EQ(ModelCache.models.count, 2);
+    EXPECT_EQ(((ModelPart**)ModelCache.models.data)[0], keptModel);
+}
+
+// A level that is listed but does not open (gone since the index was made)
+// costs the chain nothing: the levels after it load.
+TEST(ModelCache, LevelThatDoesNotOpenLeavesTheLaterOnes)
+{
+    TempDir dir;
+    UseDataFolders(dir);
+    const std::string small = KwSmall();
+    for (const char* file : {"data/e.kw", "data/e_lod1.kw", "data/e_lod2.kw"})
+        WriteModel(dir, file, small);
+    ASSERT_NE(DataNameList()[0], nullptr);
+    std::filesystem::remove(dir / "data/e_lod1.kw");
+    ModelPart* model = ModelLoad("@e.kw");
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->nextLod, nullptr);
+    EXPECT_FLOAT_EQ(model->nextLod->lodThreshold, 4.0f);
+    EXPECT_EQ(ConsoleLinesWith("would take its model past"), 0);
 }
 
 } // namespace

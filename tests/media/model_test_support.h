@@ -3,6 +3,11 @@
 
 #include "common/console.h"
 
+#include "tests/support/hostile_bytes.h"
+#include "tests/support/temp_dir.h"
+
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 // Lines of the console ring that contain text.
@@ -27,3 +32,28 @@ inline const char* KwTriangleBody =
     "1 0 0 0 0 1 1 0\n"
     "0 1 0 0 0 1 0 1\n"
     "0 1 2\n";
+
+// Other bytes of the same size, the file's time given back: to the caches,
+// the same unchanged file, so a read of it would show.
+inline void RewriteUnchanged(const std::string& path, const std::string& bytes)
+{
+    auto time = std::filesystem::last_write_time(path);
+    WriteWholeFile(path, bytes);
+    std::filesystem::last_write_time(path, time);
+}
+
+// A later time: a changed file, whatever the clock's grain.
+inline void TouchLater(const std::string& path)
+{
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+}
+
+// A gzip member of text, its header padded with a comment to size bytes.
+inline std::string GzipSized(const std::string& text, size_t size)
+{
+    std::string member = GzipBytes(text);
+    if (member.size() + 1 > size)
+        return member;
+    member[3] = (char)(member[3] | 0x10);  // FCOMMENT
+    return member.insert(10, std::string(size - member.size() - 1, 'c') + '\0');
+}

@@ -2,6 +2,7 @@
 
 #include "media/model.h"
 
+#include "tests/media/model_test_support.h"
 #include "tests/support/hostile_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,8 +42,8 @@ TEST(Shapes, EmptySet)
     EXPECT_EQ(ShapeBoundingRadius(set), 0.0f);
 }
 
-// Short, hostile and unreadable files give null; their name is read again
-// only in the next model generation (a new track load), a missing file's at once.
+// Short, hostile and unreadable files give null; mended, a file is read
+// at once (another size, or another file), and so is a missing one.
 TEST(Shapes, BadFilesRefused)
 {
     const struct {
@@ -60,20 +61,19 @@ TEST(Shapes, BadFilesRefused)
         {"1\n" + std::string((size_t)ShapeFileBytesMax, ' ') + "0 0 0 1 1 1 1\n", true},
     };
     TempDir dir;
+    int k = 0;
     for (const auto& c : cases) {
-        std::filesystem::remove(dir / "bad.shp");
-        std::filesystem::remove(dir / "bad.shp.gz");
+        std::string name = dir / ("bad" + std::to_string(k++) + ".shp");
         if (c.gzip)
-            WriteWholeFile(dir / "bad.shp.gz", GzipBytes(c.text));
+            WriteWholeFile(name + ".gz", GzipBytes(c.text));
         else
-            WriteWholeFile(dir / "bad.shp", c.text);
-        EXPECT_EQ(ShapeFileLoad((dir / "bad.shp").c_str()), nullptr) << c.text.substr(0, 80);
-        EXPECT_EQ(ShapeInstanceCreate((dir / "bad.shp").c_str()), nullptr) << c.text.substr(0, 80);
-        EXPECT_EQ(ShapeSharedCreate((dir / "bad.shp").c_str()), nullptr) << c.text.substr(0, 80);
-        std::filesystem::remove(dir / "bad.shp.gz");
-        WriteWholeFile(dir / "bad.shp", "1 0 0 0 0.25 1 1 1");
-        EXPECT_EQ(ShapeFileLoad((dir / "bad.shp").c_str()), nullptr) << c.text.substr(0, 80);
-        ModelCache.generation++;
+            WriteWholeFile(name, c.text);
+        EXPECT_EQ(ShapeFileLoad(name.c_str()), nullptr) << c.text.substr(0, 80);
+        EXPECT_EQ(ShapeInstanceCreate(name.c_str()), nullptr) << c.text.substr(0, 80);
+        EXPECT_EQ(ShapeSharedCreate(name.c_str()), nullptr) << c.text.substr(0, 80);
+        std::filesystem::remove(name + ".gz");
+        WriteWholeFile(name, "1 0 0 0 0.25 1 1 1");
+        EXPECT_NE(ShapeFileLoad(name.c_str()), nullptr) << c.text.substr(0, 80);
     }
     EXPECT_EQ(ShapeFileLoad((dir / "missing.shp").c_str()), nullptr);
     WriteWholeFile(dir / "missing.shp", "0\n");
@@ -83,7 +83,6 @@ TEST(Shapes, BadFilesRefused)
     most.resize((size_t)ShapeFileBytesMax, ' ');
     WriteWholeFile(dir / "most.shp.gz", GzipBytes(most));
     EXPECT_NE(ShapeFileLoad((dir / "most.shp").c_str()), nullptr);
-    EXPECT_NE(ShapeFileLoad((dir / "bad.shp").c_str()), nullptr);
 }
 
 TEST(Shapes, CachedOnceAndInstancesIndependent)
@@ -131,8 +130,8 @@ TEST(Shapes, CachedOnceAndInstancesIndependent)
     free(shared[1]);
 }
 
-// Names are compared byte for byte, so one file under two names is two entries.
-TEST(Shapes, NamesComparedExactly)
+// Every spelling that reaches one file is one set, read once.
+TEST(Shapes, OneFileOneEntryWhateverTheSpelling)
 {
     TempDir dir;
     setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
@@ -140,11 +139,46 @@ TEST(Shapes, NamesComparedExactly)
     std::filesystem::create_directories(dir / "data");
     WriteWholeFile(dir / "data/gate.shp", "1 0 0 0 1 1 1 1\n");
     const ShapeSet* byName = ShapeFileLoad("@gate.shp");
-    const ShapeSet* byPath = ShapeFileLoad((dir / "data/gate.shp").c_str());
     ASSERT_NE(byName, nullptr);
-    ASSERT_NE(byPath, nullptr);
-    EXPECT_NE(byName, byPath);
+    // Other bytes behind the same size and time: a read would show.
+    RewriteUnchanged(dir / "data/gate.shp", "0              \n");
+    for (const std::string& spelling :
+         {std::string("@./gate.shp"), std::string("@GATE.shp"), std::string("@.//gate.shp"), dir / "data/gate.shp"})
+        EXPECT_EQ(ShapeFileLoad(spelling.c_str()), byName) << spelling;
+    ShapeSet* shared = ShapeSharedCreate("@./gate.shp");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->source, byName);
+    free(shared);
+    // Changed since (it may be another file in a deleted one's place): a
+    // new spelling reads it, the old ones keep what they read.
+    TouchLater(dir / "data/gate.shp");
+    const ShapeSet* again = ShapeFileLoad("@gate.SHP");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, byName);
+    EXPECT_EQ(again->sphereCount, 0);
     EXPECT_EQ(ShapeFileLoad("@gate.shp"), byName);
+}
+
+// A file that failed is asked for again: the same unchanged file is not
+// read again but says again what its reading said; changed, it is read.
+TEST(Shapes, FailedFileReadAgainOnlyWhenChanged)
+{
+    TempDir dir;
+    const std::string name = dir / "bad.shp";
+    const std::string member = GzipBytes("1\n" + std::string((size_t)ShapeFileBytesMax, ' ') + "0 0 0 1 1 1 1\n");
+    WriteWholeFile(name + ".gz", member);
+    const std::string line = "'" + name + "' is larger than " + std::to_string(ShapeFileBytesMax) + " bytes";
+    ModelCache.generation++;
+    EXPECT_EQ(ShapeFileLoad(name.c_str()), nullptr);
+    EXPECT_EQ(ConsoleLinesWith(line), 1);
+    RewriteUnchanged(name + ".gz", GzipSized("1\n0 0 0 0.25 1 1 1\n", member.size()));
+    EXPECT_EQ(ShapeSharedCreate(name.c_str()), nullptr);
+    EXPECT_EQ(ConsoleLinesWith(line), 2);
+    TouchLater(name + ".gz");
+    const ShapeSet* set = ShapeFileLoad(name.c_str());
+    ASSERT_NE(set, nullptr);
+    EXPECT_FLOAT_EQ(set->boundingRadius, 0.25f);
+    EXPECT_EQ(ConsoleLinesWith(line), 2);
 }
 
 } // namespace
