@@ -4,6 +4,7 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
 #include "common/data_names.h"
 #include "common/ripemd160.h"
 #include "game/race_state.h"
@@ -63,7 +64,9 @@ int ChatSetupName(const char* arguments, char* name, int size)
 int ChatReadSetup(const char* arguments)
 {
     char name[SetupNameMax + 1];
-    DataFileHolder file(ChatSetupName(arguments, name, sizeof name) ? DataFileOpen(name, "rb") : nullptr);
+    // A setup file holds the setup block of "@config": the same bound.
+    DataFileHolder file(ChatSetupName(arguments, name, sizeof name) ? DataFileOpenBounded(name, ConfigFileBytesMax)
+                                                                    : nullptr);
     if (!file) {
         ConsolePrint("Error reading setup");
     } else {

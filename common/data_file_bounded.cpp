@@ -12,12 +12,12 @@
 
 namespace {
 
-DataFile* OpenRegular(const char* nameOrPath)
+DataFile* OpenStream(const char* nameOrPath, int plainRegular)
 {
     auto* stream = (DataFile*)calloc(1, sizeof(DataFile));
     if (!stream)
         return nullptr;
-    if (!DataFileOpenInto(stream, nameOrPath, "rb", 1)) {
+    if (!DataFileOpenInto(stream, nameOrPath, "rb", plainRegular)) {
         free(stream);
         return nullptr;
     }
@@ -46,15 +46,24 @@ int64_t StreamBytes(DataFile* stream, int64_t bound)
     return total;
 }
 
-} // namespace
+int StreamIsRegular(DataFile* stream)
+{
+    struct stat status;
+    return fstat(fileno(stream->file), &status) == 0 && S_ISREG(status.st_mode);
+}
 
-DataFile* DataFileOpenBounded(const char* nameOrPath, int64_t bound, int64_t* bytes)
+DataFile* OpenBounded(const char* nameOrPath, int64_t bound, int64_t* bytes, int plainRegular)
 {
     if (!nameOrPath)
         return nullptr;
-    DataFileHolder stream(OpenRegular(nameOrPath));
+    DataFileHolder stream(OpenStream(nameOrPath, plainRegular));
     if (!stream)
         return nullptr;
+    // Data names resolve only to regular files; so this is a player's path.
+    if (!plainRegular && !StreamIsRegular(stream.get())) {
+        stream->sizeLimit = (int32_t)(bound < stream->sizeLimit ? bound : stream->sizeLimit);
+        return stream.release();
+    }
     int64_t size = StreamBytes(stream.get(), bound);
     if (size > bound) {
         stream.reset();
@@ -67,5 +76,17 @@ DataFile* DataFileOpenBounded(const char* nameOrPath, int64_t bound, int64_t* by
         return stream.release();
     // Measuring decoded the whole member; a fresh stream starts it again.
     stream.reset();
-    return OpenRegular(nameOrPath);
+    return OpenStream(nameOrPath, plainRegular);
+}
+
+} // namespace
+
+DataFile* DataFileOpenBounded(const char* nameOrPath, int64_t bound, int64_t* bytes)
+{
+    return OpenBounded(nameOrPath, bound, bytes, 1);
+}
+
+DataFile* DataFileOpenBoundedAsGiven(const char* nameOrPath, int64_t bound)
+{
+    return OpenBounded(nameOrPath, bound, nullptr, 0);
 }

@@ -13,3 +13,7 @@ struct DataFile;
 // console. Null when nothing opens or the file is too large. *bytes (when
 // given) gets the stream's size, as measured for the bound.
 DataFile* DataFileOpenBounded(const char* nameOrPath, int64_t bound, int64_t* bytes = nullptr);
+// The same for a path the player gives, which opens as given: a FIFO or a
+// device cannot be measured without being used up, so its stream ends
+// after bound bytes instead.
+DataFile* DataFileOpenBoundedAsGiven(const char* nameOrPath, int64_t bound);

@@ -18,6 +18,12 @@ constexpr const char* DemoDirectory = "@demos/";
 constexpr int DemoLineBytes = 1024;
 constexpr int DemoNumberLength = 3;
 constexpr int32_t DemoDefaultDropTick = 1792;  // 14 s: a header without one
+// Bytes a demo may hold. A recorded rider grows 299,520 bytes a minute
+// (39 bytes, 128 ticks a second). A race: the shipped demo, 4 riders for a
+// minute, is 1,198,337 bytes; this holds 89 minutes of a full gate of 40.
+constexpr int64_t DemoFileBytesMax = (int64_t)1 << 30;
+// A time trial's lap and ghost files, one rider for a lap: 3.7 hours.
+constexpr int64_t DemoLapFileBytesMax = (int64_t)64 << 20;
 
 // A recorded rider of the playback header; null texts are absent (the
 // model's defaults).
@@ -53,6 +59,9 @@ extern DemoStateRecord DemoState;
 // "@demos/default.zqdemo".
 std::string DemoRecordingName();
 std::string DemoPlaybackName();
+// The bound of the file playback reads: the lap bound for the time trial's
+// ghost, else the race bound.
+int64_t DemoPlaybackBytesMax();
 
 // Bytes of a frame: 39 for version 5, 26 for version 4, 0 otherwise.
 int DemoFrameSize(int version);
@@ -79,7 +88,8 @@ void DemoRecordFrame();
 // Opens PlayDemoName (a time trial: the track's "fastlap.zqdemo"; else
 // "@demos/default.zqdemo") and reads its header into DemoState and the
 // race length and gate drop. 0, with nothing open, when the file will not
-// open or its header is not a demo's.
+// open, holds more than DemoPlaybackBytesMax (said on the console) or its
+// header is not a demo's.
 int DemoPlaybackOpen();
 // Closes the playback file; no recorded riders.
 void DemoPlaybackClose();

@@ -5,6 +5,7 @@
 #include "bike/bike.h"
 #include "bike/bike_state.h"
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
 #include "common/strings.h"
 #include "game/engine_sound.h"
 #include "game/race_lineup.h"
@@ -131,7 +132,8 @@ int DemoPlaybackOpen()
     DemoPlaybackClose();
     ClearTables();
     std::string name = DemoPlaybackName();
-    DataFileHolder file(DataFileOpen(name.c_str(), "rb"));
+    // A path from the command line may be a FIFO.
+    DataFileHolder file(DataFileOpenBoundedAsGiven(name.c_str(), DemoPlaybackBytesMax()));
     if (!file)
         return 0;
     DemoHeader header;

@@ -16,6 +16,8 @@ std::string TrackFile(const char* file)
     return std::string("@") + (TrackName.folder ? TrackName.folder : "") + "/" + file;
 }
 
+int GhostPlays() { return !PlayDemoName && TimeTrial.active; }
+
 }  // namespace
 
 std::string DemoRecordingName() { return TimeTrial.active ? TrackFile("lastlap.zqdemo") : DemoDefaultName; }
@@ -24,8 +26,10 @@ std::string DemoPlaybackName()
 {
     if (PlayDemoName)
         return PlayDemoName;
-    return TimeTrial.active ? TrackFile("fastlap.zqdemo") : DemoDefaultName;
+    return GhostPlays() ? TrackFile("fastlap.zqdemo") : DemoDefaultName;
 }
+
+int64_t DemoPlaybackBytesMax() { return GhostPlays() ? DemoLapFileBytesMax : DemoFileBytesMax; }
 
 int DemoFrameSize(int version)
 {

@@ -10,6 +10,12 @@
 constexpr int SeriesPointsListed = 40;  // points values a file gives per list
 constexpr int SeriesEventMax = 1000;
 constexpr int SeriesListRows = 20;      // rows of the Points Series screen
+// Bytes a ".series" file may hold: the largest shipped one is 2,635 bytes
+// for 12 events, SeriesEventMax of its events some 212 KB.
+constexpr int64_t SeriesFileBytesMax = 1 << 20;
+// Bytes a standings file may hold: the game writes at most 641,000 (a
+// thousand events of 160 places of "160 ").
+constexpr int64_t SeriesStandingsBytesMax = 16 << 20;
 
 struct SeriesEvent {
     const char* track_name;  // interned, as the file names the event
@@ -46,8 +52,9 @@ extern int SeriesCurrent;       // chosen on the menus
 extern int SeriesEntered;       // the series the running race counts for, -1 none
 extern int SeriesEnteredEvent;  // and its event, -1 none
 
-// Reads every ".series" data file that checks out and its standings.
-// Returns 1.
+// Reads every ".series" data file that checks out and its standings; a
+// file past its bound is passed over (a series file) or read as empty (its
+// standings), with the console saying so. Returns 1.
 int SeriesLoadAll();
 // Frees the list and every record (tests load more than once).
 void SeriesFreeAll();

@@ -3,6 +3,7 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
 #include "common/data_names.h"
 #include "common/memory.h"
 #include "common/program_values.h"
@@ -124,7 +125,7 @@ int SeriesFileRead(DataFile* file, Series* series, std::string* fault)
 void SeriesStandingsRead(Series* series)
 {
     series->next_event = 0;
-    DataFileHolder holder(DataFileOpen(series->standings_name, "rb"));
+    DataFileHolder holder(DataFileOpenBounded(series->standings_name, SeriesStandingsBytesMax));
     DataFile* file = holder.get();
     if (!file)
         return;
@@ -174,7 +175,7 @@ int SeriesLoadAll()
         if (!SeriesNameIs(*name))
             continue;
         std::string dataName = std::string("@") + *name;
-        DataFileHolder file(DataFileOpen(dataName.c_str(), "rb"));
+        DataFileHolder file(DataFileOpenBounded(dataName.c_str(), SeriesFileBytesMax));
         if (!file)
             continue;
         Series* series = &SeriesList.series[SeriesList.count];

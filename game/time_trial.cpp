@@ -5,6 +5,7 @@
 #include "bike/bike.h"
 #include "bike/bike_laps.h"
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
 #include "game/demo.h"
 #include "game/engine_sound.h"
 #include "game/race_results.h"
@@ -67,7 +68,7 @@ void TimeTrialOfferBest(int ticks)
 
 int TimeTrialCopyLap(const char* lapName, const char* ghostName)
 {
-    DataFileHolder lap(DataFileOpen(lapName, "rb"));
+    DataFileHolder lap(DataFileOpenBounded(lapName, DemoLapFileBytesMax));
     if (!lap)
         return 0;
     DataFile* ghost = DataFileCreateReplacing(ghostName);
@@ -102,7 +103,8 @@ void TimeTrialLapChange(const TimeTrialNotedLaps& noted)
     if (TimingGates.checkpointCount <= 0)
         return;
     std::string ghostName = DemoPlaybackName(), lapName = DemoRecordingName();
-    int ghostExists = DataFileHolder(DataFileOpen(ghostName.c_str(), "rb")) != nullptr;
+    // As playback would open it: a ghost past the bound counts as none.
+    int ghostExists = DataFileHolder(DataFileOpenBounded(ghostName.c_str(), DemoLapFileBytesMax)) != nullptr;
     int ticks = TimeTrialLapTicks(rider);
     TimeTrial.lastLap = ticks;
     TimeTrialOfferBest(ticks);

@@ -25,5 +25,6 @@ int TimeTrialLapTicks(const Bike* bike);
 void TimeTrialOfferBest(int ticks);
 // Copies the lap file over the ghost file through a temporary renamed
 // onto it only when every read and write went through. 1 when replaced;
-// nothing happens when the lap file will not open.
+// nothing happens when the lap file will not open or holds more than
+// DemoLapFileBytesMax.
 int TimeTrialCopyLap(const char* lapName, const char* ghostName);

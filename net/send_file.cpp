@@ -5,6 +5,7 @@
 #include "bike/net_connection.h"
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
 #include "common/program_values.h"
 #include "net/net_client.h"
 
@@ -55,7 +56,7 @@ void SendFileStart(const char* line)
         NetFileTransferEnd();
         ConsolePrint("Stopping previous transfer");
     }
-    t.file = DataFileOpen((OutgoingFolder + std::string(name)).c_str(), "rb");
+    t.file = DataFileOpenBounded((OutgoingFolder + std::string(name)).c_str(), SendFileBytesMax);
     if (!t.file) {
         t.closingText[0] = 0;
         ConsolePrint("Can't open file");

@@ -2,6 +2,7 @@
 #include "ui/config_file.h"
 
 #include "common/data_file.h"
+#include "common/data_file_bounded.h"
 #include "common/strings.h"
 #include "platform/vosk_base.h"
 #include "settings/settings_store.h"
@@ -233,7 +234,7 @@ char* ConfigLineValue(char* line)
 
 void ConfigRead()
 {
-    DataFileHolder file(DataFileOpen("@config", "rb"));
+    DataFileHolder file(DataFileOpenBounded("@config", ConfigFileBytesMax));
     if (!file)
         return;
     char line[1024];

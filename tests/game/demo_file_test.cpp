@@ -2,8 +2,13 @@
 
 #include "bike/bike_state.h"
 #include "common/data_file.h"
+#include "tests/support/console_watch.h"
+#include "tests/support/fifo_writer.h"
+#include "tests/support/gzip_padded.h"
 
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -113,20 +118,67 @@ TEST_F(DemoTest, HeaderRefused)
         "ZQ05 1 0 0 -1\nravorireve\nkx250f(2009)||||\n1\n",
         "ZQ05 1 0 0 11059201\nravorireve\nkx250f(2009)||||\n1\n",
     };
-    for (const std::string& bytes : cases) {
+    auto refused = [&](const std::function<int()>& open, const std::string& what) {
         ASSERT_EQ(Play(TwoRiders), 1);
         RaceLength = {77, 77};
         RaceClock.startTick = 77;
-        EXPECT_EQ(Play(bytes), 0) << bytes.substr(0, 40);
+        EXPECT_EQ(open(), 0) << what;
         EXPECT_EQ(DemoState.playback, nullptr);
         EXPECT_EQ(DemoState.riderCount, 0);
         EXPECT_EQ(DemoState.trackName, nullptr);
         EXPECT_EQ(DemoState.riders[0].model, nullptr);
         EXPECT_EQ(RaceLength.extraLaps, 77);
         EXPECT_EQ(RaceClock.startTick, 77);
+    };
+    for (const std::string& bytes : cases)
+        refused([&] { return Play(bytes); }, bytes.substr(0, 40));
+    // Whole demos past their bounds: a race demo (sparse, so no disk is
+    // used), a time trial's ghost as a short gzip member.
+    struct Past {
+        std::string file;  // in the per-user folder
+        bool ghost;
+        int64_t bytes;
+    };
+    const Past past[] = {
+        {"play.zqdemo", false, DemoFileBytesMax + 1},
+        {"ravorireve/fastlap.zqdemo.gz", true, DemoLapFileBytesMax + 1},
+    };
+    for (const Past& p : past) {
+        std::string path = user / ("Trelmo/" + p.file);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        if (p.ghost) {
+            WriteWholeFile(path, GzipPadded(TwoRiders, p.bytes, '\0'));
+        } else {
+            WriteWholeFile(path, TwoRiders);
+            std::filesystem::resize_file(path, (uintmax_t)p.bytes);
+        }
+        std::string name = p.ghost ? "@ravorireve/fastlap.zqdemo" : path;
+        ConsoleWatch console;
+        refused([&] {
+            PlayDemoName = p.ghost ? nullptr : path.c_str();
+            TimeTrial.active = p.ghost;
+            return DemoPlaybackOpen();
+        }, p.file);
+        EXPECT_EQ(console.Lines(), std::vector<std::string>{"'" + name + "' is larger than " +
+                                                            std::to_string(p.bytes - 1) + " bytes"});
+        TimeTrial.active = 0;
+        std::filesystem::remove(path);
     }
     PlayDemoName = "@demos/missing.zqdemo";
     EXPECT_EQ(DemoPlaybackOpen(), 0);
+}
+
+// A path given on the command line opens as given: a demo from a FIFO.
+TEST_F(DemoTest, PlaysFromAFifo)
+{
+    std::string fifo = user / "fifo.zqdemo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer = FifoWriter(fifo, TwoRiders);
+    PlayDemoName = fifo.c_str();
+    EXPECT_EQ(DemoPlaybackOpen(), 1);
+    EXPECT_EQ(DemoState.riderCount, 2);
+    DemoPlaybackClose();
+    writer.join();
 }
 
 // Header texts come from outside: textures only as data names inside the

@@ -5,6 +5,7 @@
 #include "tests/game/race_fixture.h"
 #include "track/track_values.h"
 #include "tests/support/console_watch.h"
+#include "tests/support/gzip_padded.h"
 #include "tests/support/save_temporaries.h"
 
 #include <csignal>
@@ -79,6 +80,7 @@ TEST_F(SeriesTest, Loader)
         std::string text;
         int skill;            // -1: passed over
         const char* refusal;  // then the console says why
+        bool packed = false;  // a gzip member of it past the bound in the per-user folder, over the file
     };
     const std::string one = "one ravorireve";
     const Case cases[] = {
@@ -101,9 +103,15 @@ TEST_F(SeriesTest, Loader)
         {"few riders", "\"few riders\" 3 Novice 20 21", -1, "fewer rider numbers than robots"},
         {"no minutes", "\"no minutes\" 0 Novice 1 one ravorireve x", -1, "event 1: no minutes and laps"},
         {"", "\"", -1, "no title"},
+        {"past the bound", SeriesText("\"past the bound\"", "3", "Novice", {one}), -1, nullptr, true},
     };
-    for (size_t i = 0; i < std::size(cases); ++i)
-        Put("s" + std::to_string(i) + ".series", cases[i].text);
+    std::filesystem::create_directories(user / "Trelmo");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string name = "s" + std::to_string(i) + ".series";
+        Put(name, cases[i].text);
+        if (cases[i].packed)
+            WriteWholeFile(user / ("Trelmo/" + name + ".gz"), GzipPadded(cases[i].text, SeriesFileBytesMax + 1));
+    }
     Put("not_a_series.seriesx", cases[0].text);
     ConsoleWatch console;
     Load();
@@ -115,7 +123,8 @@ TEST_F(SeriesTest, Loader)
         if (c.skill < 0) {
             EXPECT_EQ(found, loaded.end()) << c.title;
             std::string name = "s" + std::to_string(i) + ".series";
-            EXPECT_TRUE(console.Printed("Warning: points series '" + name + "' passed over: " + c.refusal))
+            EXPECT_TRUE(console.Printed(c.packed ? "'@" + name + "' is larger than 1048576 bytes"
+                                                 : "Warning: points series '" + name + "' passed over: " + c.refusal))
                 << c.title;
             continue;
         }
@@ -238,8 +247,9 @@ TEST_F(SeriesTest, StandingsRoundTrip)
 TEST_F(SeriesTest, StandingsReading)
 {
     struct Case {
-        const char* text;
+        std::string text;
         int events;
+        int64_t packedTo = 0;  // set: only a gzip member, the text then line feeds to this length
     };
     const Case cases[] = {
         {"1 2 3 4 \n2 1 3 4 \n", 2},
@@ -250,13 +260,21 @@ TEST_F(SeriesTest, StandingsReading)
         {"1 2 x 4 \n", 0},
         {"1 2 3 4 \n1 2 3 4 \n1 2 3 4 \n1 2 3 4 \n", 3},
         {"", 0},
+        {"1 2 3 4 \n", 1, SeriesStandingsBytesMax},
+        {"1 2 3 4 \n", 0, SeriesStandingsBytesMax + 1},
     };
     Put("cup.series", SeriesText("cup", "3", "Amateur", {"a ravorireve", "b ravorireve", "c ravorireve"}));
     std::filesystem::create_directories(user / "Trelmo");
+    std::string plain = user / "Trelmo/cup.series_standings", packed = plain + ".gz";
     for (const Case& c : cases) {
-        WriteWholeFile(user / "Trelmo/cup.series_standings", c.text);
+        std::filesystem::remove(plain);
+        std::filesystem::remove(packed);
+        WriteWholeFile(c.packedTo ? packed : plain, c.packedTo ? GzipPadded(c.text, c.packedTo, '\n') : c.text);
+        ConsoleWatch console;
         Load();
         EXPECT_EQ(SeriesList.series[0].next_event, c.events) << c.text;
+        EXPECT_EQ(console.Printed("'@cup.series_standings' is larger than 16777216 bytes"),
+                  c.packedTo > SeriesStandingsBytesMax);
     }
 }
 

@@ -12,6 +12,8 @@
 #include "tests/bike/track_fixture.h"
 #include "track/timing_gates.h"
 #include "track/track_values.h"
+#include "tests/support/console_watch.h"
+#include "tests/support/gzip_padded.h"
 #include "tests/support/save_temporaries.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <cstdlib>
 #include <string>
@@ -227,6 +230,34 @@ TEST_F(TimeTrialTest, AFailedCopyLeavesTheOldGhostWhole)
     EXPECT_EQ(Ghost(), std::string(8000, 'l'));
     EXPECT_EQ(TimeTrialCopyLap("@ravorireve/nolap.zqdemo", "@ravorireve/fastlap.zqdemo"), 0);
     EXPECT_EQ(Ghost(), std::string(8000, 'l')) << "a missing lap file copies nothing";
+}
+
+// Lap and ghost files as short gzip members past their bound: a ghost
+// counts as none, so whatever lap there is replaces it; a lap is not copied.
+TEST_F(TimeTrialTest, LapFilesPastTheirBound)
+{
+    struct Case {
+        const char* packed;  // the file given only as a gzip member past the bound
+        std::string ghost;   // the ghost file after the lap change
+    };
+    const Case cases[] = {
+        {"fastlap.zqdemo", "a lap"},
+        {"lastlap.zqdemo", "<none>"},
+    };
+    std::string folder = user / "Trelmo/ravorireve/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.packed);
+        for (const char* file : {"fastlap.zqdemo", "lastlap.zqdemo", "fastlap.zqdemo.gz", "lastlap.zqdemo.gz"})
+            std::filesystem::remove(folder + file);
+        if (strcmp(c.packed, "fastlap.zqdemo") == 0)
+            WriteLap("a lap");
+        WriteWholeFile(folder + c.packed + ".gz", GzipPadded("ZQ05 1 0 0 1792\nravorireve\n", DemoLapFileBytesMax + 1));
+        ConsoleWatch console;
+        LapChange(0);
+        EXPECT_TRUE(console.Printed("'@ravorireve/" + std::string(c.packed) + "' is larger than 67108864 bytes"));
+        EXPECT_EQ(std::filesystem::exists(folder + "fastlap.zqdemo") ? Ghost().substr(0, 16) : "<none>", c.ghost);
+        DemoRecordClose();
+    }
 }
 
 }  // namespace

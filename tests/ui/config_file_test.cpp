@@ -1,4 +1,6 @@
 #include "common/data_save.h"
+#include "tests/support/console_watch.h"
+#include "tests/support/gzip_padded.h"
 #include "tests/ui/settings_fixture.h"
 #include "ui/config_file.h"
 
@@ -51,6 +53,8 @@ TEST(Config, LinesOfTheFileSetTheirSettings)
         std::string lines;
         std::function<std::string()> probe;
         std::string expected;
+        std::string printed = "";  // the console line, when one
+        int64_t packedTo = 0;      // set: only a "config.gz", the lines then spaces to this length
     } cases[] = {
         {"xres = 800\n", [] { return std::to_string(C.xres); }, "640"},
         {"xres=800\nyres=600x\n", [] { return std::to_string(C.xres) + "x" + std::to_string(C.yres); }, "800x600"},
@@ -85,13 +89,26 @@ TEST(Config, LinesOfTheFileSetTheirSettings)
         {"track=mytrack\n", [] { return std::string(C.track); }, "mytrack"},
         {"server_name=race.example\nno equals here\nbogus=1\n", [] { return std::string(C.serverName.buffer); },
          "race.example"},
+        // Only a gzip member: read up to its bound, past it not at all.
+        {"xres=800\n", [] { return std::to_string(C.xres); }, "800", "", ConfigFileBytesMax},
+        {"xres=800\n", [] { return std::to_string(C.xres); }, "640", "'@config' is larger than 1048576 bytes",
+         ConfigFileBytesMax + 1},
     };
+    std::string packed = folders.ConfigPath() + ".gz";
     for (const Case& c : cases) {
         initial.Restore();
-        WriteWholeFile(folders.ConfigPath(), c.lines);
+        std::filesystem::remove(folders.ConfigPath());
+        std::filesystem::remove(packed);
+        std::string file = c.packedTo ? packed : folders.ConfigPath();
+        std::string bytes = c.packedTo ? GzipPadded(c.lines, c.packedTo) : c.lines;
+        WriteWholeFile(file, bytes);
+        ConsoleWatch console;
         ConfigRead();
         EXPECT_EQ(c.probe(), c.expected) << c.lines;
+        EXPECT_EQ(console.Lines(), c.printed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.printed});
+        EXPECT_EQ(ReadWholeFile(file), bytes) << "left as it was";
     }
+    std::filesystem::remove(packed);
 }
 
 TEST(Config, MissingFileChangesNothing)

@@ -12,8 +12,10 @@
 #include "game/race_state.h"
 #include "game/run_options.h"
 #include "net/net_client.h"
+#include "net/send_file.h"
 #include "settings/settings_store.h"
 #include "tests/support/generated_data.h"
+#include "tests/support/gzip_padded.h"
 #include "tests/ui/console_printed.h"
 #include "track/race_values.h"
 
@@ -281,6 +283,7 @@ TEST_F(Commands, SendFileOpensAnOutgoingFileEvenOffline)
 {
     std::ofstream(user + "outgoing/my_track") << "track";
     std::ofstream(user + "outgoing/second.txt") << "more";
+    std::ofstream(user + "outgoing/huge.gz") << GzipPadded("", SendFileBytesMax + 1);
     const NetFileTransfer& t = NetConnection.transfer;
     std::string tooLong = "/sendfile " + std::string(1014, 'a');
     std::string longest = "/sendfile " + std::string(1013, 'a');
@@ -292,6 +295,7 @@ TEST_F(Commands, SendFileOpensAnOutgoingFileEvenOffline)
         {"/sendfile .", 1, "Can't open file"},
         {"/sendfile", 1, "Can't open file"},
         {"/sendfile nosuch", 1, "Can't open file"},
+        {"/sendfile huge", 1, "'@outgoing/huge' is larger than 67108864 bytes|Can't open file"},
         {"/sendfilex", 0, ""},
         {"/sendfile my_track", 1, "Not connected to server|Sending file"},
     };

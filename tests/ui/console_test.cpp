@@ -10,11 +10,13 @@
 #include "settings/settings_store.h"
 #include "terrain/terrain_values.h"
 #include "tests/support/generated_data.h"
+#include "tests/support/gzip_padded.h"
 #include "tests/ui/console_printed.h"
 #include "tests/ui/menu_keys.h"
 #include "track/timing_gates.h"
 #include "track/track_load.h"
 #include "track/track_values.h"
+#include "ui/config_file.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,8 @@ struct LineCase {
 TEST_F(Console, EachLineReturnsPrintsAndChangesAsItShould)
 {
     WriteWholeFile(user + "config", "spy=0\n");
+    std::filesystem::create_directories(user + "setups");
+    WriteWholeFile(user + "setups/huge.gz", GzipPadded("stability=50\n", ConfigFileBytesMax + 1));
     for (int k = 0; k < FrameTimeBins; ++k)
         FrameTimeHistogram[k] = k + 1;
     const LineCase cases[] = {
@@ -97,6 +101,8 @@ TEST_F(Console, EachLineReturnsPrintsAndChangesAsItShould)
         {30.0, "/readsetup nosuch", 1, "Error reading setup", [] { return RiderDescriptionChanged; }},
         {30.0, "/writesetup ../config", 1, "Error writing setup", nullptr},
         {30.0, "/readsetup ../config", 1, "Error reading setup", nullptr},
+        {30.0, "/readsetup huge", 1, "'@setups/huge' is larger than 1048576 bytes|Error reading setup",
+         [] { return RiderDescriptionChanged; }},
         {30.0, "/writesetup   ", 1, "Error writing setup", nullptr},
         {30.0, "/writesetup /a", 1, "Error writing setup", nullptr},
         {30.0, "/writesetup a\\b", 1, "Error writing setup", nullptr},
@@ -112,6 +118,7 @@ TEST_F(Console, EachLineReturnsPrintsAndChangesAsItShould)
             EXPECT_EQ(c.changed(), 1);
         }
     }
+    std::filesystem::remove(user + "setups/huge.gz");
     // The setup came out whole; the refused names touched nothing.
     std::string setup = ReadWholeFile(user + "setups/a");
     EXPECT_EQ(LinesOf(setup), 52);
