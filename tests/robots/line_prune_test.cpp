@@ -81,10 +81,16 @@ SectionShape ShapeOf(std::mt19937& random)
     return {far(random), far(random), std::cos(a), std::sin(a)};
 }
 
-std::vector<LinePoint> SeededLine(std::mt19937& random, const SectionShape& shape, int kind, int lane)
+// Lines of points from counts.first up to counts.second - 1.
+struct PointCounts {
+    int first = 0, second = 24;
+};
+
+std::vector<LinePoint> SeededLine(std::mt19937& random, const SectionShape& shape, int kind, int lane,
+                                  PointCounts counts)
 {
     std::uniform_real_distribution<float> unit(-1, 1);
-    int count = (int)(random() % 24);
+    int count = counts.first + (int)(random() % (unsigned)(counts.second - counts.first));
     std::vector<LinePoint> points;
     float x = 50 * unit(random), z = 50 * unit(random);
     static const float hostile[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -131,7 +137,8 @@ std::vector<LinePoint> SeededLine(std::mt19937& random, const SectionShape& shap
 
 // Sections 0 .. sections - 1 with full or nearly full slots of lines of
 // the given kinds, and statistics that leave ties to the tie rules.
-void SeededSections(LineStoreTest& store, unsigned seed, int sections, const std::vector<int>& choice)
+void SeededSections(LineStoreTest& store, unsigned seed, int sections, const std::vector<int>& choice,
+                    PointCounts counts = {})
 {
     std::mt19937 random(seed);
     for (int s = 0; s < sections; ++s) {
@@ -144,7 +151,7 @@ void SeededSections(LineStoreTest& store, unsigned seed, int sections, const std
                 continue;
             std::vector<LinePoint> points;
             while (points.empty())
-                points = SeededLine(random, shape, choice[random() % choice.size()], i);
+                points = SeededLine(random, shape, choice[random() % choice.size()], i, counts);
             LineStoreTest::Points(slot, points);
             slot.id = s * LineSlotsPerSection + i + 1;
             slot.learnTime2 = 400 + (int)(random() % 4) * 10;
@@ -166,34 +173,64 @@ std::vector<int32_t> IdsOf(LineStoreTest& store, int sections)
     return ids;
 }
 
-TEST_F(LineStoreTest, CrossingCountsAreThePlainTestsOnSeededLines)
+struct Outcomes {
+    int crossed = 0, clear = 0;  // lines of two points or more
+};
+
+// The crossing counts of one section for seeds 0 .. seeds - 1, each with
+// the next mix of kinds, against the reference's.
+void CountsAsTheReference(LineStoreTest& store, unsigned seeds, const std::vector<std::vector<int>>& mixes,
+                          PointCounts counts, Outcomes* outcomes)
 {
-    Make(1, 1);
-    const std::vector<int> mixes[] = {
-        {KindTangle, KindLane},
-        {KindLane},
-        {KindStraight, KindOffset},
-        {KindStraight, KindOffset, KindTangle},
-        {KindRepeated, KindLane, KindOffset},
-        {KindHostile, KindTangle, KindLane},
-        {KindFarTangle, KindStraight},
-        {KindTangle, KindLane, KindStraight, KindOffset, KindRepeated, KindHostile, KindFarTangle},
-    };
-    int crossed = 0, clear = 0;
-    for (unsigned seed = 0; seed < 96; ++seed) {
-        SeededSections(*this, seed, 1, mixes[seed % std::size(mixes)]);
+    for (unsigned seed = 0; seed < seeds; ++seed) {
+        SeededSections(store, seed, 1, mixes[seed % mixes.size()], counts);
         int expected[LineSlotsPerSection], got[LineSlotsPerSection];
         ReferenceCounts(LineSectionSlots(0), expected);
         LineCrossingCounts(LineSectionSlots(0), got);
         for (int i = 0; i < LineSlotsPerSection; ++i) {
             ASSERT_EQ(got[i], expected[i]) << "seed " << seed << " slot " << i;
-            crossed += expected[i] > 0;
-            clear += expected[i] == 0 && Slot(0, i).count >= 2;
+            outcomes->crossed += expected[i] > 0;
+            outcomes->clear += expected[i] == 0 && store.Slot(0, i).count >= 2;
         }
     }
+}
+
+TEST_F(LineStoreTest, CrossingCountsAreThePlainTestsOnSeededLines)
+{
+    Make(1, 1);
+    Outcomes outcomes;
+    CountsAsTheReference(*this, 96,
+                         {
+                             {KindTangle, KindLane},
+                             {KindLane},
+                             {KindStraight, KindOffset},
+                             {KindStraight, KindOffset, KindTangle},
+                             {KindRepeated, KindLane, KindOffset},
+                             {KindHostile, KindTangle, KindLane},
+                             {KindFarTangle, KindStraight},
+                             {KindTangle, KindLane, KindStraight, KindOffset, KindRepeated, KindHostile, KindFarTangle},
+                         },
+                         {}, &outcomes);
     // Both outcomes came up often enough to mean something.
-    EXPECT_GT(crossed, 500);
-    EXPECT_GT(clear, 500);
+    EXPECT_GT(outcomes.crossed, 500);
+    EXPECT_GT(outcomes.clear, 500);
+}
+
+// Lines of more than one run of boxes, so that the runs after the first
+// are skipped, tested and crossed too.
+TEST_F(LineStoreTest, CrossingCountsAreThePlainTestsOnLongLines)
+{
+    Make(1, 1);
+    Outcomes outcomes;
+    CountsAsTheReference(*this, 6,
+                         {
+                             {KindTangle, KindLane},
+                             {KindStraight, KindOffset},
+                             {KindTangle, KindLane, KindStraight, KindOffset, KindFarTangle},
+                         },
+                         {100, 201}, &outcomes);
+    EXPECT_GT(outcomes.crossed, 20);
+    EXPECT_GT(outcomes.clear, 20);
 }
 
 TEST_F(LineStoreTest, PruneEmptiesTheSlotsThePlainPruneEmpties)
