@@ -1,0 +1,126 @@
+// Small files and a nearly full image budget for the texture cache tests.
+#pragma once
+
+#include "common/load_budget.h"
+#include "media/texture.h"
+#include "tests/media/png_fixture.h"
+#include "tests/support/console_watch.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <vector>
+#include <sys/stat.h>
+#include <zlib.h>
+
+// A P6 image of w x h grey pixels.
+inline std::string Ppm(int w, int h)
+{
+    return "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" + std::string((size_t)w * h * 3, '\x40');
+}
+
+inline std::string ValidPng(int w, int h)
+{
+    TempDir dir;
+    PngPicture picture;
+    picture.width = w;
+    picture.height = h;
+    picture.rows.assign((size_t)w * h * 3, 90);
+    PngFixture(dir / "p.png", picture);
+    return ReadWholeFile(dir / "p.png");
+}
+
+// The same bytes with one changed inside the pixel data, so its checksum
+// fails and libpng stops.
+inline std::string DamagedPng(std::string png)
+{
+    size_t data = png.find("IDAT");
+    png[data + 6] = (char)(png[data + 6] ^ 0x55);
+    return png;
+}
+
+// A PNG's signature and header alone, declaring w x h RGBA.
+inline std::string PngHeaderOnly(int w, int h)
+{
+    std::string header = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (int value : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += (char)(value >> shift);
+    header += std::string("\x08\x06\0\0\0", 5);
+    const uLong crc = crc32(0, (const Bytef*)header.data() + 12, 17);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        header += (char)(crc >> shift);
+    return header;
+}
+
+inline void FileTimeSet(const std::string& path, long seconds)
+{
+    struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// Leaves room bytes of the image budget free while it lives.
+struct BudgetRoom {
+    int64_t taken;
+    explicit BudgetRoom(int64_t room)
+    {
+        taken = LoadBudgetRows[LoadBudgetImageBytes].bound - LoadBudgetUsed(LoadBudgetImageBytes) - room;
+        LoadBudgetCharge(LoadBudgetImageBytes, taken, "test");
+    }
+    ~BudgetRoom() { LoadBudgetRelease(LoadBudgetImageBytes, taken); }
+};
+
+// Frees what earlier tests left in the caches (all but generation 0), so
+// a test's purge gives back only its own.
+inline void CachesEmptied()
+{
+    TextureTable.generation = -1;
+    TexturesPurge();
+}
+
+inline std::string BudgetLine(const std::string& name)
+{
+    return "'" + name + "' would take the image budget past " +
+           std::to_string(LoadBudgetRows[LoadBudgetImageBytes].bound) + " bytes; not loaded";
+}
+
+// A file that does not read and a valid one of the same size.
+struct DamagedFile {
+    const char* name;
+    std::string damaged, mended;
+    std::vector<std::string> said;  // by each failed read
+};
+
+inline std::vector<DamagedFile> DamagedImages()
+{
+    return {
+        {"bad.ppm", "P6 x 1 255\n\x7f\x7f\x7f", "P6 1 1 255\n\x7f\x7f\x7f", {}},
+        {"bad.png", DamagedPng(ValidPng(2, 2)), ValidPng(2, 2), {}},
+    };
+}
+
+// Asked for twice, a damaged file fails each time with what its read said;
+// made valid with its size and time kept it still does, so it was not read
+// again; with a new time it is read again and loads. load answers whether
+// it loaded.
+template <typename Load> void DamagedThenMended(const std::string& name, const DamagedFile& file, Load load)
+{
+    ASSERT_EQ(file.damaged.size(), file.mended.size()) << file.name;
+    WriteWholeFile(name, file.damaged);
+    FileTimeSet(name, 1000);
+    for (int ask = 0; ask < 3; ask++) {
+        if (ask == 2) {
+            WriteWholeFile(name, file.mended);
+            FileTimeSet(name, 1000);
+        }
+        ConsoleWatch watch;
+        EXPECT_FALSE(load(name)) << file.name << " ask " << ask;
+        EXPECT_EQ(watch.Lines(), file.said) << file.name << " ask " << ask;
+    }
+    FileTimeSet(name, 2000);
+    ConsoleWatch watch;
+    EXPECT_TRUE(load(name)) << file.name;
+    EXPECT_EQ(watch.Lines(), std::vector<std::string>{}) << file.name;
+}

@@ -1,0 +1,207 @@
+// The CPU image cache and the animation frame files without a window: one
+// entry a file whatever its spelling, failed files by identity, and the
+// image budget.
+#include "common/console.h"
+#include "common/data_file.h"
+#include "common/load_budget.h"
+#include "media/image.h"
+#include "media/texture.h"
+#include "media/texture_index.h"
+#include "tests/common/data_fixture.h"
+#include "tests/media/texture_cache_fixture.h"
+#include "tests/support/console_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+uint8_t* ImageOf(const std::string& name)
+{
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0;
+    return ImageLoad(name.c_str(), &pixels, &w, &h) ? pixels : nullptr;
+}
+
+TEST(ImageCache, SpellingsOfOneFileShareOneEntry)
+{
+    DataFolders folders;
+    folders.Put(0, "pics/one.ppm", Ppm(2, 2));
+    folders.Put(0, "pics/two.ppm", Ppm(2, 2));
+    folders.Put(1, "a.qrb", ArchiveOf({{"m/x.ppm", Ppm(4, 4)}, {"m/y.ppm", Ppm(4, 4)}}));
+    TextureTable.generation = 1;
+    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes);
+    uint8_t* one = ImageOf("@pics/one.ppm");
+    ASSERT_NE(one, nullptr);
+    for (const std::string& spelling : {std::string("@./pics/one.ppm"), std::string("@pics//one.ppm"),
+                                        std::string("@././pics/./one.ppm"), std::string("@./PICS/One.PPM"),
+                                        folders.UserFolder() + "pics/one.ppm"})
+        EXPECT_EQ(ImageOf(spelling), one) << spelling;
+    EXPECT_EQ(ImageName(one), std::string("@pics/one.ppm"));
+    // Another case of a name asked for before warns, as it always did.
+    ConsoleWatch watch;
+    EXPECT_EQ(ImageOf("@Pics/One.ppm"), one);
+    EXPECT_EQ(watch.Lines(), std::vector<std::string>{"Warning: case mismatch on '@Pics/One.ppm'"});
+
+    uint8_t* x = ImageOf("@m/x.ppm");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(ImageOf("@M/X.PPM"), x);
+    EXPECT_NE(ImageOf("@m/y.ppm"), x);  // one archive, two members
+    EXPECT_NE(ImageOf("@pics/two.ppm"), one);
+    // Read once each: the files' chains charged once.
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes) - before,
+              2 * TextureChainBytes(2, 2, 4) + 2 * TextureChainBytes(4, 4, 4));
+}
+
+TEST(ImageCache, FailedFileReadAgainOnlyWhenChanged)
+{
+    TempDir dir;
+    TextureTable.generation = 1;
+    for (const DamagedFile& file : DamagedImages())
+        DamagedThenMended(dir / file.name, file, [](const std::string& name) { return ImageOf(name) != nullptr; });
+}
+
+// Past the budget a file is refused with the budget's line (a PNG from its
+// header, before decoding) while a smaller one beside it still loads; it
+// is not remembered as failed, so with room again it loads.
+TEST(ImageCache, FilesPastTheBudgetRefusedWithTheLine)
+{
+    TempDir dir;
+    WriteWholeFile(dir / "small.ppm", Ppm(2, 2));
+    WriteWholeFile(dir / "large.ppm", Ppm(64, 64));
+    WriteWholeFile(dir / "large.png", ValidPng(64, 64));
+    WriteWholeFile(dir / "huge.png", PngHeaderOnly(4096, 4096));
+    TextureTable.generation = 1;
+    const struct {
+        const char* name;
+        bool loads;
+    } cases[] = {{"large.ppm", false}, {"large.png", false}, {"huge.png", false}, {"small.ppm", true}};
+    {
+        BudgetRoom room(TextureChainBytes(16, 16, 4));
+        for (const auto& c : cases) {
+            ConsoleWatch watch;
+            EXPECT_EQ(ImageOf(dir / c.name) != nullptr, c.loads) << c.name;
+            std::vector<std::string> said;
+            if (!c.loads)
+                said.push_back(BudgetLine(dir / c.name));
+            EXPECT_EQ(watch.Lines(), said) << c.name;
+        }
+    }
+    EXPECT_NE(ImageOf(dir / "large.ppm"), nullptr);
+    EXPECT_NE(ImageOf(dir / "large.png"), nullptr);
+}
+
+// What a load's images hold goes back to the budget when the next load's
+// purge frees them; the start-up set's stays.
+TEST(ImageCache, BudgetGivenBackByThePurge)
+{
+    TempDir dir;
+    WriteWholeFile(dir / "startup.ppm", Ppm(8, 8));
+    WriteWholeFile(dir / "track.ppm", Ppm(16, 16));
+    WriteWholeFile(dir / "kept.ppm", Ppm(4, 4));
+    WriteWholeFile(dir / "anim.seq", "ANIM1 2 2 8 1\n0 1\nPNG " + dir / "frame.png" + "\nPNG " + dir / "frame.png\n");
+    WriteWholeFile(dir / "frame.png", ValidPng(8, 8));
+    CachesEmptied();
+    TextureTable.generation = 0;
+    const int64_t empty = LoadBudgetUsed(LoadBudgetImageBytes);
+    ASSERT_NE(ImageOf(dir / "startup.ppm"), nullptr);
+    const int64_t startup = LoadBudgetUsed(LoadBudgetImageBytes);
+    EXPECT_EQ(startup - empty, TextureChainBytes(8, 8, 4));
+    TextureTable.generation = 1;
+    TextureTable.byteCounter = 0;
+    ASSERT_NE(ImageOf(dir / "track.ppm"), nullptr);
+    ASSERT_NE(ImageOf(dir / "kept.ppm"), nullptr);
+    EXPECT_EQ(TextureTable.byteCounter, TextureChainBytes(16, 16, 4) + TextureChainBytes(4, 4, 4));
+
+    TextureTable.generation = 2;
+    TextureTable.byteCounter = 0;
+    ASSERT_NE(ImageOf(dir / "kept.ppm"), nullptr);
+    EXPECT_EQ(TextureTable.byteCounter, TextureChainBytes(4, 4, 4));  // asked again, counted again
+    TexturesPurge();
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes) - startup, TextureChainBytes(4, 4, 4));
+    TextureTable.generation = 3;
+    TexturesPurge();
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), startup);
+    EXPECT_NE(ImageName(ImageOf(dir / "startup.ppm")), nullptr);
+}
+
+// A full budget first frees what an older load held and this one has not
+// asked for, so a track after one that filled it still loads.
+TEST(ImageCache, AFullBudgetFreesWhatOlderLoadsHeld)
+{
+    TempDir dir;
+    WriteWholeFile(dir / "old.ppm", Ppm(32, 32));
+    WriteWholeFile(dir / "new.ppm", Ppm(32, 32));
+    CachesEmptied();
+    TextureTable.generation = 1;
+    uint8_t* old = ImageOf(dir / "old.ppm");
+    ASSERT_NE(old, nullptr);
+    TextureTable.generation = 2;
+    BudgetRoom room(TextureChainBytes(32, 32, 4) / 2);
+    ConsoleWatch watch;
+    EXPECT_NE(ImageOf(dir / "new.ppm"), nullptr);
+    EXPECT_EQ(watch.Lines(), std::vector<std::string>{});
+    EXPECT_EQ(ImageName(old), nullptr);
+}
+
+AnimatedTexture* AnimationOf(const std::string& path, int* refused = nullptr)
+{
+    DataFileHolder file(DataFileOpen(path.c_str(), "rb"));
+    char token[16];
+    EXPECT_EQ(DataFileScanf(file.get(), "%15s", token), 1);
+    return AnimationRead(file.get(), path.c_str(), refused);
+}
+
+// Frames naming one PNG, in any spelling and any animation, share its
+// pixels, read and charged once, given back with the last of them.
+TEST(AnimationFrames, OneFileReadOnceForEveryFrame)
+{
+    DataFolders folders;
+    folders.Put(0, "flag.png", ValidPng(8, 8));
+    const std::string a = folders.Put(0, "a.seq", "ANIM1 2 2 8 1\n0 1\nPNG @flag.png\nPNG @./flag.png\n");
+    const std::string b = folders.Put(0, "b.seq", "ANIM1 1 1 8 1\n0\nPNG @FLAG.png\n");
+    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes);
+    AnimatedTexture* first = AnimationOf(a);
+    AnimatedTexture* second = AnimationOf(b);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->frames[0].pixels, first->frames[1].pixels);
+    EXPECT_EQ(second->frames[0].pixels, first->frames[0].pixels);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes) - before, TextureChainBytes(8, 8, 3));
+    AnimationFree(first);
+    EXPECT_EQ(second->frames[0].pixels[0], 90);
+    AnimationFree(second);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), before);
+}
+
+// A frame past the budget stops the animation with the budget's line, as a
+// refusal that says nothing against the file; an inline frame likewise.
+TEST(AnimationFrames, FramesPastTheBudgetRefused)
+{
+    TempDir dir;
+    WriteWholeFile(dir / "big.png", ValidPng(64, 64));
+    WriteWholeFile(dir / "huge.png", PngHeaderOnly(4096, 4096));
+    const std::string inlineFrame = "R7 64 64\n" + std::string(64 * 64 * 4, '\0');
+    const struct {
+        std::string seq, named;
+    } cases[] = {
+        {"ANIM1 1 1 8 1\n0\nPNG " + dir / "big.png\n", dir / "big.png"},
+        {"ANIM1 1 1 8 1\n0\nPNG " + dir / "huge.png\n", dir / "huge.png"},
+        {"ANIM1 1 1 8 1\n0\n" + inlineFrame, dir / "inline.seq"},
+    };
+    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes);
+    for (const auto& c : cases) {
+        WriteWholeFile(dir / "inline.seq", c.seq);
+        BudgetRoom room(TextureChainBytes(16, 16, 4));
+        ConsoleWatch watch;
+        int refused = 0;
+        EXPECT_EQ(AnimationOf(dir / "inline.seq", &refused), nullptr) << c.named;
+        EXPECT_EQ(refused, 1) << c.named;
+        EXPECT_EQ(watch.Lines(), std::vector<std::string>{BudgetLine(c.named)});
+    }
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), before);
+}
+
+} // namespace
