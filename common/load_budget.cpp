@@ -7,7 +7,10 @@
 // Each bound is at least 20 times what the game's own data needs at its
 // peak and admits at least one file at that kind's own bound.
 const LoadBudgetRow LoadBudgetRows[LoadBudgetKindCount] = {
-    {"image", "bytes", int64_t(256) << 20, int64_t(4) << 20},
+    // The shipped demo's load holds 6.0 MiB of textures, images, frames
+    // and fonts; one animation at its frame bound holds 179 MB (its frames
+    // and its texture of 4096 x 4096 RGBA with their chains).
+    {"image", "bytes", int64_t(256) << 20, 6302365},
     {"model vertex", "vertices", int64_t(1) << 20, 2618},
     {"model triangle", "triangles", int64_t(1) << 21, 5000},
     {"sound sample", "bytes", int64_t(64) << 20, 48 << 10},
