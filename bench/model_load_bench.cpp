@@ -6,9 +6,11 @@
 //   million triangles (560 MB unpacked);
 // - a plain file of 300,000 parts of one vertex each;
 // - a small model found with fifty gzip levels beside it, each of a part at
-//   the vertex and triangle bounds.
+//   the vertex and triangle bounds;
+// - a hundred distinct models of such a part asked for in one load.
 #include "bench/bench_folder.h"
 #include "common/data_names.h"
+#include "common/load_budget.h"
 #include "media/gl_caps.h"
 #include "media/model.h"
 #include "platform/vosk_window.h"
@@ -169,26 +171,36 @@ void WriteFullLevel(BenchOut* out)
 
 void WriteSmall(BenchOut* out) { out->Put("KW1\n1 1 1 1 1 3 1\n0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0\n0 1 0 0 0 1 0 1\n0 1 2\n"); }
 
-// Loads the model by its data name and frees it with its levels; the
-// counters say how many levels and vertices it held.
-void BM_ModelLoadFiftyLevels(benchmark::State& state)
+// The data folder: a small model with fifty gzip levels beside it, and a
+// hundred models each of a part at the vertex and triangle bounds.
+void DataFolderReady()
 {
-    if (!BenchWindow())
-        state.SkipWithError("no window");
     static const int ready = [] {
         std::filesystem::create_directories(Folder().path / "levels");
+        std::filesystem::create_directories(Folder().path / "hundred");
         BenchWrite("levels/a.kw", 0, WriteSmall);
         std::string level = BenchWrite("level.kw", 1, WriteFullLevel) + ".gz";
         for (int k = 0; k < 50; ++k) {
             std::string name = "levels/a_lod1_" + std::to_string(k) + ".kw.gz";
             std::filesystem::copy_file(level, Folder() / name.c_str());
         }
+        for (int k = 0; k < 100; ++k)
+            std::filesystem::copy_file(level, Folder() / ("hundred/m" + std::to_string(k) + ".kw.gz").c_str());
         setenv("ZQ_HOME", Folder().path.c_str(), 1);
         setenv("XDG_DATA_HOME", (Folder() / "user").c_str(), 1);
         DataNamesReset();
         return 1;
     }();
     (void)ready;
+}
+
+// Loads the model by its data name and frees it with its levels; the
+// counters say how many levels and vertices it held.
+void BM_ModelLoadFiftyLevels(benchmark::State& state)
+{
+    if (!BenchWindow())
+        state.SkipWithError("no window");
+    DataFolderReady();
     int levels = 0, vertices = 0;
     for (auto _ : state) {
         ModelCache.generation++;
@@ -204,6 +216,31 @@ void BM_ModelLoadFiftyLevels(benchmark::State& state)
     state.counters["vertices"] = vertices;
 }
 BENCHMARK(BM_ModelLoadFiftyLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One load asks for a hundred distinct models at the bounds, as a track's
+// statues may: what the load's budgets admit is read, the rest refused from
+// their counts; then the purge. The counters say how many were read and
+// what they held.
+void BM_ModelLoadHundredAtTheBounds(benchmark::State& state)
+{
+    if (!BenchWindow())
+        state.SkipWithError("no window");
+    DataFolderReady();
+    int loaded = 0;
+    int64_t vertices = 0;
+    for (auto _ : state) {
+        ModelCache.generation++;
+        loaded = 0;
+        for (int k = 0; k < 100; ++k)
+            loaded += ModelLoad(("@hundred/m" + std::to_string(k) + ".kw").c_str()) != nullptr;
+        vertices = LoadBudgetUsed(LoadBudgetModelVertices);
+        ModelCache.generation++;
+        ModelPurge();
+    }
+    state.counters["loaded"] = loaded;
+    state.counters["vertices"] = (double)vertices;
+}
+BENCHMARK(BM_ModelLoadHundredAtTheBounds)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

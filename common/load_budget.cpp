@@ -11,8 +11,12 @@ const LoadBudgetRow LoadBudgetRows[LoadBudgetKindCount] = {
     // and fonts; one animation at its frame bound holds 179 MB (its frames
     // and its texture of 4096 x 4096 RGBA with their chains).
     {"image", "bytes", int64_t(256) << 20, 6302365},
-    {"model vertex", "vertices", int64_t(1) << 20, 2618},
-    {"model triangle", "triangles", int64_t(1) << 21, 5000},
+    // Every model of the shipped track and of all twenty bikes (a full
+    // field may bring them all), levels included: 143,094 vertices and
+    // 165,002 triangles. A model with its levels holds at most 512 Ki
+    // vertices and 1 Mi triangles.
+    {"model vertex", "vertices", int64_t(1) << 22, 143094},
+    {"model triangle", "triangles", int64_t(1) << 22, 165002},
     {"sound sample", "bytes", int64_t(64) << 20, 48 << 10},
     {"decal area", "square feet", int64_t(1) << 30, 1 << 20},
 };
