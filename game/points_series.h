@@ -13,8 +13,9 @@ constexpr int SeriesListRows = 20;      // rows of the Points Series screen
 // Bytes a ".series" file may hold: the largest shipped one is 2,635 bytes
 // for 12 events, SeriesEventMax of its events some 212 KB.
 constexpr int64_t SeriesFileBytesMax = 1 << 20;
-// Bytes a standings file may hold: the game writes at most 641,000 (a
-// thousand events of 160 places of "160 ").
+// Bytes a standings file may hold: the game writes at most 641,000, a line
+// of RaceSlotCount places of up to 4 characters for each of SeriesEventMax
+// events.
 constexpr int64_t SeriesStandingsBytesMax = 16 << 20;
 
 struct SeriesEvent {
