@@ -17,7 +17,9 @@ const LoadBudgetRow LoadBudgetRows[LoadBudgetKindCount] = {
     // vertices and 1 Mi triangles.
     {"model vertex", "vertices", int64_t(1) << 22, 143094},
     {"model triangle", "triangles", int64_t(1) << 22, 165002},
-    {"sound sample", "bytes", int64_t(64) << 20, 48 << 10},
+    // The shipped tables' ten samples hold 25,600 floats; one sample file
+    // at its bound holds 4 Mi, 16 MiB.
+    {"sound sample", "bytes", int64_t(32) << 20, 100 << 10},
     {"decal area", "square feet", int64_t(1) << 30, 1 << 20},
 };
 

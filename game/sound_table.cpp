@@ -1,85 +1,36 @@
-// Sound tables: the "SOUNDTABLE" files read with their sample files, the
-// samples cached by name, and the table picked for a bike.
+// Sound tables: the "SOUNDTABLE" files read with their sample files, kept
+// by the file a name reaches, and the table picked for a bike.
 #include "game/sound_table.h"
 
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_file_bounded.h"
-#include "common/dyn_array.h"
-#include "common/little_endian.h"
+#include "common/data_file_id.h"
+#include "common/failed_files.h"
 #include "common/memory.h"
-#include "common/strings.h"
+#include "media/model.h"
 #include "media/name_rule.h"
+#include "media/texture_index.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 SoundTable* SoundTableList;
 
 namespace {
 
-struct SampleCacheEntry {
-    const char* name;  // interned
-    float* samples;
-    int32_t count;
+struct TableFile {
+    DataFileId id;  // as it was read
+    SoundTable* table;
 };
-
-DynArray SampleCache;
-
-constexpr int SampleReadPiece = 65536;
-
-// The whole file's bytes into a block the caller frees; null on any
-// failure or when it holds more than a sample file may.
-unsigned char* SampleFileBytes(DataFile* stream, int64_t* size)
-{
-    const int64_t limit = (int64_t)SampleFileMaxSamples * 2 + 1;
-    unsigned char* bytes = nullptr;
-    int64_t used = 0, capacity = 0;
-    for (;;) {
-        if (capacity - used < SampleReadPiece) {
-            capacity = capacity ? capacity * 2 : SampleReadPiece;
-            auto* grown = static_cast<unsigned char*>(realloc(bytes, (size_t)capacity));
-            if (!grown) {
-                free(bytes);
-                return nullptr;
-            }
-            bytes = grown;
-        }
-        int got = DataFileRead(stream, bytes + used, SampleReadPiece);
-        if (got <= 0)
-            break;
-        used += got;
-        if (used > limit) {
-            free(bytes);
-            return nullptr;
-        }
-    }
-    *size = used;
-    return bytes;
-}
-
-float* SampleFileRead(const char* name, int32_t* count)
-{
-    DataFileHolder stream(DataFileOpen(name, "rb"));
-    if (!stream)
-        return nullptr;
-    int64_t size = 0;
-    unsigned char* bytes = SampleFileBytes(stream.get(), &size);
-    if (!bytes)
-        return nullptr;
-    int64_t n = size / 2;
-    float* samples = n > 0 && n <= SampleFileMaxSamples ? static_cast<float*>(malloc((size_t)n * sizeof(float))) : nullptr;
-    if (samples) {
-        for (int64_t i = 0; i < n; ++i) {
-            auto value = (int16_t)(uint16_t)LittleEndianGet(bytes + 2 * i, 2);
-            samples[i] = (float)value * (1.0f / 32768.0f);
-        }
-        *count = (int32_t)n;
-    }
-    free(bytes);
-    return samples;
-}
+// The list's tables by every name asked for and by file; never destroyed,
+// as the list is not.
+auto& TableNames = *new std::unordered_map<std::string, SoundTable*>;
+auto& TableFiles = *new std::unordered_map<DataFileId, TableFile, DataFileIdHash, DataFileIdEqual>;
+FailedFiles& TableFailures = *new FailedFiles;
 
 void TableRelease(SoundTable* table)
 {
@@ -133,6 +84,10 @@ int CellRead(DataFile* stream, SoundTableCell* cell, int row, int column)
     if (ok) {
         cell->cycles = (int32_t)cycles;
         cell->samples = SampleCacheGet(sampleName, &cell->sampleCount);
+        // Silence in place of samples the budget had no room for: the
+        // table still loads.
+        if (cell->samples == SampleSilence)
+            cell->cycles = 1;
         ok = cell->samples && cell->cycles <= cell->sampleCount;
     }
     if (!ok) {
@@ -158,27 +113,6 @@ int KeysRead(DataFile* stream, float* keys, int count)
 }
 
 } // namespace
-
-const float* SampleCacheGet(const char* name, int32_t* count)
-{
-    if (!SampleCache.elementSize)
-        DynArrayCreate(&SampleCache, sizeof(SampleCacheEntry));
-    const char* interned = InternString(name);
-    for (int i = 0; i < SampleCache.count; ++i) {
-        auto* entry = static_cast<SampleCacheEntry*>(DynArrayAt(&SampleCache, i));
-        if (entry->name == interned) {
-            *count = entry->count;
-            return entry->samples;
-        }
-    }
-    SampleCacheEntry entry{interned, nullptr, 0};
-    entry.samples = SampleFileRead(name, &entry.count);
-    if (!entry.samples)
-        return nullptr;
-    DynArrayAppend(&SampleCache, &entry);
-    *count = entry.count;
-    return entry.samples;
-}
 
 SoundTable* SoundTableRead(DataFile* stream, const char* name)
 {
@@ -218,18 +152,41 @@ SoundTable* SoundTableRead(DataFile* stream, const char* name)
 
 const SoundTable* SoundTableSelect(const char* name)
 {
-    for (SoundTable* table = SoundTableList; table; table = table->next)
-        if (strcmp(table->name, name) == 0)
-            return table;
+    auto named = TableNames.find(name);
+    if (named != TableNames.end())
+        return named->second;
+    DataFileId id;
+    if (!DataFileIdOfName(name, &id)) {
+        ConsolePrintf("Error reading '%.512s'", name);
+        return nullptr;
+    }
+    // A file changed since it was read is read again.
+    auto known = TableFiles.find(id);
+    if (known != TableFiles.end() && DataFileIdUnchanged(known->second.id, id)) {
+        TableNames.emplace(name, known->second.table);
+        return known->second.table;
+    }
+    const int generation = ModelCache.generation;
+    if (const FailedFile* failed = FailedFilesFind(&TableFailures, id, generation)) {
+        ReadTranscriptSay(failed->message);
+        ConsolePrintf("Error reading '%.512s'", name);
+        return nullptr;
+    }
+    ReadTranscript transcript;
+    ReadTranscriptBegin(&transcript);
     SoundTable* table = nullptr;
     if (DataFileHolder stream{DataFileOpenBounded(name, SoundTableFileBytesMax)})
         table = SoundTableRead(stream.get(), name);
+    std::string said = ReadTranscriptEnd(&transcript);
     if (!table) {
+        FailedFilesAdd(&TableFailures, id, generation, said.c_str());
         ConsolePrintf("Error reading '%.512s'", name);
         return nullptr;
     }
     table->next = SoundTableList;
     SoundTableList = table;
+    TableFiles.insert_or_assign(id, TableFile{id, table});
+    TableNames.emplace(name, table);
     return table;
 }
 
@@ -240,4 +197,8 @@ void SoundTableListFree()
         TableRelease(SoundTableList);
         SoundTableList = next;
     }
+    TableFiles.clear();
+    TableNames.clear();
+    TableFailures.files.clear();
+    SampleCacheFree();
 }

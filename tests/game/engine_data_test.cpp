@@ -1,6 +1,8 @@
 // The generated engine models and sound tables, as the game reads them.
 #include "tests/game/engine_sound_fixture.h"
 
+#include "common/load_budget.h"
+
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 TEST(EngineSoundData, EveryClassDefaultAndTheModelsOwnFileLoadAndSound)
 {
     EngineSoundFolders folders(true);
+    const int64_t before = LoadBudgetUsed(LoadBudgetSoundSamples);
     struct Case {
         const char* bikeClass;
         const char* graphics;
@@ -46,4 +49,10 @@ TEST(EngineSoundData, EveryClassDefaultAndTheModelsOwnFileLoadAndSound)
     for (const SoundTable* table = SoundTableList; table; table = table->next)
         ++tables;
     EXPECT_EQ(tables, 2);
+    // Every table of the game's own: its peak, as the budget's row has it,
+    // far within the bound, which holds one sample file at its own bound.
+    const LoadBudgetRow& row = LoadBudgetRows[LoadBudgetSoundSamples];
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetSoundSamples) - before, row.gameOwn);
+    EXPECT_GE(row.bound, 20 * row.gameOwn);
+    EXPECT_GE(row.bound, (int64_t)SampleFileMaxSamples * (int64_t)sizeof(float));
 }

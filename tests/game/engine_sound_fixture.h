@@ -1,6 +1,7 @@
 // Engine sound tests: search folders of their own (folder 1 in place of
 // the program's folder, so the build's data stays out unless asked for),
-// files put into them, and the console lines that came out.
+// files put into them, and the console lines that came out. The tables and
+// samples read go with the folders.
 #pragma once
 
 #include "common/console.h"
@@ -22,7 +23,11 @@ struct EngineSoundFolders {
         setenv("ZQ_HOME", gameData ? TRELMO_BINARY_DIR "/bin" : home.path.c_str(), 1);
         DataNamesReset();
     }
-    ~EngineSoundFolders() { DataNamesReset(); }
+    ~EngineSoundFolders()
+    {
+        SoundTableListFree();
+        DataNamesReset();
+    }
     // A file for the data name "@" + name.
     void Put(const std::string& name, const std::string& bytes) const
     {

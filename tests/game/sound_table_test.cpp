@@ -2,7 +2,10 @@
 #include "tests/support/hostile_bytes.h"
 
 #include "common/data_file.h"
+#include "common/load_budget.h"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,4 +196,113 @@ TEST(SoundTable, ARemapListAndAGzipMemberAtTheirBoundsRead)
     ASSERT_EQ(read->cells[0].remapCount, SoundTableRemapMax);
     EXPECT_EQ(read->cells[0].remap[SoundTableRemapMax - 1], 1);
     SoundTableListFree();
+}
+
+TEST(SoundTable, EverySpellingOfAFileIsOneEntryChargedOnceAndGivenBack)
+{
+    EngineSoundFolders folders;
+    folders.Put("s.raw", RawSamples({1, 2, 3, 4}));
+    folders.Put("t.table", "SOUNDTABLE 1 4\n0\n0 0.3 0.6 1\n"
+                           "-1 1 @s.raw -1 1 @./s.raw -1 1 @S.RAW -1 1 @.//s.raw\n");
+    const int64_t before = LoadBudgetUsed(LoadBudgetSoundSamples);
+    int head = ConsoleRing.head;
+    const SoundTable* table = ModelAfter("soundtable @t.table").table;
+    ASSERT_STREQ(table->name, "@t.table");
+    for (int c = 1; c < 4; ++c)
+        EXPECT_EQ(table->cells[c].samples, table->cells[0].samples) << c;
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetSoundSamples) - before, 4 * (int64_t)sizeof(float));
+    // The table too, by any spelling.
+    for (const char* spelling : {"@./t.table", "@T.TABLE", "@.//t.table"})
+        EXPECT_EQ(ModelAfter(std::string("soundtable ") + spelling).table, table) << spelling;
+    EXPECT_EQ(SoundTableListLength(), 1);
+    EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{});
+
+    SoundTableListFree();
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetSoundSamples), before);
+}
+
+TEST(SoundTable, SamplesPastTheBudgetPlaySilenceAfterItsLineAndTheTableLoads)
+{
+    EngineSoundFolders folders;
+    folders.Put("a.raw", RawSamples({1, 2, 3, 4}));
+    folders.Put("b.raw", RawSamples({5, 6}));
+    folders.Put("t.table", "SOUNDTABLE 1 3\n0\n0 0.5 1\n-1 1 @a.raw  1 -1 2 @b.raw  -1 2 @./a.raw\n");
+    folders.Put("u.table", "SOUNDTABLE 1 1\n0\n0\n-1 1 @./b.raw\n");
+    // The budget full but for a.raw's four samples.
+    const LoadBudgetRow& row = LoadBudgetRows[LoadBudgetSoundSamples];
+    const int64_t before = LoadBudgetUsed(LoadBudgetSoundSamples);
+    const int64_t filler = row.bound - before - 4 * (int64_t)sizeof(float);
+    ASSERT_TRUE(LoadBudgetCharge(LoadBudgetSoundSamples, filler, "filler"));
+    const std::string line = "'@b.raw' would take the sound sample budget past " + std::to_string(row.bound) +
+                             " bytes; not loaded";
+
+    int head = ConsoleRing.head;
+    const SoundTable* table = ModelAfter("soundtable @t.table").table;
+    ASSERT_STREQ(table->name, "@t.table");
+    EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{line});
+    EXPECT_EQ(table->cells[0].sampleCount, 4);
+    EXPECT_EQ(table->cells[0].samples[3], 4.0f / 32768.0f);
+    EXPECT_EQ(table->cells[2].samples, table->cells[0].samples);
+    const SoundTableCell& silent = table->cells[1];
+    EXPECT_EQ(silent.samples, SampleSilence);
+    EXPECT_EQ(silent.sampleCount, 1);
+    EXPECT_EQ(silent.cycles, 1);
+    EXPECT_EQ(silent.remap[0], 0);
+    // Asked for again, by another spelling: the line again, silence again.
+    const SoundTable* other = ModelAfter("soundtable @u.table").table;
+    ASSERT_STREQ(other->name, "@u.table");
+    EXPECT_EQ(other->cells[0].samples, SampleSilence);
+    EXPECT_EQ(ConsoleLinesSince(&head),
+              std::vector<std::string>{"'@./b.raw' would take the sound sample budget past " +
+                                       std::to_string(row.bound) + " bytes; not loaded"});
+    // A silent cell plays silence.
+    auto sound = EngineSoundMake();
+    EngineSoundLoadClass(sound.get(), "125", nullptr);
+    sound->model.table = other;
+    EngineSoundSynthesize(sound.get(), 6000, 10, EngineSoundBlockMax);
+    EXPECT_GT(sound->firingCount, 0);
+    for (float s : sound->ring)
+        ASSERT_EQ(s, 0.0f);
+
+    LoadBudgetRelease(LoadBudgetSoundSamples, filler);
+    SoundTableListFree();
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetSoundSamples), before);
+}
+
+TEST(SoundTable, ADamagedFileIsReadOnceAndWhatItsReadingSaidIsSaidAgain)
+{
+    EngineSoundFolders folders;
+    folders.Put("s.raw", RawSamples({1, 2, 3, 4}));
+    // A short gzip member unpacking past a sample file's bound.
+    folders.Put("over.raw.gz", GzipBytes(std::string((size_t)SampleFileBytesMax + 1, '\0')));
+    folders.Put("o.table", "SOUNDTABLE 1 1\n0\n0\n-1 1 @over.raw\n");
+    folders.Put("p.table", "SOUNDTABLE 1 1\n0\n0\n-1 1 @./over.raw\n");
+    const std::string larger = "' is larger than " + std::to_string(SampleFileBytesMax) + " bytes";
+    int head = ConsoleRing.head;
+    EXPECT_STREQ(ModelAfter("soundtable @o.table").table->name, "default_two_stroke");
+    EXPECT_EQ(ConsoleLinesSince(&head), (std::vector<std::string>{"'@over.raw" + larger,
+                                                                  "(0, 0) Error reading '@over.raw'",
+                                                                  "Error reading '@o.table'"}));
+    // The sample again by another spelling, as the reader said it.
+    EXPECT_STREQ(ModelAfter("soundtable @p.table").table->name, "default_two_stroke");
+    EXPECT_EQ(ConsoleLinesSince(&head), (std::vector<std::string>{"'@over.raw" + larger,
+                                                                  "(0, 0) Error reading '@./over.raw'",
+                                                                  "Error reading '@p.table'"}));
+
+    // A damaged table, mended in place with its size and time kept: the
+    // same file unchanged, so not read again.
+    const std::string path = folders.user / "Trelmo/t.table";
+    folders.Put("t.table", "SOUNDTABLE 1 1\n0\n0\n3 x -1 1 @s.raw");
+    const auto written = std::filesystem::last_write_time(path);
+    EXPECT_STREQ(ModelAfter("soundtable @t.table").table->name, "default_two_stroke");
+    folders.Put("t.table", "SOUNDTABLE 1 1\n0\n0\n3 -1 1   @s.raw");
+    std::filesystem::last_write_time(path, written);
+    EXPECT_STREQ(ModelAfter("soundtable @./t.table").table->name, "default_two_stroke");
+    EXPECT_EQ(ConsoleLinesSince(&head), (std::vector<std::string>{"(0, 0) Bad remap entry", "Error reading '@t.table'",
+                                                                  "(0, 0) Bad remap entry",
+                                                                  "Error reading '@./t.table'"}));
+    // Changed, it is read again.
+    std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
+    EXPECT_STREQ(ModelAfter("soundtable @t.table").table->name, "@t.table");
+    EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{});
 }
