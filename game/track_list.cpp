@@ -100,6 +100,8 @@ void TrackListSort()
 char* TrackDisplayName(const char* folder)
 {
     std::string descName = std::string("@") + folder + "/desc";
+    // Its first TrackNameMax bytes at most are read (or unpacked): a
+    // measuring open would cost more than the read.
     DataFileHolder desc(DataFileOpen(descName.c_str(), "r"));
     if (!desc)
         return MustStrdup(folder);
