@@ -299,10 +299,10 @@ ModelPart* ModelReadWithin(const char* name, ModelBudget* chain)
     int64_t bound = chain ? std::min(ModelFileBytesMax, chain->bytes) : ModelFileBytesMax;
     int64_t bytes = 0;
     DataFileHolder file(bound > 0 ? DataFileOpenBounded(name, bound, &bytes) : nullptr);
-    DataFileId id;
     if (!file) {
         // Only a level past what is left (the file opens, but not within
         // the bound) costs the rest: measuring it may have.
+        DataFileId id;
         if (bound < ModelFileBytesMax && DataFileIdOfName(name, &id)) {
             chain->bytes = 0;
             ConsolePrintf("Warning: level '%.900s' would take its model past %lld bytes; the level is not loaded",
