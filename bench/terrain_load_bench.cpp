@@ -3,16 +3,24 @@
 // and no samples, once with text shading and shadows that are headers
 // alone, once with a predictive shading header (every byte past the end
 // reads as 255) and no shadows, which loads.
+//
+// Then a small terrain (n = 7) with hostile "decals": the 200,000 decals of
+// size 600 of a small gzip member (the area bound stops the read after
+// eleven), and decals of a square foot, all in one bucket, in files of half
+// and the whole of the decals' byte bound (some 1.6 and 3.2 million): the
+// time should double, not more. The counter "decals" is the count read.
 #include "bench/bench_folder.h"
 #include "common/data_names.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
+#include "terrain/track_file_bounds.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <zlib.h>
 
 namespace {
 
@@ -43,15 +51,36 @@ void LargestTrack(const char* track)
     TrackWrite(track, "tilemap", "");
 }
 
-// The counter "loaded" is TerrainLoad's result.
+// A terrain of n = 7, spacing 2, in full light.
+void SmallTrack(const char* track)
+{
+    TrackWrite(track, "terrain.hf", "7 2 0 100\n:");
+    TrackWrite(track, "texturelist", "dirt.png\n");
+    TrackWrite(track, "tilemap", "");
+    TrackWrite(track, "shading.ppm", "P3 257 257 255\n");
+}
+
+// Whole lines within bytes.
+std::string Repeated(const std::string& line, int64_t bytes)
+{
+    std::string text;
+    text.reserve((size_t)bytes);
+    while ((int64_t)(text.size() + line.size()) <= bytes)
+        text += line;
+    return text;
+}
+
+// The counter "loaded" is TerrainLoad's result, "decals" the count read.
 void Load(benchmark::State& state, const char* folder)
 {
-    int ok = 0;
+    int ok = 0, decals = 0;
     for (auto _ : state) {
         ok = TerrainLoad(ActiveTerrain, folder, 1);
+        decals = ActiveTerrain->decals.count;
         TerrainFree(ActiveTerrain);
     }
     state.counters["loaded"] = ok;
+    state.counters["decals"] = decals;
 }
 
 void BM_TextShadingAndShadowsHeaderOnly(benchmark::State& state)
@@ -70,6 +99,38 @@ void BM_PredictiveShadingHeaderOnly(benchmark::State& state)
     Load(state, "@pred");
 }
 BENCHMARK(BM_PredictiveShadingHeaderOnly)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_GzipOfLargeDecals(benchmark::State& state)
+{
+    SmallTrack("large");
+    std::string text = Repeated("[100 100] 0 600 1 @a.png\n", 200000 * 25);
+    std::string gzip((size_t)compressBound((uLong)text.size()) + 32, '\0');
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        abort();
+    z.next_in = (Bytef*)text.data(), z.avail_in = (uInt)text.size();
+    z.next_out = (Bytef*)gzip.data(), z.avail_out = (uInt)gzip.size();
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        abort();
+    gzip.resize(z.total_out);
+    deflateEnd(&z);
+    TrackWrite("large", "decals.gz", gzip);
+    Load(state, "@large");
+}
+BENCHMARK(BM_GzipOfLargeDecals)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void SmallDecals(benchmark::State& state, const char* track, int64_t bytes)
+{
+    SmallTrack(track);
+    TrackWrite(track, "decals", Repeated("[10 10] 0 1 1 @a.png\n", bytes));
+    Load(state, (std::string("@") + track).c_str());
+}
+
+void BM_SmallDecalsHalfBound(benchmark::State& state) { SmallDecals(state, "half", TrackFileBytesMax("decals") / 2); }
+BENCHMARK(BM_SmallDecalsHalfBound)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SmallDecalsAtBound(benchmark::State& state) { SmallDecals(state, "whole", TrackFileBytesMax("decals")); }
+BENCHMARK(BM_SmallDecalsAtBound)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

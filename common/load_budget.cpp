@@ -20,7 +20,9 @@ const LoadBudgetRow LoadBudgetRows[LoadBudgetKindCount] = {
     // The shipped tables' ten samples hold 25,600 floats; one sample file
     // at its bound holds 4 Mi, 16 MiB.
     {"sound sample", "bytes", int64_t(32) << 20, 100 << 10},
-    {"decal area", "square feet", int64_t(1) << 30, 1 << 20},
+    // The shipped track's three decals paint 336; one decal may have both
+    // edges at DecalEdgeMax (2048 feet).
+    {"decal area", "square feet", int64_t(1) << 22, 336},
 };
 
 namespace {

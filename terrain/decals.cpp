@@ -2,6 +2,7 @@
 // the field, merged without repeats when a rectangle spans several.
 #include "terrain/decals.h"
 
+#include "common/load_budget.h"
 #include "common/memory.h"
 #include "terrain/ground_dirty.h"
 #include "terrain/terrain.h"
@@ -73,27 +74,26 @@ BucketRange DecalBuckets(Terrain* terrain, const Decal* decal)
             BucketOf(terrain, decal->z + hz)};
 }
 
+// The lists are ascending: a search rather than a walk, so a rebuild that
+// enters the indices in order costs no more than appending them.
 void BucketInsert(DynArray* bucket, int32_t index)
 {
     ListMakeRoom(bucket, sizeof(int32_t));
     int32_t* list = Indices(bucket);
-    int at = 0;
-    while (at < bucket->count && list[at] <= index)
-        at++;
-    memmove(list + at + 1, list + at, (size_t)(bucket->count - at) * sizeof(int32_t));
-    list[at] = index;
+    int32_t* at = std::upper_bound(list, list + bucket->count, index);
+    memmove(at + 1, at, (size_t)(list + bucket->count - at) * sizeof(int32_t));
+    *at = index;
     bucket->count++;
 }
 
 void BucketRemove(DynArray* bucket, int32_t index)
 {
     int32_t* list = Indices(bucket);
-    for (int at = 0; at < bucket->count; at++)
-        if (list[at] == index) {
-            memmove(list + at, list + at + 1, (size_t)(bucket->count - at - 1) * sizeof(int32_t));
-            bucket->count--;
-            return;
-        }
+    int32_t* at = std::lower_bound(list, list + bucket->count, index);
+    if (at == list + bucket->count || *at != index)
+        return;
+    memmove(at, at + 1, (size_t)(list + bucket->count - at - 1) * sizeof(int32_t));
+    bucket->count--;
 }
 
 // out = the ascending union of a and b.
@@ -120,6 +120,37 @@ void MergeInto(DynArray* out, const DynArray* a, const DynArray* b)
 
 } // namespace
 
+int DecalEdgesWithin(const Decal& decal)
+{
+    float length = decal.size * decal.aspect;
+    return std::fabs(decal.size) <= DecalEdgeMax && std::fabs(length) <= DecalEdgeMax;
+}
+
+int64_t DecalArea(const Decal& decal)
+{
+    if (!DecalEdgesWithin(decal))
+        return INT64_MAX;
+    double size = std::max(std::fabs((double)decal.size), 1.0);
+    double length = std::max(std::fabs((double)decal.size * decal.aspect), 1.0);
+    return (int64_t)std::ceil(size * length);
+}
+
+int DecalCharge(Terrain* terrain, const Decal& decal, const char* fileName)
+{
+    int64_t area = DecalArea(decal);
+    if (!LoadBudgetCharge(LoadBudgetDecalArea, area, fileName))
+        return 0;
+    terrain->decalArea += area;
+    return 1;
+}
+
+void DecalRelease(Terrain* terrain, const Decal& decal)
+{
+    int64_t area = std::min(DecalArea(decal), terrain->decalArea);
+    LoadBudgetRelease(LoadBudgetDecalArea, area);
+    terrain->decalArea -= area;
+}
+
 void DecalHalfExtents(const Decal* decal, float* hx, float* hz)
 {
     float half = 0.5f * decal->size;
@@ -131,7 +162,9 @@ void DecalHalfExtents(const Decal* decal, float* hx, float* hz)
 void DecalInvalidate(Terrain* terrain, int index)
 {
     const Decal* decal = DecalAt(terrain, index);
-    if (!decal || !terrain->heights)
+    // Stamps take the frame counter, which is 0 until the first frame:
+    // stamping then changes nothing, and a load skips the walk.
+    if (!decal || !terrain->heights || terrain->frameCounter == 0)
         return;
     float hx, hz;
     DecalHalfExtents(decal, &hx, &hz);
@@ -220,4 +253,6 @@ void DecalNamesFree(Terrain* terrain)
         free(decal->name);
         decal->name = nullptr;
     }
+    LoadBudgetRelease(LoadBudgetDecalArea, terrain->decalArea);
+    terrain->decalArea = 0;
 }

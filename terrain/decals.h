@@ -23,6 +23,22 @@ struct Decal {
     char* name;             // the picture's data name as the file gave it; owned
 };
 
+// Either edge of one decal (size and size x aspect) in feet at the most:
+// far above the shipped track's longest (56) and the sizes the ground
+// renderer splits for one driver (1000).
+constexpr float DecalEdgeMax = 2048.0f;
+// 1 when both edges are finite and within DecalEdgeMax.
+int DecalEdgesWithin(const Decal& decal);
+// The square feet the decal is charged to LoadBudgetDecalArea: its edges,
+// each taken as at least a foot (a sliver still spans its buckets and
+// pages), multiplied and rounded up.
+int64_t DecalArea(const Decal& decal);
+// Charges the decal's area to the budget and the terrain: 1, or 0 after
+// the budget's line naming fileName.
+int DecalCharge(Terrain* terrain, const Decal& decal, const char* fileName);
+// Gives one decal's area back, never more than the terrain holds charged.
+void DecalRelease(Terrain* terrain, const Decal& decal);
+
 // Half-extents of the decal's bounding box.
 void DecalHalfExtents(const Decal* decal, float* hx, float* hz);
 // Marks the ground textures under the decal for re-rendering.
@@ -44,5 +60,6 @@ void DecalListsCreate(Terrain* terrain);
 // Appends a decal, copying name; sine and cosine are set from the angle.
 // Returns its index.
 int DecalAppend(Terrain* terrain, const Decal& decal, const char* name);
-// Frees every decal's name (the lists themselves go with the record).
+// Frees every decal's name and gives back the area charged for the
+// terrain's decals (the lists themselves go with the record).
 void DecalNamesFree(Terrain* terrain);

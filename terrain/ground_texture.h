@@ -46,9 +46,13 @@ void GroundTextureComposeCpu(uint8_t* destination, int side, const GroundDecalRa
 // The workaround for one driver's large decals: set from a GL renderer
 // string (at the first update from the GL's own). 1 when it applies.
 int GroundTextureWorkaroundFrom(const char* renderer);
+// Times over the decals may paint one ground texture: the shipped track's
+// never overlap, so once at the most.
+constexpr int GroundDecalLayersMax = 64;
 // The decals over nodes x .. x + size - 1 by z .. z + size - 1, added to
 // the terrain's decal draw count: the region's corner and width in world
-// units, and the decals' indices.
+// units, and the decals' indices in order up to those that would paint it
+// more than GroundDecalLayersMax times over.
 struct GroundDecalRegion {
     float left, top, width;
     const int32_t* list;

@@ -194,6 +194,27 @@ GroundDecalRegion GroundDecalsOver(Terrain* terrain, int x, int z, int size)
     region.count = 0;
     region.list = DecalsInRect(terrain, region.left, region.top, region.left + region.width,
                                region.top + region.width, &region.count);
+    // What each decal can paint: its box within the region, and no more
+    // than its own area. The decals after those that fill the region
+    // GroundDecalLayersMax times over are not painted in it.
+    double room = GroundDecalLayersMax * (double)region.width * region.width;
+    double painted = 0;
+    for (int n = 0; n < region.count; n++) {
+        const Decal* decal = (const Decal*)DynArrayAt(&terrain->decals, region.list[n]);
+        if (!decal)
+            continue;
+        float hx, hz;
+        DecalHalfExtents(decal, &hx, &hz);
+        double w = std::min(decal->x + hx, region.left + region.width) - std::max(decal->x - hx, region.left);
+        double h = std::min(decal->z + hz, region.top + region.width) - std::max(decal->z - hz, region.top);
+        double area = std::fabs((double)decal->size * decal->size * decal->aspect);
+        if (w > 0 && h > 0)
+            painted += std::min(w * h, area);
+        if (painted > room) {
+            region.count = n;
+            break;
+        }
+    }
     terrain->decalDrawCount += region.count;
     return region;
 }

@@ -125,6 +125,7 @@ struct Terrain {
     int32_t modified;                 // 1 once a height changed since loading
     int32_t locked;                   // 1 when heights must not change (online)
     int32_t decalsRead;               // 1 when a "decals" file was read: the save writes one
+    int64_t decalArea;                // charged to LoadBudgetDecalArea, given back with the names
 };
 static_assert(sizeof(TerrainErrorUpdate) == 8 * 4);
 

@@ -230,6 +230,7 @@ void ReadDecals(Terrain* terrain, const char* folder)
     if (!file)
         return;
     terrain->decalsRead = 1;
+    std::string path = std::string(folder) + "/decals";
     char name[DecalNameBytes];
     Decal decal{};
     int record = 0;
@@ -243,6 +244,14 @@ void ReadDecals(Terrain* terrain, const char* folder)
             ConsolePrintf("Warning: 'decals' record %d out of range; skipped", record);
             continue;
         }
+        if (!DecalEdgesWithin(decal)) {
+            ConsolePrintf("Warning: 'decals' record %d: an edge longer than %g feet; skipped", record,
+                          (double)DecalEdgeMax);
+            continue;
+        }
+        // Past the area the decals may paint in all, the rest is not read.
+        if (!DecalCharge(terrain, decal, path.c_str()))
+            break;
         decal.pixels = nullptr;
         decal.width = decal.height = 0;
         decal.texture = 0;

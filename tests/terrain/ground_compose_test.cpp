@@ -163,3 +163,28 @@ TEST(GroundTextureCompose, DecalFromTheListIsCounted)
     DecalNamesFree(t);
     FreeTileImages(t);
 }
+
+// Decals that paint a texture GroundDecalLayersMax times over end its
+// list: the later ones, black here, are neither painted nor counted.
+TEST(GroundTextureCompose, DecalsPastTheLayersOfOneTextureAreNotPainted)
+{
+    Terrain* t = ComposeField(128);
+    DecalListsCreate(t);
+    std::vector<unsigned char> white((size_t)MipChainPixels(4, 4) * 4, 255);
+    std::vector<unsigned char> black(white.size(), 0);
+    for (size_t p = 3; p < black.size(); p += 4)
+        black[p] = 255;
+    for (int k = 0; k < GroundDecalLayersMax + 6; k++) {
+        Decal decal{};
+        decal.pixels = (k < GroundDecalLayersMax ? white : black).data();
+        decal.width = decal.height = 4;
+        decal.x = decal.z = 8.0f;  // over the whole of nodes 0..3, 16 feet
+        decal.size = 16.0f, decal.aspect = 1.0f;
+        DecalInsert(t, DecalAppend(t, decal, "@test/decal.png"));
+    }
+    GroundTextureCompose(t, 0, 0, 4);
+    EXPECT_EQ(t->decalDrawCount, 16 + GroundDecalLayersMax);
+    EXPECT_EQ(Texel(t, 32, 32)[0], 255);
+    DecalNamesFree(t);
+    FreeTileImages(t);
+}

@@ -2,6 +2,7 @@
 // that reach outside the data folders, oversized and non-regular files, and
 // a seeded sweep of mutations of the shipped track's files.
 #include "common/data_file.h"
+#include "common/load_budget.h"
 #include "terrain/decals.h"
 #include "terrain/ground_tiles.h"
 #include "terrain/terrain.h"
@@ -115,26 +116,61 @@ TEST(HostileTerrain, TilePhysicsRangesAtBothEnds)
     }
 }
 
-TEST(HostileTerrain, DecalsKeepToTheirRangesAndTheDataFolders)
+// A refused name keeps its record, as a picture that does not load; a
+// field out of reach or an edge past its bound skips the record; past the
+// area all decals may paint the rest is not read, and the track loads.
+TEST(HostileTerrain, DecalsKeepToTheirRangesBoundsAndTheDataFolders)
 {
-    TrackFolder track;
-    WriteSmallTrack(track);
-    track.Write("decals", "[10 20] 0 4 1 /etc/hostname\n[1e30 1] 0 1 1 @a.png\n[1 1] 0 524288 1 @b.png\n"
-                          "[1 1] 0 524289 1 @c.png\n");
-    ConsoleWatch console;
-    Terrain* t = ActiveTerrain;
-    ASSERT_EQ(TerrainLoad(t, "@tr", 1), 1);
-    EXPECT_TRUE(console.Printed("Warning: refused name '/etc/hostname'"));
-    EXPECT_TRUE(console.Printed("Warning: 'decals' record 3: can't load '@b.png'"));
-    EXPECT_TRUE(console.Printed("Warning: 'decals' record 2 out of range; skipped"));
-    EXPECT_TRUE(console.Printed("Warning: 'decals' record 4 out of range; skipped"));
-    ASSERT_EQ(t->decals.count, 2);
-    const Decal* d = (const Decal*)t->decals.data;
-    // The refused name keeps its record, as a picture that does not load.
-    EXPECT_STREQ(d[0].name, "/etc/hostname");
-    EXPECT_EQ(d[0].pixels, nullptr);
-    EXPECT_STREQ(d[1].name, "@b.png");
-    TerrainFree(t);
+    const std::string budget = "'@tr/decals' would take the decal area budget past 4194304 square feet; not loaded";
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::vector<std::string> kept;  // the names of the decals read
+        int64_t area;                   // square feet charged
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"decals", "[10 20] 0 4 1 /etc/hostname\n[1e30 1] 0 1 1 @a.png\n[1 1] 0 524289 1 @c.png\n", {"/etc/hostname"},
+         16, {"Warning: refused name '/etc/hostname'", "Warning: 'decals' record 2 out of range; skipped",
+              "Warning: 'decals' record 3 out of range; skipped"}},
+        // Both edges at their bound: the whole area there is.
+        {"decals", "[1 1] 0 2048 1 @b.png\n", {"@b.png"}, 4194304, {"Warning: 'decals' record 1: can't load '@b.png'"}},
+        {"decals", "[1 1] 3 -1 -2048 @b.png\n", {"@b.png"}, 2048, {}},
+        {"decals", "[1 1] 0 2049 1 @b.png\n[1 1] 0 2 1024.5 @c.png\n[1 1] 0 -4096 -0.25 @d.png\n[1 1] 0 1 1 @e.png\n",
+         {"@e.png"}, 1,
+         {"Warning: 'decals' record 1: an edge longer than 2048 feet; skipped",
+          "Warning: 'decals' record 2: an edge longer than 2048 feet; skipped",
+          "Warning: 'decals' record 3: an edge longer than 2048 feet; skipped"}},
+        // A sliver counts a foot a side.
+        {"decals", "[1 1] 0.8 0.001 0.5 @b.png\n[1 1] 0 0.5 4096 @c.png\n", {"@b.png", "@c.png"}, 1 + 2048, {}},
+        {"decals", "[1 1] 0 2048 1 @a.png\n[1 1] 0 1 1 @b.png\n[5 5] 0 1 1 @c.png\n", {"@a.png"}, 4194304, {budget}},
+        // Many large decals in a small gzip member.
+        {"decals.gz", GzipBytes(HostileRepeated("[100 100] 0 600 1 @a.png\n", 1000)),
+         std::vector<std::string>(11, "@a.png"), 11 * 360000, {budget}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 60));
+        TrackFolder track;
+        WriteSmallTrack(track);
+        track.Write(c.file, c.bytes);
+        ConsoleWatch console;
+        Terrain* t = ActiveTerrain;
+        ASSERT_EQ(TerrainLoad(t, "@tr", 1), 1);
+        for (const std::string& line : c.said)
+            EXPECT_TRUE(console.Printed(line)) << line;
+        int budgetLines = 0;
+        for (const std::string& line : console.Lines())
+            budgetLines += line.find("budget") != std::string::npos;
+        EXPECT_LE(budgetLines, 1);
+        std::vector<std::string> kept;
+        for (int i = 0; i < t->decals.count; i++)
+            kept.push_back(((const Decal*)t->decals.data)[i].name);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(t->decalArea, c.area);
+        EXPECT_EQ(LoadBudgetUsed(LoadBudgetDecalArea), c.area);
+        TerrainFree(t);
+        EXPECT_EQ(LoadBudgetUsed(LoadBudgetDecalArea), 0);
+    }
 }
 
 TEST(HostileTerrain, OversizedAndIrregularFilesAreNotRead)
