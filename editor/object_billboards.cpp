@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/editor_panel.h"
 
+#include "track/track_files.h"
 #include "track/track_objects.h"
 
 #include <algorithm>
@@ -36,6 +37,9 @@ int BillboardSearch(const float w[2], float radius)
 // A copy of the selected billboard at w, with its tint; the last placed.
 void BillboardCopyAt(const float w[2])
 {
+    // No more than a "billboards" file gives back.
+    if (ObjectRefused(Billboards.count - FirstTrackBillboard + 1, TrackRecordsMax, "Too many billboards!", ""))
+        return;
     Billboard from = *BillboardAt(Editor.selectedBillboard);
     int i = BillboardCreate(w[0], from.heightOffset, w[1], from.size, from.size2, from.textureName);
     memcpy(BillboardAt(i)->tint, from.tint, 3);

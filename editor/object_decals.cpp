@@ -7,6 +7,7 @@
 #include "editor/editor.h"
 #include "editor/editor_panel.h"
 
+#include "common/load_budget.h"
 #include "terrain/decals.h"
 #include "terrain/terrain.h"
 
@@ -76,6 +77,7 @@ void Reenter(int i, float x, float z, float angle)
 void Remove(int i)
 {
     DecalRemove(Ground(), i);
+    DecalRelease(Ground(), *At(i));
     free(At(i)->name);
     ObjectListRemove(&Ground()->decals, i);
 }
@@ -151,6 +153,12 @@ void DecalAdd(int step)
     if (!Stored() || !Valid(Editor.selectedDecal))
         return;
     Decal copy = *At(Editor.selectedDecal);
+    // No decal the track's reader would refuse.
+    const LoadBudgetRow& budget = LoadBudgetRows[LoadBudgetDecalArea];
+    if (ObjectRefused(DecalEdgesWithin(copy) ? 0 : INT64_MAX, (int64_t)DecalEdgeMax, "Decal too large!", " feet") ||
+        ObjectRefused(LoadBudgetUsed(LoadBudgetDecalArea) + DecalArea(copy), budget.bound, "Too much decal area!",
+                      " square feet"))
+        return;
     ObjectCursor c = ObjectCursorNow();
     float spacing = Spacing() * copy.size;
     float dx = c.w[0] - copy.x, dz = c.w[1] - copy.z;
@@ -187,6 +195,7 @@ void DecalAdd(int step)
     copy.x = x;
     copy.z = z;
     copy.angle = angle;
+    DecalCharge(Ground(), copy, copy.name);
     int i = DecalAppend(Ground(), copy, copy.name);
     Editor.selectedDecal = i;
     DecalInsert(Ground(), i);

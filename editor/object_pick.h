@@ -4,6 +4,7 @@
 
 #include "common/dyn_array.h"
 
+#include <cstdint>
 #include <cstring>
 
 struct ObjectCursor {
@@ -20,6 +21,11 @@ inline int ObjectNear(float x, float z, const float w[2], float r)
     float dx = x - w[0], dz = z - w[1];
     return dx * dx + dz * dz < r * r;
 }
+
+// 1 when wanted passes bound, so the tool places nothing: the status says
+// text, and the console says text and the bound ("<bound><unit> at most")
+// the first time in a row.
+int ObjectRefused(int64_t wanted, int64_t bound, const char* text, const char* unit);
 
 // Takes element i out of a list; the later ones move down one place.
 inline void ObjectListRemove(DynArray* list, int i)

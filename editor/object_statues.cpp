@@ -98,6 +98,9 @@ void StatueDuplicate()
 {
     if (Locked() || !Valid(Editor.selectedStatue))
         return;
+    // No more than a "statues" file gives back.
+    if (ObjectRefused(Statues.count - FirstTrackStatue + 1, StatueFileMax, "Too many statues!", ""))
+        return;
     // The copy names what the original names, loaded or not, so a save
     // writes both alike.
     Statue from = *StatueAt(Editor.selectedStatue);

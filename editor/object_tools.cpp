@@ -6,7 +6,10 @@
 #include "editor/editor_panel.h"
 #include "editor/editor_tools.h"
 
+#include "common/console.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -24,6 +27,16 @@ ObjectCursor ObjectCursorNow()
     c.r = m / 2;
     c.h = HandleUnits * m;
     return c;
+}
+
+int ObjectRefused(int64_t wanted, int64_t bound, const char* text, const char* unit)
+{
+    if (wanted <= bound)
+        return 0;
+    if (!Editor.status || strcmp(Editor.status, text) != 0)
+        ConsolePrintf("%s %lld%s at most", text, (long long)bound, unit);
+    Editor.status = text;
+    return 1;
 }
 
 void EditorForward(float a, float out[2])
