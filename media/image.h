@@ -89,6 +89,10 @@ int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height, int64_t p
 // "R6" (RGB) or "R7" (RGBA) data decoded into a chain of channels 3 or 4.
 int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height, int channels,
                   int64_t pixelsMax = ImagePixelsMax);
+// The size a "P3"/"P6"/"R6"/"R7" header declares, scanned after its magic
+// as the readers scan it, so a cache can weigh a file before it is read; 0
+// when it declares no size within the image bounds.
+int ImageHeaderSize(const char* magic, DataFile* file, int* width, int* height);
 
 // The PNG readers and ImageReadRgba open their file within
 // ImageFileBytesFor of their bound: a larger one (decoded bytes for gzip)

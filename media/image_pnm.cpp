@@ -212,6 +212,15 @@ int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* widt
     return 1;
 }
 
+int ImageHeaderSize(const char* magic, DataFile* file, int* width, int* height)
+{
+    if (strcmp(magic, "P3") != 0 && strcmp(magic, "P6") != 0 && strcmp(magic, "R6") != 0 && strcmp(magic, "R7") != 0)
+        return 0;
+    *width = ScanCommentedInt(file);
+    *height = ScanCommentedInt(file);
+    return ImageSizeValid(*width, *height);
+}
+
 int ImageReadRgb(DataFile* file, uint8_t** pixels, int* width, int* height, int64_t pixelsMax)
 {
     char magic[16];

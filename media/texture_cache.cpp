@@ -135,19 +135,39 @@ struct Pixels {
     char* options;  // PNG only, when asked for
 };
 
-// The PNG's decoded chain held against the budget while it is decoded, so
-// a file the budget cannot hold is refused from its header alone.
-Read PngReadCharged(const char* key, Pixels* read, char** options)
+// The decoded chain a file's header declares, held against the budget
+// while the file is read, so a file the budget cannot hold is refused from
+// its header alone. 0 after the budget's line.
+int HeaderReserve(const char* key, int64_t* reserved)
 {
-    int width, height;
-    int64_t reserved = 0;
-    if (PngReadSize(key, &width, &height)) {
-        reserved = TextureChainBytes(width, height, 3);
-        if (!TextureBudgetCharge(reserved, key))
-            return Read::NotMade;
+    *reserved = 0;
+    int width, height, channels = 3;
+    char token[16];
+    DataFileHolder file(DataFileOpen(key, "rb"));
+    if (file && DataFileScanf(file.get(), "%15s", token) == 1 && ImageHeaderSize(token, file.get(), &width, &height))
+        channels = strcmp(token, "R7") == 0 ? 4 : 3;
+    else if (!PngReadSize(key, &width, &height))
+        return 1;  // the read finds out on its own
+    if (!TextureBudgetCharge(TextureChainBytes(width, height, channels), key))
+        return 0;
+    *reserved = TextureChainBytes(width, height, channels);
+    return 1;
+}
+
+// A header's charge, held while its file is read.
+struct Reservation {
+    int64_t bytes = 0;
+    ~Reservation() { Release(); }
+    void Release()
+    {
+        TextureBudgetRelease(bytes);
+        bytes = 0;
     }
+};
+
+Read PngReadAs(const char* key, Pixels* read, char** options)
+{
     int ok = PngRead(key, &read->pixels, &read->width, &read->height, &read->channels, options);
-    TextureBudgetRelease(reserved);
     return ok ? Read::Made : Read::BadFile;
 }
 
@@ -202,7 +222,7 @@ Read TextureRead(const char* key, int detailLevels, TextureMade* made)
             return animated;
     }
     file.reset();  // before PngRead opens it again
-    Read png = PngReadCharged(key, &read, &made->options);
+    Read png = PngReadAs(key, &read, &made->options);
     if (png != Read::Made)
         return png;
     int flags = wrapFlags | (strstr(made->options, "[compress]") ? TextureCompress : 0);
@@ -225,7 +245,7 @@ Read ImageRead(const char* key, Pixels* read)
     if (!file)
         return Read::BadFile;
     file.reset();  // before PngRead opens it again
-    return PngReadCharged(key, read, nullptr);
+    return PngReadAs(key, read, nullptr);
 }
 
 // A read that says nothing against the file leaves nothing behind.
@@ -295,12 +315,16 @@ TextureId TextureLoad(const char* name)
     if (missing || FailedBefore(&TextureFailures, id))
         return 0;
 
+    Reservation reserved;
+    if (!HeaderReserve(key, &reserved.bytes))
+        return 0;
     int64_t counterBefore = TextureTable.byteCounter;
     TextureMade made = {};
     ReadTranscript transcript;
     ReadTranscriptBegin(&transcript);
     Read read = TextureRead(key, detailLevels, &made);
     std::string said = ReadTranscriptEnd(&transcript);
+    reserved.Release();
     if (read == Read::BadFile)
         FailedFilesAdd(&TextureFailures, id, TextureTable.generation, said.c_str());
     if (read == Read::Made && !TextureBudgetCharge(made.textureBytes, key))
@@ -351,6 +375,9 @@ int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height)
     if (missing || FailedBefore(&ImageFailures, id))
         return 0;
 
+    Reservation reserved;
+    if (!HeaderReserve(key, &reserved.bytes))
+        return 0;
     Pixels read = {};
     ReadTranscript transcript;
     ReadTranscriptBegin(&transcript);
@@ -367,6 +394,7 @@ int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height)
         free(image);
         image = rgba;
     }
+    reserved.Release();
     int64_t bytes = TextureChainBytes(w, h, 4);
     if (!TextureBudgetCharge(bytes, key)) {
         free(image);

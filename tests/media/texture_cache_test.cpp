@@ -63,7 +63,35 @@ TEST(ImageCache, FailedFileReadAgainOnlyWhenChanged)
         DamagedThenMended(dir / file.name, file, [](const std::string& name) { return ImageOf(name) != nullptr; });
 }
 
-// Past the budget a file is refused with the budget's line (a PNG from its
+// The cache weighs a file by its header as the readers scan it.
+TEST(ImageCache, HeaderSizeAsTheReadersScanIt)
+{
+    TempDir dir;
+    const struct {
+        std::string bytes;
+        int valid, width, height;
+    } cases[] = {
+        {"P6\n# made by hand\n 300 # wide\n200\n255\n", 1, 300, 200},
+        {"R7 4096 4096\n", 1, 4096, 4096},
+        {"R6 4097 4096\n", 0, 0, 0},  // past the image bound
+        {"P3 0 5 255\n", 0, 0, 0},
+        {"P5 2 2 255\n", 0, 0, 0},  // grey: no cache reads it
+    };
+    for (const auto& c : cases) {
+        WriteWholeFile(dir / "h", c.bytes);
+        DataFileHolder file(DataFileOpen((dir / "h").c_str(), "rb"));
+        char magic[16];
+        ASSERT_EQ(DataFileScanf(file.get(), "%15s", magic), 1);
+        int width = 0, height = 0;
+        EXPECT_EQ(ImageHeaderSize(magic, file.get(), &width, &height), c.valid) << c.bytes;
+        if (c.valid) {
+            EXPECT_EQ(width, c.width) << c.bytes;
+            EXPECT_EQ(height, c.height) << c.bytes;
+        }
+    }
+}
+
+// Past the budget a file is refused with the budget's line (from its
 // header, before decoding) while a smaller one beside it still loads; it
 // is not remembered as failed, so with room again it loads.
 TEST(ImageCache, FilesPastTheBudgetRefusedWithTheLine)
@@ -73,11 +101,12 @@ TEST(ImageCache, FilesPastTheBudgetRefusedWithTheLine)
     WriteWholeFile(dir / "large.ppm", Ppm(64, 64));
     WriteWholeFile(dir / "large.png", ValidPng(64, 64));
     WriteWholeFile(dir / "huge.png", PngHeaderOnly(4096, 4096));
+    WriteWholeFile(dir / "huge.r7", "R7\n4096 4096\n");
     TextureTable.generation = 1;
     const struct {
         const char* name;
         bool loads;
-    } cases[] = {{"large.ppm", false}, {"large.png", false}, {"huge.png", false}, {"small.ppm", true}};
+    } cases[] = {{"large.ppm", false}, {"large.png", false}, {"huge.png", false}, {"huge.r7", false}, {"small.ppm", true}};
     {
         BudgetRoom room(TextureChainBytes(16, 16, 4));
         for (const auto& c : cases) {

@@ -54,7 +54,7 @@ TEST(TextureCacheGl, FailedTextureAskedForTwice)
         DamagedThenMended(dir / file.name, file, [](const std::string& name) { return TextureLoad(name.c_str()) != 0; });
 }
 
-// Past the budget a texture is refused with the budget's line (a PNG from
+// Past the budget a texture is refused with the budget's line (from
 // its header, before decoding) while a small one beside it still loads;
 // with room again the refused ones load, as they were not remembered.
 TEST(TextureCacheGl, TexturesPastTheBudgetRefusedWithTheLine)
@@ -64,6 +64,7 @@ TEST(TextureCacheGl, TexturesPastTheBudgetRefusedWithTheLine)
     WriteWholeFile(dir / "large.png", ValidPng(64, 64));
     WriteWholeFile(dir / "large.ppm", Ppm(64, 64));
     WriteWholeFile(dir / "huge.png", PngHeaderOnly(4096, 4096));
+    WriteWholeFile(dir / "huge.r7", "R7\n4096 4096\n");
     WriteWholeFile(dir / "frame.png", ValidPng(64, 64));
     WriteWholeFile(dir / "anim.seq", "ANIM1 1 1 8 1\n0\nPNG " + dir / "frame.png\n");
     WriteWholeFile(dir / "small.png", ValidPng(4, 4));
@@ -76,6 +77,7 @@ TEST(TextureCacheGl, TexturesPastTheBudgetRefusedWithTheLine)
         {"large.png", "large.png", false},
         {"large.ppm", "large.ppm", false},
         {"huge.png", "huge.png", false},
+        {"huge.r7", "huge.r7", false},
         {"anim.seq", "frame.png", false},
         {"small.png", "", true},
     };
