@@ -4,6 +4,9 @@
 // - a model of 255 parts of 1,000 vertices, its last part damaged;
 // - a shape of 4,095 spheres and 4 MiB of text, its last sphere short;
 // - a 4096 x 4096 RGBA PNG of zeros cut short in its last rows, as an image.
+// Then 65,536 distinct damaged images, each asked for twice in one
+// generation, as the billboards of a track at their record bound may name
+// them: the failures are found by hash, not by a walk of the others.
 #include "bench/bench_folder.h"
 #include "media/model.h"
 #include "media/shapes.h"
@@ -12,7 +15,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -116,6 +121,29 @@ void BM_DamagedImageNamedOften(benchmark::State& state)
     });
 }
 BENCHMARK(BM_DamagedImageNamedOften)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DistinctDamagedImagesNamedTwice(benchmark::State& state)
+{
+    constexpr int Files = 65536;
+    std::filesystem::create_directory(Folder() / "damaged");
+    std::vector<std::string> names;
+    for (int i = 0; i < Files; ++i) {
+        names.push_back(Folder() / ("damaged/" + std::to_string(i) + ".ppm").c_str());
+        FILE* out = fopen(names.back().c_str(), "wb");
+        fputs("P6 x 1 255\n", out);
+        fclose(out);
+    }
+    for (auto _ : state) {
+        ++TextureTable.generation;
+        for (int ask = 0; ask < 2; ++ask)
+            for (const std::string& name : names) {
+                uint8_t* pixels = nullptr;
+                int width = 0, height = 0;
+                benchmark::DoNotOptimize(ImageLoad(name.c_str(), &pixels, &width, &height));
+            }
+    }
+}
+BENCHMARK(BM_DistinctDamagedImagesNamedTwice)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
