@@ -83,7 +83,9 @@ int WriteFileReplacing(const char* name, const uint8_t* bytes, size_t count)
 
 int PngWrite(const char* name, const uint8_t* pixels, int width, int height, int gray16)
 {
-    if (!name || !pixels || !ImageSizeValid(width, height))
+    // The caller already holds the pixels: only the sides are bounded, so
+    // the largest terrain's heights (4097 x 4097) are written too.
+    if (!name || !pixels || !ImageSizeValid(width, height, ImagePixelsMaxForSide(std::max(width, height))))
         return 0;
     PngWriteJob job;
     job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorCallback, PngWarningCallback);

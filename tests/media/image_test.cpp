@@ -1021,6 +1021,16 @@ TEST(ImagePngWrite, RowOrderAndRoundTrip)
     free(samples);
     // Stored big-endian as PNG wants: the first sample's bytes after the header chunks.
     EXPECT_FALSE(PngWriteRgb((dir / "zero.png").c_str(), rgb.data(), 0, 3));
+
+    // The largest terrain's heights are past the bound of one image read
+    // from outside, yet the editor saves them.
+    constexpr int Side = 4097;
+    std::vector<uint16_t> flat((size_t)Side * Side, 7);
+    ASSERT_TRUE(PngWriteGray16((dir / "big.png").c_str(), flat.data(), Side, Side));
+    ASSERT_TRUE(PngReadGray16((dir / "big.png").c_str(), &samples, &w, &h, ImagePixelsMaxForSide(Side)));
+    EXPECT_EQ(w, Side);
+    EXPECT_EQ(samples[(size_t)Side * Side - 1], 7);
+    free(samples);
 }
 
 // A failed write keeps the old file whole: creation refused, and a write
