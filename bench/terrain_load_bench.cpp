@@ -1,16 +1,17 @@
 // TerrainLoad of the largest terrain its bounds let in, from files of a few
 // bytes: size exponent 12 (8193 x 8193 samples) with a raw height header
 // and no samples, once with text shading and shadows that are headers
-// alone, once with a predictive shading header (every byte past the end
-// reads as 255) and no shadows, which loads.
+// alone, once with a predictive shading header and no shadows; both load,
+// the text samples past the end read as -1, the predictive bytes as 255.
 //
 // Then a small terrain (n = 7) with hostile "decals": the 200,000 decals of
 // size 600 of a small gzip member (the area bound stops the read after
-// eleven), and decals of a square foot, all in one bucket, in files of half
-// and the whole of the decals' byte bound (some 1.6 and 3.2 million): the
-// time should double, not more. The counter "decals" is the count read.
+// eleven), as many decals of a square foot as one file gives, all in one
+// bucket, and a file of them at the decals' byte bound (the count stops its
+// read). The counter "decals" is the count read.
 #include "bench/bench_folder.h"
 #include "common/data_names.h"
+#include "terrain/decals.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
 #include "terrain/track_file_bounds.h"
@@ -119,18 +120,26 @@ void BM_GzipOfLargeDecals(benchmark::State& state)
 }
 BENCHMARK(BM_GzipOfLargeDecals)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+const std::string SmallDecal = "[10 10] 0 1 1 @a.png\n";
+
 void SmallDecals(benchmark::State& state, const char* track, int64_t bytes)
 {
     SmallTrack(track);
-    TrackWrite(track, "decals", Repeated("[10 10] 0 1 1 @a.png\n", bytes));
+    TrackWrite(track, "decals", Repeated(SmallDecal, bytes));
     Load(state, (std::string("@") + track).c_str());
 }
 
-void BM_SmallDecalsHalfBound(benchmark::State& state) { SmallDecals(state, "half", TrackFileBytesMax("decals") / 2); }
-BENCHMARK(BM_SmallDecalsHalfBound)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_SmallDecalsAtTheirCount(benchmark::State& state)
+{
+    SmallDecals(state, "count", (int64_t)SmallDecal.size() * DecalFileMax);
+}
+BENCHMARK(BM_SmallDecalsAtTheirCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_SmallDecalsAtBound(benchmark::State& state) { SmallDecals(state, "whole", TrackFileBytesMax("decals")); }
-BENCHMARK(BM_SmallDecalsAtBound)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_SmallDecalsAtTheByteBound(benchmark::State& state)
+{
+    SmallDecals(state, "bytes", TrackFileBytesMax("decals"));
+}
+BENCHMARK(BM_SmallDecalsAtTheByteBound)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -155,7 +155,8 @@ void DecalAdd(int step)
     Decal copy = *At(Editor.selectedDecal);
     // No decal the track's reader would refuse.
     const LoadBudgetRow& budget = LoadBudgetRows[LoadBudgetDecalArea];
-    if (ObjectRefused(DecalEdgesWithin(copy) ? 0 : INT64_MAX, (int64_t)DecalEdgeMax, "Decal too large!", " feet") ||
+    if (ObjectRefused(Count() + 1, DecalFileMax, "Too many decals!", "") ||
+        ObjectRefused(DecalEdgesWithin(copy) ? 0 : INT64_MAX, (int64_t)DecalEdgeMax, "Decal too large!", " feet") ||
         ObjectRefused(LoadBudgetUsed(LoadBudgetDecalArea) + DecalArea(copy), budget.bound, "Too much decal area!",
                       " square feet"))
         return;

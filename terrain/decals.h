@@ -23,6 +23,10 @@ struct Decal {
     char* name;             // the picture's data name as the file gave it; owned
 };
 
+// Decals one "decals" file gives: thousands of times the shipped track's
+// three, and few enough that the save's longest lines (some 1.1 KB, most
+// of it the name) stay within the file's byte bound, so it reads back.
+constexpr int DecalFileMax = 1 << 15;
 // Either edge of one decal (size and size x aspect) in feet at the most:
 // far above the shipped track's longest (56) and the sizes the ground
 // renderer splits for one driver (1000).

@@ -236,6 +236,10 @@ void ReadDecals(Terrain* terrain, const char* folder)
     int record = 0;
     while (DataFileScanf(file.get(), "[ %f %f ] %f %f %f %1023s ", &decal.x, &decal.z, &decal.angle, &decal.size,
                          &decal.aspect, name) == 6) {
+        if (terrain->decals.count == DecalFileMax) {
+            ConsolePrintf("Warning: 'decals' holds more than %d decals; the rest is not read", DecalFileMax);
+            break;
+        }
         ++record;
         const float fields[5] = {decal.x, decal.z, decal.angle, decal.size, decal.aspect};
         if (!std::all_of(fields, fields + 5, [](float v) {

@@ -46,6 +46,14 @@ TEST_F(ObjectTest, ToolsPlaceNothingPastWhatTheFilesReadBack)
          [this, n = 0]() mutable { Click(2 + 2 * (float)n++, 2); }, [] { return Billboards.count; },
          "Too many billboards!",
          "Too many billboards! 65536 at most"},
+        {"decals", EditorDecals,
+         [this] {
+             for (int i = 0; i < DecalFileMax - 1; ++i)
+                 Decal(8, 8);
+             Editor.selectedDecal = 0;
+         },
+         [this] { KeyAt('d', 12, 8); }, [this] { return DecalCount(); }, "Too many decals!",
+         "Too many decals! 32768 at most"},
         {"decal area", EditorDecals,
          [this, area] {
              Decal(8, 8);
@@ -59,6 +67,9 @@ TEST_F(ObjectTest, ToolsPlaceNothingPastWhatTheFilesReadBack)
         SCOPED_TRACE(c.what);
         TrackObjectsFree();
         TrackObjectsCreate();
+        DecalNamesFree(t);
+        t->decals.count = 0;
+        DecalsRebuild(t);
         LoadBudgetReset();
         Editor.status = "OK";
         Mode(c.mode);

@@ -118,7 +118,8 @@ TEST(HostileTerrain, TilePhysicsRangesAtBothEnds)
 
 // A refused name keeps its record, as a picture that does not load; a
 // field out of reach or an edge past its bound skips the record; past the
-// area all decals may paint the rest is not read, and the track loads.
+// count or the area all decals may paint the rest is not read, and the
+// track loads.
 TEST(HostileTerrain, DecalsKeepToTheirRangesBoundsAndTheDataFolders)
 {
     const std::string budget = "'@tr/decals' would take the decal area budget past 4194304 square feet; not loaded";
@@ -144,6 +145,9 @@ TEST(HostileTerrain, DecalsKeepToTheirRangesBoundsAndTheDataFolders)
         // A sliver counts a foot a side.
         {"decals", "[1 1] 0.8 0.001 0.5 @b.png\n[1 1] 0 0.5 4096 @c.png\n", {"@b.png", "@c.png"}, 1 + 2048, {}},
         {"decals", "[1 1] 0 2048 1 @a.png\n[1 1] 0 1 1 @b.png\n[5 5] 0 1 1 @c.png\n", {"@a.png"}, 4194304, {budget}},
+        {"decals.gz", GzipBytes(HostileRepeated("[10 10] 0 1 1 @a.png\n", DecalFileMax + 1)),
+         std::vector<std::string>(DecalFileMax, "@a.png"), DecalFileMax,
+         {"Warning: 'decals' holds more than 32768 decals; the rest is not read"}},
         // Many large decals in a small gzip member.
         {"decals.gz", GzipBytes(HostileRepeated("[100 100] 0 600 1 @a.png\n", 1000)),
          std::vector<std::string>(11, "@a.png"), 11 * 360000, {budget}},
