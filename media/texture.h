@@ -1,6 +1,7 @@
 // The texture manager: GL textures made from pixel buffers with their MIP
-// chains, a cache of textures and CPU images by file name stamped with
-// generations, number-plate textures and "ANIM1" animated textures.
+// chains, a cache of textures and CPU images by the file a name reaches,
+// stamped with generations and charged to the image budget, number-plate
+// textures and "ANIM1" animated textures.
 // Texture ids are GL texture names; 0 means failure.
 #pragma once
 

@@ -132,7 +132,6 @@ int ReadTokenImage(const char* token, DataFile* file, uint8_t** pixels, int* wid
 struct Pixels {
     uint8_t* pixels;
     int width, height, channels;
-    char* options;  // PNG only, when asked for
 };
 
 // The decoded chain a file's header declares, held against the budget
@@ -198,7 +197,7 @@ Read AnimationMake(DataFile* file, const char* key, int wrapFlags, TextureMade* 
     if (!made->animation)
         return refused ? Read::NotMade : Read::BadFile;
     const AnimationFrame& frame = made->animation->frames[made->animation->frameShown];
-    Upload(made, Pixels{frame.pixels, frame.width, frame.height, frame.channels, nullptr}, -1, wrapFlags);
+    Upload(made, Pixels{frame.pixels, frame.width, frame.height, frame.channels}, -1, wrapFlags);
     made->animation->texture = made->texture;
     return made->texture ? Read::Made : Read::NotMade;
 }

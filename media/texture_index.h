@@ -1,7 +1,8 @@
-// What the texture, image and animation frame caches share: finding an
-// entry by the name asked for and by the file any spelling of it reaches,
-// the files that failed with what was said when they did, and the image
-// budget that every pixel they hold is charged to.
+// What the texture, image and animation frame caches share (the model and
+// shape caches use the index and the transcript too): finding an entry by
+// the name asked for and by the file any spelling of it reaches, what a
+// failed read said, and the image budget that every pixel they hold is
+// charged to.
 #pragma once
 
 #include "common/data_file_id.h"

@@ -114,7 +114,7 @@ TEST(ImageWriters, AnimationReadsBack)
     char token[16];
     ASSERT_EQ(DataFileScanf(file.get(), "%15s", token), 1);
     EXPECT_STREQ(token, "ANIM1");
-    AnimatedTexture* animation = AnimationRead(file.get());
+    AnimatedTexture* animation = AnimationRead(file.get(), (dir / "a.seq").c_str());
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->stepCount, 4);
     EXPECT_EQ(animation->frameCount, 3);
@@ -168,7 +168,7 @@ TEST(ImageContent, GeneratedImagesDecode)
     DataFileHolder flag(DataFileOpen("@flaggers/yellow-flag.seq", "rb"));
     char token[16];
     ASSERT_EQ(DataFileScanf(flag.get(), "%15s", token), 1);
-    AnimatedTexture* animation = AnimationRead(flag.get());
+    AnimatedTexture* animation = AnimationRead(flag.get(), "@flaggers/yellow-flag.seq");
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->frameCount, 4);
     EXPECT_EQ(animation->frames[0].width, 64);
