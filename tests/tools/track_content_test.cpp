@@ -3,6 +3,7 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
+#include "common/load_budget.h"
 #include "media/image.h"
 #include "terrain/decals.h"
 #include "terrain/terrain.h"
@@ -88,6 +89,8 @@ TEST(TrackContent, RavorireveLoadsWithEveryTileAndDecal)
     EXPECT_NE(d[0].pixels, nullptr);
     EXPECT_NE(d[2].pixels, nullptr);
     EXPECT_NEAR(d[0].x, RavorireveStartGate.x, 1e-3);
+    // The game's own figure beside the decal area budget.
+    EXPECT_EQ(t->decalArea, LoadBudgetRows[LoadBudgetDecalArea].gameOwn);
 
     // The start pad is level; the tabletop stands above the ground before it.
     float gate = (float)TerrainHeightAt(t, RavorireveStartGate.x, RavorireveStartGate.z);
