@@ -132,18 +132,22 @@ int FrameRead(DataFile* file, const char* fileName, int index, int frameCount, A
     char token[16] = "";
     DataFileScanf(file, "%15s", token);
     if (strcmp(token, "R7") == 0) {
-        if (PredImageRead(token, file, &frame->pixels, &frame->width, &frame->height, 4)) {
-            frame->channels = 4;
-            int64_t bytes = TextureChainBytes(frame->width, frame->height, 4);
+        // Weighed from its header, before its pixels are filled.
+        int width, height;
+        if (ImageHeaderSize(token, file, &width, &height)) {
+            if (!FramesFit(frameCount, width, height))
+                return 0;
+            int64_t bytes = TextureChainBytes(width, height, 4);
             if (!TextureBudgetCharge(bytes, fileName)) {
-                free(frame->pixels);
-                frame->pixels = nullptr;
                 *refused = 1;
                 return 0;
             }
-            frame->bytes = bytes;
-            TextureTable.byteCounter += bytes;
-            return 1;
+            if (PredImageDecode(token, file, width, height, &frame->pixels, 4)) {
+                *frame = AnimationFrame{width, height, 4, frame->pixels, nullptr, bytes};
+                TextureTable.byteCounter += bytes;
+                return 1;
+            }
+            TextureBudgetRelease(bytes);
         }
     } else if (strcmp(token, "PNG") == 0) {
         char line[1024];

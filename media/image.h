@@ -93,6 +93,9 @@ int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* widt
 // as the readers scan it, so a cache can weigh a file before it is read; 0
 // when it declares no size within the image bounds.
 int ImageHeaderSize(const char* magic, DataFile* file, int* width, int* height);
+// The pixel data behind an "R6"/"R7" header of that size, the stream
+// standing after it (ImageHeaderSize), decoded as PredImageRead does.
+int PredImageDecode(const char* magic, DataFile* file, int width, int height, uint8_t** pixels, int channels);
 
 // The PNG readers and ImageReadRgba open their file within
 // ImageFileBytesFor of their bound: a larger one (decoded bytes for gzip)

@@ -166,13 +166,20 @@ int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* widt
 {
     if (magic[0] != 'R' || (magic[1] != '6' && magic[1] != '7'))
         return 0;
+    int w = ScanCommentedInt(file);
+    int h = ScanCommentedInt(file);
+    if (!ImageSizeValid(w, h, pixelsMax) || !PredImageDecode(magic, file, w, h, pixels, channels))
+        return 0;
+    *width = w;
+    *height = h;
+    return 1;
+}
+
+int PredImageDecode(const char* magic, DataFile* file, int w, int h, uint8_t** pixels, int channels)
+{
     if (channels != 3 && channels != 4)
         return 0;
     int stored = magic[1] == '7' ? 4 : 3;
-    int w = ScanCommentedInt(file);
-    int h = ScanCommentedInt(file);
-    if (!ImageSizeValid(w, h, pixelsMax))
-        return 0;
     DataFileGetc(file);
     PixelHolder buffer(MipChainAlloc(w, h, channels));
     // Two rows of decoded values of every stored channel: above and current.
@@ -207,8 +214,6 @@ int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* widt
     }
     MipChainBuild(buffer.get(), w, h, channels, 0);
     *pixels = buffer.release();
-    *width = w;
-    *height = h;
     return 1;
 }
 
