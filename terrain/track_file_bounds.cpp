@@ -32,7 +32,9 @@ constexpr TrackFileBound Bounds[] = {
     {"timing_gates", 1 << 20},
     {"decals", ListBytes},
     {"statues", ListBytes},
-    {"billboards", ListBytes},
+    // The most billboards a file gives (65536) of the longest line the
+    // save writes (five coordinates at their limit and a 1023-byte name).
+    {"billboards", 2 * ListBytes},
     {"flaggers", ListBytes},
     {"lighting", ListBytes},
 };

@@ -4,7 +4,10 @@
 #include "media/model.h"
 #include "media/texture.h"
 #include "platform/vosk_window.h"
+#include "terrain/terrain_ranges.h"
 #include "terrain/terrain_values.h"
+#include "terrain/track_file_bounds.h"
+#include "track/track_files.h"
 #include "tests/support/display_missing.h"
 #include "tests/support/save_temporaries.h"
 
@@ -154,6 +157,22 @@ TEST(Billboards, TintsSidesAndWriting)
                                              "[12.000000 0.000000 20.000000] 4.000000 6.000000 #ff80g0#@banner.png\n"
                                              "[14.000000 0.000000 20.000000] 3.000000 5.000000 @tree.png\n"
                                              "[16.000000 0.000000 20.000000] 3.000000 5.000000 @tree.png\n");
+}
+
+// The editor may copy a billboard up to the most a file gives: even the
+// longest record the save writes fits the file's bound that many times.
+TEST(Billboards, AFileOfTheMostAndLongestRecordsReadsBack)
+{
+    TrackFixture track;
+    FirstTrackBillboard = Billboards.count;
+    std::string limit = std::to_string(-TrackCoordinateLimit);
+    std::string record = "[" + limit + " " + limit + " " + limit + "] " + limit + " " + limit + " #ff8000#" +
+                         std::string(1023 - 8, 'n') + "\n";
+    BillboardsRead(track.Data("t/billboards", record).c_str());
+    ASSERT_EQ(Billboards.count, FirstTrackBillboard + 1);
+    ASSERT_EQ(BillboardsWriteFolder("@t"), 1);
+    int64_t longest = (int64_t)track.Written("t/billboards").size();
+    EXPECT_LE(longest * TrackRecordsMax, TrackFileBytesMax("billboards"));
 }
 
 TEST(Billboards, TintRule)
