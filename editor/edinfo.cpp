@@ -3,6 +3,7 @@
 #include "editor/gradient.h"
 
 #include "editor/editor.h"
+#include "editor/object_pick.h"
 
 #include "common/console.h"
 #include "common/data_file.h"
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -94,17 +96,27 @@ void PointRecord(const char* p)
     GradientPointAppend(g, {v[0], v[1]}, type == 1 ? GradientCurve : GradientLine);
 }
 
-void WriteRecords(DataFile* stream)
+// The records as the save writes them, each line handed to put.
+template <typename Put> void EachRecord(Put put)
 {
     for (int i = 0; i < Editor.gradients.count; ++i) {
         const Gradient& g = Editor.gradients.items[i];
-        DataFilePrintf(stream, "add_gradient %f %f %f %f\n", (double)g.start[0], (double)g.start[1],
-                       (double)g.end[0], (double)g.end[1]);
+        put("add_gradient %f %f %f %f\n", (double)g.start[0], (double)g.start[1], (double)g.end[0],
+            (double)g.end[1]);
         for (int k = 0; k < g.count; ++k)
-            DataFilePrintf(stream, "add_point %d %f %f\n", (int)g.types[k], (double)g.points[k].distance,
-                           (double)g.points[k].height);
+            put("add_point %d %f %f\n", (int)g.types[k], (double)g.points[k].distance, (double)g.points[k].height);
     }
 }
+
+void WriteRecords(DataFile* stream)
+{
+    EachRecord([stream](const char* format, auto... values) { DataFilePrintf(stream, format, values...); });
+}
+
+// The longest lines "%f" can make (a float of 39 digits and its sign).
+constexpr int64_t FloatTextMax = 47;
+constexpr int64_t GradientLineMax = 13 + 4 * (FloatTextMax + 1);
+constexpr int64_t PointLineMax = 12 + 2 * (FloatTextMax + 1);
 
 } // namespace
 
@@ -124,6 +136,28 @@ void EdinfoRead(const char* dataName)
             PointRecord(point);
     }
     Editor.selectedPoint = -1;
+}
+
+int64_t EdinfoBytes()
+{
+    int64_t bytes = 0;
+    EachRecord([&bytes](const char* format, auto... values) {
+        bytes += snprintf(nullptr, 0, format, values...);
+    });
+    return bytes;
+}
+
+int EdinfoRoomFor(int64_t gradients, int64_t points)
+{
+    int64_t bound = TrackFileBytesMax("edinfo");
+    int64_t more = gradients * GradientLineMax + points * PointLineMax;
+    int64_t held = Editor.gradients.count * GradientLineMax;
+    for (int i = 0; i < Editor.gradients.count; ++i)
+        held += Editor.gradients.items[i].count * PointLineMax;
+    // Only near the bound are the lines really measured.
+    if (held + more <= bound)
+        return 1;
+    return !ObjectRefused(EdinfoBytes() + more, bound, "Too many gradient points!", " bytes of edinfo");
 }
 
 int EdinfoWriteFolder(const char* folder) { return TrackFileWrite(folder, "edinfo", WriteRecords); }

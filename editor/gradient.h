@@ -74,3 +74,8 @@ void EdinfoRead(const char* dataName);
 int EdinfoWrite();
 // The editor's gradients as "edinfo" into folder (a data name or a path).
 int EdinfoWriteFolder(const char* folder);
+// Bytes the save writes for the gradients as they are.
+int64_t EdinfoBytes();
+// 1 when gradients and points more still save as an "edinfo" its reader
+// takes whole; else 0 after the editor's refusal line.
+int EdinfoRoomFor(int64_t gradients, int64_t points);

@@ -10,6 +10,7 @@
 #include "common/memory.h"
 #include "terrain/terrain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -109,6 +110,8 @@ void GradientFlatten()
 
 void GradientAdd()
 {
+    if (!EdinfoRoomFor(1, 2))
+        return;
     EditorGradientList& list = Editor.gradients;
     if (list.count == list.capacity) {
         list.capacity = list.capacity > 0 ? list.capacity * 2 : GradientRoom;
@@ -130,7 +133,7 @@ void GradientAdd()
 void GradientCopy()
 {
     int source = Editor.selectedGradient;
-    if (!GradientSelected())
+    if (!GradientSelected() || !EdinfoRoomFor(1, std::max(2, GradientSelected()->count)))
         return;
     GradientAdd();
     const Gradient& from = Editor.gradients.items[source];
@@ -155,6 +158,8 @@ void GradientSetFromTerrain()
 {
     Gradient* g = GradientSelected();
     if (!g)
+        return;
+    if (!EdinfoRoomFor(0, SampleLimit + 1 - g->count))
         return;
     const Terrain* terrain = Editor.terrain;
     int n = terrain->sizeExponent;
@@ -204,6 +209,8 @@ void GradientEditPress()
         GradientPoint point = {c[0] - g->start[0], g->start[1] - c[1]};
         // Rounding may put the point on a neighbour: then nothing is split.
         if (!(g->points[i - 1].distance < point.distance && point.distance < g->points[i].distance))
+            return;
+        if (!EdinfoRoomFor(0, 1))
             return;
         uint8_t type = g->types[i - 1];
         GradientPointInsert(g, i, point, type);

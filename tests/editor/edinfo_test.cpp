@@ -8,6 +8,7 @@
 #include "terrain/terrain_values.h"
 #include "terrain/track_file_bounds.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -159,6 +160,40 @@ TEST_F(EditorTest, EdinfoOfManyGradientsReadsBackWhole)
     EXPECT_EQ(Rows(Editor.gradients.items[Made - 1]), (std::vector<ProfileRow>{{0, 0, L}, {50, 0, L}}));
     EXPECT_EQ(Rows(Editor.gradients.items[Made]), (std::vector<ProfileRow>{{0, 5, C}, {2, 6, L}}));
     EXPECT_EQ(Editor.selectedGradient, Made);
+}
+
+// The editor adds no gradient or point past what its edinfo's reader
+// takes: the file saved at the brink reads back whole.
+TEST_F(EditorTest, GradientsKeepTheirFileWithinItsBound)
+{
+    const int64_t bound = TrackFileBytesMax("edinfo");
+    GradientNew(0, 0, 1, 0, {});
+    Gradient* g = &Editor.gradients.items[0];
+    int64_t bytes = EdinfoBytes();
+    char line[128];
+    for (int k = 0;; ++k) {
+        int length = snprintf(line, sizeof line, "add_point 0 %f 0.000000\n", (double)k);
+        if (bytes + length > bound - 200)
+            break;
+        GradientPointAppend(g, {(float)k, 0}, GradientLine);
+        bytes += length;
+    }
+    ASSERT_EQ(EdinfoBytes(), bytes);
+    ConsoleClear();
+    GradientAdd();
+    GradientCopy();
+    EXPECT_EQ(Editor.gradients.count, 1);
+    EXPECT_EQ(ConsoleLinesWith("Too many gradient points! 67108864 bytes of edinfo at most"), 1);
+    EXPECT_EQ(EdinfoRoomFor(0, 1), 1);  // one more point still fits
+
+    TempDir dir;
+    ASSERT_EQ(EdinfoWriteFolder(dir.path.c_str()), 1);
+    int points = g->count;
+    EditorClose();
+    EditorOpen(nullptr, t);
+    EdinfoRead((dir / "edinfo").c_str());
+    ASSERT_EQ(Editor.gradients.count, 1);
+    EXPECT_EQ(Editor.gradients.items[0].count, points);
 }
 
 // The track's "edinfo" is read at open and written into the per-user
