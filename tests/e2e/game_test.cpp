@@ -389,9 +389,10 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
 }
 
 // Small files in the per-user folder that declare far more than they hold
-// (a texture's samples, a model's parts) are refused at once: the shipped
-// demo plays as it would without them, and the player's files stay as they
-// were. A failed texture is silent; the model says why.
+// (a texture's samples, a model's parts, images that together pass the
+// load's budget) are refused at once: the shipped demo plays as it would
+// without them, and the player's files stay as they were. A failed texture
+// is silent; the model and the budget say why.
 TEST(Game, FilesDeclaringTooMuchAreRefusedAndTheDemoPlays)
 {
     Game game;
@@ -401,10 +402,21 @@ TEST(Game, FilesDeclaringTooMuchAreRefusedAndTheDemoPlays)
             out += text;
         return out;
     };
+    // Billboards naming six 13-byte headers of the largest image at full
+    // resolution, some in several spellings: together they are past the
+    // load's image budget.
+    std::string billboards = DataFileBytes("@ravorireve/billboards");
+    for (const char* name : {"!@big0.ppm", "!@./big0.ppm", "!@BIG0.ppm", "!@big1.ppm", "!@big2.ppm",
+                             "!@.//big2.ppm", "!@big3.ppm", "!@big4.ppm", "!@big5.ppm"})
+        billboards += "[100 0 100] 4 4 " + std::string(name) + "\n";
     const std::pair<std::string, std::string> files[] = {
         {"tyre_stack.ppm", "P3 16384 8192 255\n"},
         {"tower.kw", "KW1\n" + repeated("10 1 1 1 1 1 0\n0 0 0 0 0 1 0 0\n", 257)},
+        {"ravorireve/billboards", billboards},
+        {"big0.ppm", "R7 4096 4096\n"}, {"big1.ppm", "R7 4096 4096\n"}, {"big2.ppm", "R7 4096 4096\n"},
+        {"big3.ppm", "R7 4096 4096\n"}, {"big4.ppm", "R7 4096 4096\n"}, {"big5.ppm", "R7 4096 4096\n"},
     };
+    std::filesystem::create_directories(game.data / "Trelmo/ravorireve");
     for (const auto& [name, bytes] : files)
         WriteWholeFile(game.data / ("Trelmo/" + name), bytes);
 
@@ -417,6 +429,7 @@ TEST(Game, FilesDeclaringTooMuchAreRefusedAndTheDemoPlays)
     EXPECT_NE(game.Log().find("Warning: '@tower.kw' holds more than 256 parts; the model is not loaded"),
               std::string::npos)
         << game.Log();
+    EXPECT_NE(game.Log().find("would take the image budget past 268435456 bytes"), std::string::npos) << game.Log();
     for (const auto& [name, bytes] : files)
         EXPECT_EQ(ReadWholeFile(game.data / ("Trelmo/" + name)), bytes) << name;
 }
