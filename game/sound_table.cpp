@@ -10,7 +10,7 @@
 #include "common/memory.h"
 #include "media/model.h"
 #include "media/name_rule.h"
-#include "media/texture_index.h"
+#include "media/cache_index.h"
 
 #include <cmath>
 #include <cstdlib>

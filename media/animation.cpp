@@ -6,7 +6,7 @@
 #include "common/memory.h"
 #include "media/image.h"
 #include "media/texture.h"
-#include "media/texture_index.h"
+#include "media/cache_index.h"
 
 #include <algorithm>
 #include <cctype>

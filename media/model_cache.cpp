@@ -11,7 +11,7 @@
 #include "common/load_budget.h"
 #include "common/memory.h"
 #include "common/program_values.h"
-#include "media/texture_index.h"
+#include "media/cache_index.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -25,7 +25,7 @@ ModelCacheState ModelCache;
 
 namespace {
 
-TextureIndex ModelIndex;  // of ModelPart*
+CacheIndex ModelIndex;  // of ModelPart*
 FailedFiles ModelFailures;
 int ModelPurgedEarly = -1;  // the generation whose load freed what earlier loads held
 
@@ -133,13 +133,13 @@ ModelPart* ModelLoad(const char* name)
 {
     if (!ModelCache.models.data)
         DynArrayCreate(&ModelCache.models, sizeof(ModelPart*));
-    if (auto* cached = (ModelPart*)TextureIndexFindName(&ModelIndex, name))
+    if (auto* cached = (ModelPart*)CacheIndexFindName(&ModelIndex, name))
         return ModelTaken(cached);
     DataFileId id;
     if (!DataFileIdOfName(name, &id))
         return nullptr;
-    if (auto* cached = (ModelPart*)TextureIndexFindFile(&ModelIndex, id)) {
-        TextureIndexAddName(&ModelIndex, name, cached);
+    if (auto* cached = (ModelPart*)CacheIndexFindFile(&ModelIndex, id)) {
+        CacheIndexAddName(&ModelIndex, name, cached);
         return ModelTaken(cached);
     }
     if (const FailedFile* failed = FailedFilesFind(&ModelFailures, id, ModelCache.generation)) {
@@ -161,7 +161,7 @@ ModelPart* ModelLoad(const char* name)
     model->nextLod = nullptr;
     model->generation = ModelCache.generation;
     if (VoskArrayAppend(&ModelCache.models, &model))
-        TextureIndexAdd(&ModelIndex, name, id, model);
+        CacheIndexAdd(&ModelIndex, name, id, model);
     ModelFindLevels(model, name, id, &chain);
     return model;
 }
@@ -224,5 +224,5 @@ void ModelPurge()
         ModelCache.models.count--;
     }
     if (!freed.empty())
-        TextureIndexDrop(&ModelIndex, [&](const void* entry) { return freed.count(entry) != 0; });
+        CacheIndexDrop(&ModelIndex, [&](const void* entry) { return freed.count(entry) != 0; });
 }

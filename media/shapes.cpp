@@ -9,7 +9,7 @@
 #include "common/failed_files.h"
 #include "common/memory.h"
 #include "media/model.h"
-#include "media/texture_index.h"
+#include "media/cache_index.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -107,6 +107,14 @@ const char* TextureName(TextureId texture);
 const char* TextureInfoText(TextureId texture);
 const char* ImageName(const uint8_t* pixels);
 
+// Charges the image budget; when it is full, what earlier loads held and
+// this one has not asked for is freed first (once a generation), as the
+// purge after the load would. 0 after the budget's line.
+int TextureBudgetCharge(int64_t bytes, const char* fileName);
+void TextureBudgetRelease(int64_t bytes);
+// The bytes a decoded chain of that size holds.
+int64_t TextureChainBytes(int width, int height, int channels);
+
 // Names that come from outside (a server, a demo): 1 only for a data name
 // ("@" + a name that stays inside its folder), with or without "!".
 int TextureNameIsAcceptable(const char* name);

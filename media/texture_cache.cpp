@@ -10,7 +10,7 @@
 #include "media/gl_caps.h"
 #include "media/image.h"
 #include "media/texture.h"
-#include "media/texture_index.h"
+#include "media/cache_index.h"
 #include "media/texture_values.h"
 #include "platform/vosk_window.h"
 
@@ -25,8 +25,8 @@ ImageTableState ImageTable;
 namespace {
 
 // Stamped from TextureTable, as the entries are.
-TextureIndex TextureFiles;
-TextureIndex ImageFiles;
+CacheIndex TextureFiles;
+CacheIndex ImageFiles;
 FailedFiles TextureFailures;
 FailedFiles ImageFailures;
 // The generation whose load has already freed what older loads held.
@@ -81,10 +81,10 @@ template <typename Entry> Entry* Restamp(Entry* entry)
 // The entry of this name or of the file it reaches (the name becoming
 // another spelling of it), else null with *id the file's identity; *id is
 // left unset and *missing 1 when nothing opens.
-template <typename Entry> Entry* EntryFind(TextureIndex* index, const char* key, DataFileId* id, int* missing)
+template <typename Entry> Entry* EntryFind(CacheIndex* index, const char* key, DataFileId* id, int* missing)
 {
     *missing = 0;
-    if (void* found = TextureIndexFindName(index, key))
+    if (void* found = CacheIndexFindName(index, key))
         return Restamp((Entry*)found);
     if (!DataFileIdOfName(key, id)) {
         *missing = 1;
@@ -92,9 +92,9 @@ template <typename Entry> Entry* EntryFind(TextureIndex* index, const char* key,
             ConsolePrintf("Can't open texture \"%.900s\"", key);
         return nullptr;
     }
-    Entry* same = (Entry*)TextureIndexFindFile(index, *id);
+    Entry* same = (Entry*)CacheIndexFindFile(index, *id);
     if (same) {
-        TextureIndexAddName(index, key, same);
+        CacheIndexAddName(index, key, same);
         Restamp(same);
     }
     return same;
@@ -286,7 +286,7 @@ void ImagesPurge()
 {
     if (!ImageTable.created)
         return;
-    TextureIndexDrop(&ImageFiles, [](void* entry) { return OldGeneration(((ImageEntry*)entry)->generation); });
+    CacheIndexDrop(&ImageFiles, [](void* entry) { return OldGeneration(((ImageEntry*)entry)->generation); });
     ListPurge<ImageEntry>(&ImageTable.images, [](ImageEntry* entry, int) {
         if (!OldGeneration(entry->generation))
             return false;
@@ -347,7 +347,7 @@ TextureId TextureLoad(const char* name)
         free(made.options);
         free(entry);
     } else {
-        TextureIndexAdd(&TextureFiles, key, id, entry);
+        CacheIndexAdd(&TextureFiles, key, id, entry);
     }
     if (made.animation && !ListAppend(&TextureTable.animations, &made.animation))
         AnimationFree(made.animation);
@@ -411,7 +411,7 @@ int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height)
         TextureBudgetRelease(bytes);
         free(entry);
     } else {
-        TextureIndexAdd(&ImageFiles, key, id, entry);
+        CacheIndexAdd(&ImageFiles, key, id, entry);
         TextureTable.byteCounter += bytes;
     }
     *pixels = image;
@@ -453,7 +453,7 @@ const char* ImageName(const uint8_t* pixels)
 void TexturesPurge()
 {
     if (TextureTable.created) {
-        TextureIndexDrop(&TextureFiles, [](void* entry) { return OldGeneration(((TextureEntry*)entry)->generation); });
+        CacheIndexDrop(&TextureFiles, [](void* entry) { return OldGeneration(((TextureEntry*)entry)->generation); });
         ListPurge<TextureEntry>(&TextureTable.textures, [](TextureEntry* entry, int) {
             if (!OldGeneration(entry->generation))
                 return false;
@@ -496,3 +496,5 @@ int TextureBudgetCharge(int64_t bytes, const char* fileName)
 }
 
 void TextureBudgetRelease(int64_t bytes) { LoadBudgetRelease(LoadBudgetImageBytes, bytes); }
+
+int64_t TextureChainBytes(int width, int height, int channels) { return MipChainPixels(width, height) * channels; }

@@ -6,7 +6,7 @@
 #include "common/load_budget.h"
 #include "media/image.h"
 #include "media/texture.h"
-#include "media/texture_index.h"
+#include "media/cache_index.h"
 #include "tests/common/data_fixture.h"
 #include "tests/media/texture_cache_fixture.h"
 #include "tests/support/console_watch.h"

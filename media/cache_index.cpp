@@ -1,9 +1,8 @@
-// The lookups of the texture caches, by hash: a track may name thousands
-// of files, each in several spellings.
-#include "media/texture_index.h"
+// The lookups of the file caches, by hash: a track may name thousands of
+// files, each in several spellings.
+#include "media/cache_index.h"
 
 #include "common/console.h"
-#include "media/image.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,7 +30,7 @@ void ReadTranscriptKeep(const char* text)
 
 } // namespace
 
-void* TextureIndexFindName(TextureIndex* index, const char* key)
+void* CacheIndexFindName(CacheIndex* index, const char* key)
 {
     auto found = index->names.find(LowerCase(key));
     if (found == index->names.end())
@@ -41,7 +40,7 @@ void* TextureIndexFindName(TextureIndex* index, const char* key)
     return found->second.entry;
 }
 
-void* TextureIndexFindFile(TextureIndex* index, const DataFileId& id)
+void* CacheIndexFindFile(CacheIndex* index, const DataFileId& id)
 {
     auto found = index->files.find(id);
     if (found == index->files.end() || !DataFileIdUnchanged(found->second.id, id))
@@ -49,15 +48,15 @@ void* TextureIndexFindFile(TextureIndex* index, const DataFileId& id)
     return found->second.entry;
 }
 
-void TextureIndexAddName(TextureIndex* index, const char* key, void* entry)
+void CacheIndexAddName(CacheIndex* index, const char* key, void* entry)
 {
-    index->names.try_emplace(LowerCase(key), TextureIndexName{entry, key});
+    index->names.try_emplace(LowerCase(key), CacheIndexName{entry, key});
 }
 
-void TextureIndexAdd(TextureIndex* index, const char* key, const DataFileId& id, void* entry)
+void CacheIndexAdd(CacheIndex* index, const char* key, const DataFileId& id, void* entry)
 {
-    TextureIndexAddName(index, key, entry);
-    index->files.insert_or_assign(id, TextureIndexFile{id, entry});
+    CacheIndexAddName(index, key, entry);
+    index->files.insert_or_assign(id, CacheIndexFile{id, entry});
 }
 
 // Nested reads (an animation's frame files) share the outer transcript.
@@ -88,5 +87,3 @@ void ReadTranscriptSay(const std::string& lines)
         start = end + 1;
     }
 }
-
-int64_t TextureChainBytes(int width, int height, int channels) { return MipChainPixels(width, height) * channels; }
