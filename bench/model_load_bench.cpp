@@ -7,7 +7,8 @@
 // - a plain file of 300,000 parts of one vertex each;
 // - a small model found with fifty gzip levels beside it, each of a part at
 //   the vertex and triangle bounds;
-// - a hundred distinct models of such a part asked for in one load.
+// - a hundred distinct models of such a part in the per-user folder asked
+//   for in one track's load.
 #include "bench/bench_folder.h"
 #include "common/data_names.h"
 #include "common/load_budget.h"
@@ -171,13 +172,14 @@ void WriteFullLevel(BenchOut* out)
 
 void WriteSmall(BenchOut* out) { out->Put("KW1\n1 1 1 1 1 3 1\n0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0\n0 1 0 0 0 1 0 1\n0 1 2\n"); }
 
-// The data folder: a small model with fifty gzip levels beside it, and a
-// hundred models each of a part at the vertex and triangle bounds.
+// The data folder: a small model with fifty gzip levels beside it; the
+// per-user folder: a hundred models each of a part at the vertex and
+// triangle bounds, the player's, which the track's budgets weigh.
 void DataFolderReady()
 {
     static const int ready = [] {
         std::filesystem::create_directories(Folder().path / "levels");
-        std::filesystem::create_directories(Folder().path / "hundred");
+        std::filesystem::create_directories(Folder().path / "user/Trelmo/hundred");
         BenchWrite("levels/a.kw", 0, WriteSmall);
         std::string level = BenchWrite("level.kw", 1, WriteFullLevel) + ".gz";
         for (int k = 0; k < 50; ++k) {
@@ -185,7 +187,8 @@ void DataFolderReady()
             std::filesystem::copy_file(level, Folder() / name.c_str());
         }
         for (int k = 0; k < 100; ++k)
-            std::filesystem::copy_file(level, Folder() / ("hundred/m" + std::to_string(k) + ".kw.gz").c_str());
+            std::filesystem::copy_file(level,
+                                       Folder() / ("user/Trelmo/hundred/m" + std::to_string(k) + ".kw.gz").c_str());
         setenv("ZQ_HOME", Folder().path.c_str(), 1);
         setenv("XDG_DATA_HOME", (Folder() / "user").c_str(), 1);
         DataNamesReset();
@@ -217,15 +220,16 @@ void BM_ModelLoadFiftyLevels(benchmark::State& state)
 }
 BENCHMARK(BM_ModelLoadFiftyLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One load asks for a hundred distinct models at the bounds, as a track's
-// statues may: what the load's budgets admit is read, the rest refused from
-// their counts; then the purge. The counters say how many were read and
-// what they held.
+// One track's load asks for a hundred distinct models of the player's at
+// the bounds, as its statues may: what the track's budgets admit is read,
+// the rest refused from their counts; then the purge. The counters say how
+// many were read and what they held.
 void BM_ModelLoadHundredAtTheBounds(benchmark::State& state)
 {
     if (!BenchWindow())
         state.SkipWithError("no window");
     DataFolderReady();
+    LoadBudgetOwnerScope track(LoadOwnerTrack);
     int loaded = 0;
     int64_t vertices = 0;
     for (auto _ : state) {
@@ -233,7 +237,7 @@ void BM_ModelLoadHundredAtTheBounds(benchmark::State& state)
         loaded = 0;
         for (int k = 0; k < 100; ++k)
             loaded += ModelLoad(("@hundred/m" + std::to_string(k) + ".kw").c_str()) != nullptr;
-        vertices = LoadBudgetUsed(LoadBudgetModelVertices);
+        vertices = LoadBudgetUsed(LoadBudgetModelVertices, LoadOwnerTrack);
         ModelCache.generation++;
         ModelPurge();
     }

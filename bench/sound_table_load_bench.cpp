@@ -66,11 +66,13 @@ void FilesMake()
 void TableRead(benchmark::State& state, int64_t filler)
 {
     FilesMake();
+    // A player's table, loaded as the race start loads a bike's.
+    LoadBudgetOwnerScope riders(LoadOwnerRiders);
     int silent = 0;
     int64_t held = 0;
     for (auto _ : state) {
         SoundTableListFree();
-        LoadBudgetCharge(LoadBudgetSoundSamples, filler, "filler");
+        LoadBudgetCharge(LoadBudgetSoundSamples, LoadOwnerRiders, filler, "filler", 0);
         const SoundTable* table = SoundTableSelect("@t.table");
         if (!table) {
             state.SkipWithError("the table did not load");
@@ -79,8 +81,8 @@ void TableRead(benchmark::State& state, int64_t filler)
         silent = 0;
         for (int cell = 0; cell < Side * Side; ++cell)
             silent += table->cells[cell].samples == SampleSilence;
-        held = LoadBudgetUsed(LoadBudgetSoundSamples) - filler;
-        LoadBudgetRelease(LoadBudgetSoundSamples, filler);
+        held = LoadBudgetUsed(LoadBudgetSoundSamples, LoadOwnerRiders) - filler;
+        LoadBudgetRelease(LoadBudgetSoundSamples, LoadOwnerRiders, filler);
     }
     SoundTableListFree();
     state.counters["held_MiB"] = (double)held / (1 << 20);
@@ -92,7 +94,7 @@ BENCHMARK(BM_TableOf256SamplesAtTheBound)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_TableOf256SamplesTheBudgetFullButForOne(benchmark::State& state)
 {
-    TableRead(state, LoadBudgetRows[LoadBudgetSoundSamples].bound - 4);
+    TableRead(state, LoadBudgetBound(LoadBudgetSoundSamples, LoadOwnerRiders) - 4);
 }
 BENCHMARK(BM_TableOf256SamplesTheBudgetFullButForOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 

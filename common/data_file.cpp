@@ -136,6 +136,7 @@ FILE* DataOpenRegular(const char* path, const char* mode)
 int DataFileOpenInto(DataFile* stream, const char* nameOrPath, const char* mode, int plainRegular)
 {
     DataIndexBuild();
+    stream->folder = -1;
     if (nameOrPath[0] != '@')
         return DataFileOpenPath(stream, nameOrPath, mode, plainRegular);
     const char* name = nameOrPath + 1;
@@ -143,14 +144,19 @@ int DataFileOpenInto(DataFile* stream, const char* nameOrPath, const char* mode,
         return 0;
     for (int i = 0; i < DataFolderCount(); ++i) {
         std::string path = DataFolderPath(DataFolder(i), name);
-        if (!path.empty() && DataFileOpenPath(stream, path.c_str(), mode, 1))
+        if (!path.empty() && DataFileOpenPath(stream, path.c_str(), mode, 1)) {
+            stream->folder = i;
             return 1;
+        }
     }
     if (!ModeReads(mode[0] == '~' ? mode + 1 : mode))
         return 0;
     int gzip = 0;
     const DataIndexEntry* entry = DataIndexFind(name, &gzip);
-    return entry && DataFileOpenEntry(stream, entry, gzip);
+    if (!entry || !DataFileOpenEntry(stream, entry, gzip))
+        return 0;
+    stream->folder = entry->folder;
+    return 1;
 }
 
 DataFile* DataFileOpen(const char* nameOrPath, const char* mode)

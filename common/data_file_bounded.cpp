@@ -5,8 +5,10 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/data_file_id.h"
 #include "common/data_stream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -46,6 +48,11 @@ int64_t StreamBytes(DataFile* stream, int64_t bound)
     return total;
 }
 
+void SayTooLarge(const char* nameOrPath, int64_t bound)
+{
+    ConsolePrintf("'%.900s' is larger than %lld bytes", nameOrPath, (long long)bound);
+}
+
 int StreamIsRegular(DataFile* stream)
 {
     struct stat status;
@@ -67,7 +74,7 @@ DataFile* OpenBounded(const char* nameOrPath, int64_t bound, int64_t* bytes, int
     int64_t size = StreamBytes(stream.get(), bound);
     if (size > bound) {
         stream.reset();
-        ConsolePrintf("'%.900s' is larger than %lld bytes", nameOrPath, (long long)bound);
+        SayTooLarge(nameOrPath, bound);
         return nullptr;
     }
     if (bytes)
@@ -89,4 +96,37 @@ DataFile* DataFileOpenBounded(const char* nameOrPath, int64_t bound, int64_t* by
 DataFile* DataFileOpenBoundedAsGiven(const char* nameOrPath, int64_t bound)
 {
     return OpenBounded(nameOrPath, bound, nullptr, 0);
+}
+
+DataFile* DataFileOpenCapped(const char* nameOrPath, int64_t bound, DataFileId* id, int* tooLarge)
+{
+    *tooLarge = 0;
+    if (!nameOrPath)
+        return nullptr;
+    DataFileHolder stream(OpenStream(nameOrPath, 1));
+    if (!stream || !DataFileIdOf(stream.get(), id))
+        return nullptr;
+    if (stream->gzip) {
+        stream->sizeLimit = (int32_t)std::min<int64_t>(bound + 1, stream->sizeLimit);
+        return stream.release();
+    }
+    if (StreamBytes(stream.get(), bound) > bound) {
+        SayTooLarge(nameOrPath, bound);
+        *tooLarge = 1;
+        return nullptr;
+    }
+    return stream.release();
+}
+
+int DataFileCappedWithin(DataFile* stream, const char* nameOrPath, int64_t bound)
+{
+    if (!stream->gzip)
+        return 1;  // measured at the open
+    unsigned char scratch[16384];
+    while (stream->position <= bound && DataFileRead(stream, scratch, (int)sizeof scratch) > 0) {
+    }
+    if (stream->position <= bound)
+        return 1;
+    SayTooLarge(nameOrPath, bound);
+    return 0;
 }

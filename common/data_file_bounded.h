@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct DataFileId;
+
 struct DataFile;
 
 // Opens nameOrPath for reading like DataFileOpen, but a plain path must be
@@ -17,3 +19,14 @@ DataFile* DataFileOpenBounded(const char* nameOrPath, int64_t bound, int64_t* by
 // device cannot be measured without being used up, so its stream ends
 // after bound bytes instead.
 DataFile* DataFileOpenBoundedAsGiven(const char* nameOrPath, int64_t bound);
+
+// Opens nameOrPath for one bounded pass, as DataFileOpenBounded does, but
+// a gzip member is not decoded ahead to be measured: its stream ends after
+// bound + 1 decoded bytes, and DataFileCappedWithin tells after the read
+// whether it held more. So a file is unpacked at most once. *id gets the
+// file's identity whenever one opens; *tooLarge is 1 (after the line) when
+// its size is known at once to be past the bound, and the stream is null.
+DataFile* DataFileOpenCapped(const char* nameOrPath, int64_t bound, DataFileId* id, int* tooLarge);
+// 1 when the capped stream held no more than bound bytes, reading what is
+// left of it (up to the bound); else 0 after the line.
+int DataFileCappedWithin(DataFile* stream, const char* nameOrPath, int64_t bound);

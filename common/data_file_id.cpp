@@ -1,6 +1,7 @@
 #include "common/data_file_id.h"
 
 #include "common/data_file.h"
+#include "common/data_names.h"
 #include "common/data_stream.h"
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@ int DataFileIdOf(const DataFile* stream, DataFileId* id)
     int32_t limit = stream->gzip ? stream->compressedSize : stream->sizeLimit;
     id->size = limit != DataFileSizeUnlimited ? limit : (int64_t)status.st_size;
     id->modified = (int64_t)status.st_mtim.tv_sec * 1000000000 + status.st_mtim.tv_nsec;
+    id->gameOwn = DataFolderIsGameOwn(stream->folder);
     return 1;
 }
 

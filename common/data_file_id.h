@@ -15,6 +15,7 @@ struct DataFileId {
     int64_t offset;    // of an archive member in its archive, else 0
     int64_t size;      // bytes in the container (the member's for an archive)
     int64_t modified;  // nanoseconds; the archive's for a member
+    int gameOwn;       // found in the game's own data, not the per-user folder
 };
 
 // 1 with the identity of the file the stream reads from.

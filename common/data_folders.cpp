@@ -18,8 +18,9 @@ namespace {
 struct SearchFolderList {
     char* paths[DataFolderMax];
     int count;  // -1 until built
+    int user;   // the per-user folder's index, or -1 without one
 };
-SearchFolderList SearchFolders = {{}, -1};
+SearchFolderList SearchFolders = {{}, -1, -1};
 
 // ${XDG_DATA_HOME:-$HOME/.local/share}; relative values are ignored, as the
 // XDG rules ask.
@@ -62,6 +63,7 @@ void SearchFoldersBuild()
 {
     SearchFolders.count = 0;
     SearchFolderAdd(UserDataBase(), "/Trelmo/");
+    SearchFolders.user = SearchFolders.count - 1;
     const char* zqHome = getenv("ZQ_HOME");
     if (zqHome) {
         // Set but empty names no folder: "/" would put the whole file
@@ -84,6 +86,13 @@ const char* DataFolder(int index)
     return SearchFolders.paths[index];
 }
 
+int DataFolderIsGameOwn(int index)
+{
+    if (SearchFolders.count < 0)
+        SearchFoldersBuild();
+    return index >= 0 && index < SearchFolders.count && index != SearchFolders.user;
+}
+
 int DataFolderCount()
 {
     if (SearchFolders.count < 0)
@@ -95,7 +104,7 @@ void DataFoldersReset()
 {
     for (int i = 0; i < SearchFolders.count; ++i)
         free(SearchFolders.paths[i]);
-    SearchFolders = {{}, -1};
+    SearchFolders = {{}, -1, -1};
 }
 
 int DataNameIsSafe(const char* name)

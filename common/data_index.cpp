@@ -86,9 +86,9 @@ int DataIndexCompareKey(const void* a, const void* b)
 
 DataIndexEntry* EntryAt(int i) { return (DataIndexEntry*)DynArrayAt(&DataIndex.entries, i); }
 
-void EntryAppend(char* container, char* name, int64_t offset, int64_t size, int source)
+void EntryAppend(char* container, char* name, int64_t offset, int64_t size, int source, int folder)
 {
-    DataIndexEntry entry = {container, name, (int32_t)offset, (int32_t)size, source};
+    DataIndexEntry entry = {container, name, (int32_t)offset, (int32_t)size, source, folder};
     int before = DataIndex.entries.count;
     DynArrayAppend(&DataIndex.entries, &entry);
     if (DataIndex.entries.count == before) {
@@ -127,7 +127,7 @@ int DataIndexScanFolder(const std::string& folder, size_t folderLength, int sour
         const char* name = path.c_str() + folderLength;
         if (!DataNameIsSafe(name))
             continue;
-        EntryAppend(MustStrdup(path.c_str()), MustStrdup(name), 0, status.st_size, source);
+        EntryAppend(MustStrdup(path.c_str()), MustStrdup(name), 0, status.st_size, source, source);
     }
     closedir(listing);
     return 1;
@@ -165,7 +165,7 @@ char* CollapseSlashes(const char* text, size_t length)
 // before its "-" line, lists too many members, or whose members do not fit
 // the file adds nothing.
 // Members whose names would leave the data folder are skipped alone.
-void DataIndexReadArchive(char* container, int source)
+void DataIndexReadArchive(char* container, int source, int folder)
 {
     FILE* file = DataOpenRegular(container, "rb");
     if (!file)
@@ -223,7 +223,7 @@ void DataIndexReadArchive(char* container, int source)
     for (int i = 0; i < lines.count; ++i) {
         auto* entry = (ArchiveLine*)DynArrayAt(&lines, i);
         if (good && DataNameIsSafe(entry->name))
-            EntryAppend(container, entry->name, offset, entry->size, source);
+            EntryAppend(container, entry->name, offset, entry->size, source, folder);
         else
             free(entry->name);
         if (good)
@@ -287,7 +287,7 @@ void DataIndexBuild()
         DataIndexEntry* entry = EntryAt(i);
         if (strlen(entry->name) <= 4 || !EndsWith(entry->name, ".qrb"))
             continue;
-        DataIndexReadArchive(entry->container, folders + archive++);
+        DataIndexReadArchive(entry->container, folders + archive++, entry->source);
     }
     HeapSort(DataIndex.entries.data, DataIndex.entries.count, sizeof(DataIndexEntry), DataIndexCompareName);
 

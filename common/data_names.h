@@ -18,6 +18,9 @@ constexpr int DataArchiveMemberMax = 1 << 16;
 // program's own folder. Null outside 0 <= i < DataFolderCount().
 const char* DataFolder(int index);
 int DataFolderCount();
+// 1 when search folder i holds the game's own data: it is not the per-user
+// folder.
+int DataFolderIsGameOwn(int index);
 
 // Every distinct data name of the index (without "@"), in strcmp order,
 // ending with null. Never null: an empty list is a lone null. Files created
@@ -60,6 +63,7 @@ struct DataIndexEntry {
     int32_t offset;    // of the bytes in the container
     int32_t size;
     int32_t source;    // 0..F-1 a search folder, F+k the k-th archive
+    int32_t folder;    // the search folder that holds the container
 };
 
 // The index, built once at the first DataFileOpen or DataNameList.

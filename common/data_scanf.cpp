@@ -21,9 +21,43 @@ constexpr int ScanExponentLimit = 1 << 20;  // far past any finite value at any 
 constexpr int ScanDigitsKept = 12000;
 constexpr int ScanQuickDigits = 19;  // always fit a uint64
 
+// isspace in the "C" locale the game keeps, without a call a byte.
+inline bool SpaceByte(unsigned char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+
+// A gzip stream's decoded bytes are scanned where they lie, so a member
+// of nothing but white space costs its inflating alone.
+void SkipSpaceDecoded(DataFile* stream)
+{
+    if (stream->pushedBack >= 0) {
+        if (!SpaceByte((unsigned char)stream->pushedBack))
+            return;
+        stream->pushedBack = -1;
+    }
+    while (stream->pushedBack < 0) {
+        unsigned char* at = stream->readPointer;
+        unsigned char* end = stream->inflate.next_out;
+        int64_t room = (int64_t)stream->sizeLimit - stream->position;
+        if (end - at > room)
+            end = at + room;
+        unsigned char* p = at;
+        while (p < end && SpaceByte(*p))
+            ++p;
+        stream->readPointer = p;
+        stream->position += (int32_t)(p - at);
+        if (p < end)
+            return;
+        int byte = DataFilePeekc(stream);
+        if (byte < 0 || !SpaceByte((unsigned char)byte))
+            return;
+        stream->pushedBack = -1;
+    }
+}
+
 // Consumes white space; 0 when the data ends.
 int SkipSpace(DataFile* stream)
 {
+    if (stream->gzip)
+        SkipSpaceDecoded(stream);
     int byte;
     while ((byte = DataFilePeekc(stream)) >= 0 && isspace(byte))
         DataFileGetc(stream);

@@ -18,6 +18,7 @@ struct DataFile {
     int32_t position;      // bytes taken since the open (decoded for gzip)
     int32_t pushedBack;    // -1 or the byte the next read returns
     int gzip;
+    int32_t folder;        // the search folder the bytes come from; -1 for a plain path
     int32_t compressedSize;
     int32_t compressedConsumed;
     int streamEnd;         // the deflate data ended, or was cut or corrupt

@@ -4,58 +4,102 @@
 
 #include <atomic>
 
-// Each bound is at least 20 times what the game's own data needs at its
-// peak and admits at least one file at that kind's own bound.
+// Each owner's bound is at least 20 times what the game's own data
+// charges that owner at its peak, and admits at least one file at that
+// kind's own bound. Beside the bounds, everything the owners can hold
+// stays under 1 GB: images and models are what memory goes on.
+constexpr int64_t Ki = 1 << 10, Mi = 1 << 20;
 const LoadBudgetRow LoadBudgetRows[LoadBudgetKindCount] = {
     // The shipped demo's load holds 6.0 MiB of textures, images, frames
-    // and fonts; one animation at its frame bound holds 179 MB (its frames
-    // and its texture of 4096 x 4096 RGBA with their chains).
-    {"image", "bytes", int64_t(256) << 20, 6302365},
-    // Every model of the shipped track and of all twenty bikes (a full
-    // field may bring them all), levels included: 143,094 vertices and
-    // 165,002 triangles. A model with its levels holds at most 512 Ki
-    // vertices and 1 Mi triangles.
-    {"model vertex", "vertices", int64_t(1) << 22, 143094},
-    {"model triangle", "triangles", int64_t(1) << 22, 165002},
+    // and fonts: 2.2 MiB for the start-up set, 3.3 MiB for the track and
+    // 0.5 MiB for the bikes. One animation at its frame bound holds 179 MB
+    // (its frames and its texture of 4096 x 4096 RGBA with their chains).
+    {"image", "bytes", {171 * Mi, 171 * Mi, 171 * Mi}, {2359303, 3418782, 524280}},
+    // The shipped track's models, and every model of all twenty bikes (a
+    // full field may bring them all), levels included: 3,048 and 140,046
+    // vertices, 3,004 and 161,998 triangles. A model with its levels holds
+    // at most 512 Ki vertices and 1 Mi triangles. Nothing of the start-up
+    // set is a model.
+    {"model vertex", "vertices", {512 * Ki, 512 * Ki, 2816 * Ki}, {0, 3048, 140046}},
+    {"model triangle", "triangles", {1 * Mi, 1 * Mi, 3328 * Ki}, {0, 3004, 161998}},
     // The shipped tables' ten samples hold 25,600 floats; one sample file
-    // at its bound holds 4 Mi, 16 MiB.
-    {"sound sample", "bytes", int64_t(32) << 20, 100 << 10},
+    // at its bound holds 4 Mi, 16 MiB: two of them fit beside the game's
+    // own.
+    {"sound sample", "bytes", {33 * Mi, 33 * Mi, 33 * Mi}, {0, 0, 100 * Ki}},
     // The shipped track's three decals paint 336; one decal may have both
     // edges at DecalEdgeMax (2048 feet).
-    {"decal area", "square feet", int64_t(1) << 22, 336},
+    {"decal area", "square feet", {4 * Mi, 4 * Mi, 4 * Mi}, {0, 336, 0}},
+    // A frame draws one level of each statue: the shipped track's statues,
+    // its twelve starting gates with them, draw 6,912 vertices and 5,496
+    // triangles at their largest levels. Not so many that a model at the
+    // model bound is a statue: one such alone holds software GL near five
+    // frames a second.
+    {"statue vertex", "vertices", {192 * Ki, 192 * Ki, 192 * Ki}, {0, 6912, 0}},
+    {"statue triangle", "triangles", {192 * Ki, 192 * Ki, 192 * Ki}, {0, 5496, 0}},
 };
 
 namespace {
 
-std::atomic<int64_t> LoadBudgetUsage[LoadBudgetKindCount];
+std::atomic<int64_t> LoadBudgetUsage[LoadBudgetKindCount][LoadOwnerCount];
+LoadBudgetOwner LoadBudgetCurrent = LoadOwnerStartup;
 
 } // namespace
 
-int LoadBudgetFits(LoadBudgetKind kind, int64_t amount)
+LoadBudgetOwner LoadBudgetOwnerNow() { return LoadBudgetCurrent; }
+
+LoadBudgetOwnerScope::LoadBudgetOwnerScope(LoadBudgetOwner owner) : saved(LoadBudgetCurrent)
 {
-    return amount >= 0 && amount <= LoadBudgetRows[kind].bound - LoadBudgetUsage[kind].load();
+    LoadBudgetCurrent = owner;
 }
 
-int LoadBudgetCharge(LoadBudgetKind kind, int64_t amount, const char* fileName)
+LoadBudgetOwnerScope::~LoadBudgetOwnerScope() { LoadBudgetCurrent = saved; }
+
+int64_t LoadBudgetGameOwn(LoadBudgetKind kind)
+{
+    int64_t own = 0;
+    for (int64_t figure : LoadBudgetRows[kind].gameOwn)
+        own += figure;
+    return own;
+}
+
+int LoadBudgetFits(LoadBudgetKind kind, LoadBudgetOwner owner, int64_t amount)
+{
+    return amount >= 0 && amount <= LoadBudgetBound(kind, owner) - LoadBudgetUsage[kind][owner].load();
+}
+
+int LoadBudgetCharge(LoadBudgetKind kind, LoadBudgetOwner owner, int64_t amount, const char* fileName, int gameOwn)
 {
     const LoadBudgetRow& row = LoadBudgetRows[kind];
-    int64_t used = LoadBudgetUsage[kind].load();
+    const int64_t bound = row.bound[owner];
+    std::atomic<int64_t>& usage = LoadBudgetUsage[kind][owner];
+    if (amount < 0)
+        return 0;
+    if (gameOwn) {
+        usage += amount;
+        return 1;
+    }
+    int64_t used = usage.load();
     do {
-        if (amount < 0 || amount > row.bound - used) {
+        if (amount > bound - used) {
             ConsolePrintf("'%.900s' would take the %s budget past %lld %s; not loaded", fileName ? fileName : "?",
-                          row.name, (long long)row.bound, row.unit);
+                          row.name, (long long)bound, row.unit);
             return 0;
         }
-    } while (!LoadBudgetUsage[kind].compare_exchange_weak(used, used + amount));
+    } while (!usage.compare_exchange_weak(used, used + amount));
     return 1;
 }
 
-void LoadBudgetRelease(LoadBudgetKind kind, int64_t amount) { LoadBudgetUsage[kind] -= amount; }
+void LoadBudgetRelease(LoadBudgetKind kind, LoadBudgetOwner owner, int64_t amount)
+{
+    LoadBudgetUsage[kind][owner] -= amount;
+}
 
-int64_t LoadBudgetUsed(LoadBudgetKind kind) { return LoadBudgetUsage[kind].load(); }
+int64_t LoadBudgetUsed(LoadBudgetKind kind, LoadBudgetOwner owner) { return LoadBudgetUsage[kind][owner].load(); }
 
 void LoadBudgetReset()
 {
-    for (auto& used : LoadBudgetUsage)
-        used = 0;
+    for (auto& kind : LoadBudgetUsage)
+        for (auto& used : kind)
+            used = 0;
+    LoadBudgetCurrent = LoadOwnerStartup;
 }

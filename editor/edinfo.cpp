@@ -14,7 +14,6 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -67,56 +66,63 @@ int Integer(const char*& p, int* out)
     return 1;
 }
 
-void GradientRecord(const char* p, bool* accepting)
+// The longest lines "%f" can make (a float of 39 digits and its sign).
+constexpr int64_t FloatTextMax = 47;
+constexpr int64_t GradientLineMax = 13 + 4 * (FloatTextMax + 1);
+constexpr int64_t PointLineMax = 12 + 2 * (FloatTextMax + 1);
+
+// 1 when the editor's gradients with so many more still save within bound.
+int Within(int64_t bound, int64_t gradients, int64_t points)
+{
+    return EdinfoLongest(Editor.gradients.count + gradients, Editor.gradients.points + points) <= bound;
+}
+
+// The records return 0 when what they give would not save back within bound.
+int GradientRecord(const char* p, int64_t bound, bool* accepting)
 {
     float v[4];
     *accepting = false;
     if (!Numbers(p, v, 4))
-        return;
-    GradientAdd();
-    Gradient* g = GradientSelected();
-    // Room only for the points the file gives: a gradient costs about as
-    // much as its line.
-    GradientFree(g);
-    g->start[0] = v[0], g->start[1] = v[1];
-    g->end[0] = v[2], g->end[1] = v[3];
+        return 1;
+    if (!Within(bound, 1, 0))
+        return 0;
+    // No room yet: a gradient costs about as much as its line.
+    Gradient g{};
+    g.start[0] = v[0], g.start[1] = v[1];
+    g.end[0] = v[2], g.end[1] = v[3];
+    GradientListAppend(g);
     *accepting = true;
+    return 1;
 }
 
-void PointRecord(const char* p)
+int PointRecord(const char* p, int64_t bound)
 {
     Gradient* g = GradientSelected();
     int type = 0;
     float v[2];
     if (!g || !Integer(p, &type) || !Numbers(p, v, 2))
-        return;
+        return 1;
     // Distances ascend strictly: the profile divides by their differences.
     if (g->count > 0 && !(v[0] > g->points[g->count - 1].distance))
-        return;
+        return 1;
+    if (!Within(bound, 0, 1))
+        return 0;
     GradientPointAppend(g, {v[0], v[1]}, type == 1 ? GradientCurve : GradientLine);
-}
-
-// The records as the save writes them, each line handed to put.
-template <typename Put> void EachRecord(Put put)
-{
-    for (int i = 0; i < Editor.gradients.count; ++i) {
-        const Gradient& g = Editor.gradients.items[i];
-        put("add_gradient %f %f %f %f\n", (double)g.start[0], (double)g.start[1], (double)g.end[0],
-            (double)g.end[1]);
-        for (int k = 0; k < g.count; ++k)
-            put("add_point %d %f %f\n", (int)g.types[k], (double)g.points[k].distance, (double)g.points[k].height);
-    }
+    Editor.gradients.points++;
+    return 1;
 }
 
 void WriteRecords(DataFile* stream)
 {
-    EachRecord([stream](const char* format, auto... values) { DataFilePrintf(stream, format, values...); });
+    for (int i = 0; i < Editor.gradients.count; ++i) {
+        const Gradient& g = Editor.gradients.items[i];
+        DataFilePrintf(stream, "add_gradient %f %f %f %f\n", (double)g.start[0], (double)g.start[1],
+                       (double)g.end[0], (double)g.end[1]);
+        for (int k = 0; k < g.count; ++k)
+            DataFilePrintf(stream, "add_point %d %f %f\n", (int)g.types[k], (double)g.points[k].distance,
+                           (double)g.points[k].height);
+    }
 }
-
-// The longest lines "%f" can make (a float of 39 digits and its sign).
-constexpr int64_t FloatTextMax = 47;
-constexpr int64_t GradientLineMax = 13 + 4 * (FloatTextMax + 1);
-constexpr int64_t PointLineMax = 12 + 2 * (FloatTextMax + 1);
 
 } // namespace
 
@@ -125,39 +131,36 @@ void EdinfoRead(const char* dataName)
     DataFileHolder stream(TrackFileRead(dataName));
     if (!stream)
         return;
+    const int64_t bound = TrackFileBytesMax("edinfo");
     char line[LineSize];
     // The points of a damaged gradient line belong to no gradient.
     bool accepting = false;
     while (DataFileGets(stream.get(), line, sizeof line)) {
         const char* p = SkipSpace(line);
+        int kept = 1;
         if (const char* numbers = AfterKeyword(p, "add_gradient"))
-            GradientRecord(numbers, &accepting);
+            kept = GradientRecord(numbers, bound, &accepting);
         else if (const char* point = AfterKeyword(p, "add_point"); point && accepting)
-            PointRecord(point);
+            kept = PointRecord(point, bound);
+        if (!kept) {
+            ConsolePrintf("Warning: 'edinfo' holds more than its save could write back in %lld bytes; "
+                          "the rest is not read",
+                          (long long)bound);
+            break;
+        }
     }
     Editor.selectedPoint = -1;
 }
 
-int64_t EdinfoBytes()
+int64_t EdinfoLongest(int64_t gradients, int64_t points)
 {
-    int64_t bytes = 0;
-    EachRecord([&bytes](const char* format, auto... values) {
-        bytes += snprintf(nullptr, 0, format, values...);
-    });
-    return bytes;
+    return gradients * GradientLineMax + points * PointLineMax;
 }
 
 int EdinfoRoomFor(int64_t gradients, int64_t points)
 {
-    int64_t bound = TrackFileBytesMax("edinfo");
-    int64_t more = gradients * GradientLineMax + points * PointLineMax;
-    int64_t held = Editor.gradients.count * GradientLineMax;
-    for (int i = 0; i < Editor.gradients.count; ++i)
-        held += Editor.gradients.items[i].count * PointLineMax;
-    // Only near the bound are the lines really measured.
-    if (held + more <= bound)
-        return 1;
-    return !ObjectRefused(EdinfoBytes() + more, bound, "Too many gradient points!", " bytes of edinfo");
+    int64_t wanted = EdinfoLongest(Editor.gradients.count + gradients, Editor.gradients.points + points);
+    return !ObjectRefused(wanted, TrackFileBytesMax("edinfo"), "Too many gradient points!", " bytes of edinfo");
 }
 
 int EdinfoWriteFolder(const char* folder) { return TrackFileWrite(folder, "edinfo", WriteRecords); }

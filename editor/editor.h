@@ -22,6 +22,7 @@ struct EditorGradientList {
     Gradient* items;
     int32_t count;
     int32_t capacity;
+    int64_t points = 0;  // all the gradients' points, kept so no cap walks them
 };
 
 struct EditorState {

@@ -56,6 +56,10 @@ float GradientPointSlope(int i);
 // The editor's operations; those on one gradient act on the selected one
 // and do nothing when none is selected.
 Gradient* GradientSelected();
+// Puts g last in the editor's gradients, selected, with its points counted
+// in; the list owns its arrays after. No cap: the edinfo reader comes in
+// here.
+Gradient* GradientListAppend(const Gradient& g);
 void GradientAdd();
 void GradientCopy();
 void GradientSetFromTerrain();
@@ -74,8 +78,10 @@ void EdinfoRead(const char* dataName);
 int EdinfoWrite();
 // The editor's gradients as "edinfo" into folder (a data name or a path).
 int EdinfoWriteFolder(const char* folder);
-// Bytes the save writes for the gradients as they are.
-int64_t EdinfoBytes();
-// 1 when gradients and points more still save as an "edinfo" its reader
-// takes whole; else 0 after the editor's refusal line.
+// The most bytes the save writes for so many gradients and points. The
+// reader keeps and the editor adds no more than this fits the edinfo bound,
+// so whatever the editor holds saves as a file that reads back whole.
+int64_t EdinfoLongest(int64_t gradients, int64_t points);
+// 1 when gradients and points more are still within that; else 0 after the
+// editor's refusal line.
 int EdinfoRoomFor(int64_t gradients, int64_t points);

@@ -28,6 +28,9 @@ constexpr int SampleLimit = 1 << 16;
 
 float Distance(const float a[2], const float b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 
+// After g of the editor's list went from before points to its count.
+void PointsKept(const Gradient& g, int before) { Editor.gradients.points += g.count - before; }
+
 // The pick radius of handles and profile points.
 float PickRadius() { return 0.5f * EditorPickUnit(); }
 
@@ -102,21 +105,31 @@ void GradientFlatten()
     Gradient* g = GradientSelected();
     if (!g)
         return;
+    int before = g->count;
     g->count = 0;
     GradientPointAppend(g, {0, 0}, GradientLine);
     GradientPointAppend(g, {GradientLength(*g), 0}, GradientLine);
+    PointsKept(*g, before);
     Editor.selectedPoint = -1;
+}
+
+Gradient* GradientListAppend(const Gradient& g)
+{
+    EditorGradientList& list = Editor.gradients;
+    if (list.count == list.capacity) {
+        list.capacity = list.capacity > 0 ? list.capacity * 2 : GradientRoom;
+        list.items = (Gradient*)MustRealloc(list.items, (size_t)list.capacity * sizeof(Gradient));
+    }
+    Editor.selectedGradient = list.count;
+    list.items[list.count] = g;
+    list.points += g.count;
+    return &list.items[list.count++];
 }
 
 void GradientAdd()
 {
     if (!EdinfoRoomFor(1, 2))
         return;
-    EditorGradientList& list = Editor.gradients;
-    if (list.count == list.capacity) {
-        list.capacity = list.capacity > 0 ? list.capacity * 2 : GradientRoom;
-        list.items = (Gradient*)MustRealloc(list.items, (size_t)list.capacity * sizeof(Gradient));
-    }
     Gradient g{};
     g.start[0] = Editor.viewCentre[0];
     g.start[1] = Editor.viewCentre[1];
@@ -125,8 +138,7 @@ void GradientAdd()
     g.points = (GradientPoint*)MustMalloc(GradientRoom * sizeof(GradientPoint));
     g.types = (uint8_t*)MustMalloc(GradientRoom);
     g.capacity = GradientRoom;
-    Editor.selectedGradient = list.count;
-    list.items[list.count++] = g;
+    GradientListAppend(g);
     GradientFlatten();
 }
 
@@ -149,9 +161,11 @@ void GradientCopy()
         to->start[k] = from.start[k] + side[k];
         to->end[k] = from.end[k] + side[k];
     }
+    int before = to->count;
     to->count = 0;
     for (int i = 0; i < from.count; ++i)
         GradientPointAppend(to, from.points[i], from.types[i]);
+    PointsKept(*to, before);
 }
 
 void GradientSetFromTerrain()
@@ -165,6 +179,7 @@ void GradientSetFromTerrain()
     int n = terrain->sizeExponent;
     float sp = terrain->spacing;
     float length = GradientLength(*g);
+    int before = g->count;
     g->count = 0;
     if (length > 0 && std::isfinite(length)) {
         float vx = (g->end[0] - g->start[0]) / length;
@@ -182,6 +197,7 @@ void GradientSetFromTerrain()
         g->types[i] = GradientCurve;
     RemovePass(g, false);
     RemovePass(g, true);
+    PointsKept(*g, before);
     Editor.selectedPoint = -1;
 }
 
@@ -214,6 +230,7 @@ void GradientEditPress()
             return;
         uint8_t type = g->types[i - 1];
         GradientPointInsert(g, i, point, type);
+        Editor.gradients.points++;
         Editor.selectedPoint = i;
         Editor.drag = 1;
         EditorPanel.segmentType.index = type;
@@ -244,6 +261,7 @@ void GradientEditDrag(const float cursor[2])
         return;
     }
     GradientPointRemove(g, p);
+    Editor.gradients.points--;
     Editor.drag = 0;
     Editor.selectedPoint = -1;
 }

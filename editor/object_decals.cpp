@@ -154,10 +154,10 @@ void DecalAdd(int step)
         return;
     Decal copy = *At(Editor.selectedDecal);
     // No decal the track's reader would refuse.
-    const LoadBudgetRow& budget = LoadBudgetRows[LoadBudgetDecalArea];
     if (ObjectRefused(Count() + 1, DecalFileMax, "Too many decals!", "") ||
         ObjectRefused(DecalEdgesWithin(copy) ? 0 : INT64_MAX, (int64_t)DecalEdgeMax, "Decal too large!", " feet") ||
-        ObjectRefused(LoadBudgetUsed(LoadBudgetDecalArea) + DecalArea(copy), budget.bound, "Too much decal area!",
+        ObjectRefused(LoadBudgetUsed(LoadBudgetDecalArea, LoadOwnerTrack) + DecalArea(copy),
+                      LoadBudgetBound(LoadBudgetDecalArea, LoadOwnerTrack), "Too much decal area!",
                       " square feet"))
         return;
     ObjectCursor c = ObjectCursorNow();

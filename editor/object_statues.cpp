@@ -6,6 +6,7 @@
 
 #include "editor/editor.h"
 
+#include "common/load_budget.h"
 #include "terrain/terrain.h"
 #include "track/object_grid.h"
 #include "track/track_objects.h"
@@ -87,7 +88,7 @@ void StatueDelete()
         Statue* s = StatueAt(i);
         if (!ObjectNear(s->x, s->z, c.w, c.r))
             continue;
-        free(s->shape);
+        StatueFree(s);
         ObjectListRemove(&Statues, i);
         Changed();
         return;
@@ -98,15 +99,23 @@ void StatueDuplicate()
 {
     if (Locked() || !Valid(Editor.selectedStatue))
         return;
-    // No more than a "statues" file gives back.
-    if (ObjectRefused(Statues.count - FirstTrackStatue + 1, StatueFileMax, "Too many statues!", ""))
+    // No more than a "statues" file gives back, nor than the track's
+    // statues may draw.
+    Statue from = *StatueAt(Editor.selectedStatue);
+    if (ObjectRefused(Statues.count - FirstTrackStatue + 1, StatueFileMax, "Too many statues!", "") ||
+        ObjectRefused(LoadBudgetUsed(LoadBudgetStatueVertices, LoadOwnerTrack) + from.drawnVertices,
+                      LoadBudgetBound(LoadBudgetStatueVertices, LoadOwnerTrack), "Too many statue vertices!",
+                      " vertices") ||
+        ObjectRefused(LoadBudgetUsed(LoadBudgetStatueTriangles, LoadOwnerTrack) + from.drawnTriangles,
+                      LoadBudgetBound(LoadBudgetStatueTriangles, LoadOwnerTrack), "Too many statue triangles!",
+                      " triangles"))
         return;
     // The copy names what the original names, loaded or not, so a save
     // writes both alike.
-    Statue from = *StatueAt(Editor.selectedStatue);
     ObjectCursor c = ObjectCursorNow();
-    StatueCreate(c.w[0], from.heightOffset, c.w[1], from.heading, from.modelName, from.textureName, from.shapeName);
-    Changed();
+    if (StatueCreate(c.w[0], from.heightOffset, c.w[1], from.heading, from.modelName, from.textureName,
+                     from.shapeName) >= 0)
+        Changed();
 }
 
 void StatueInterpolate()

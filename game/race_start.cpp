@@ -10,6 +10,7 @@
 #include "bike/roost.h"
 #include "common/close_request.h"
 #include "common/console.h"
+#include "common/load_budget.h"
 #include "common/memory.h"
 #include "game/camera.h"
 #include "game/demo.h"
@@ -149,6 +150,7 @@ RaceStartPose OnlinePlace(int slot, int32_t value, float extent)
 int SlotFill(int slot, int32_t value, bool online, int32_t order[RobotRosterCount], int robots, int* recorded)
 {
     const Terrain* terrain = ActiveTerrain;
+    LoadBudgetOwnerScope riders(LoadOwnerRiders);
     RaceStartPose pose = online ? OnlinePlace(slot, value, terrain->extent) : RaceStartPlace(slot, terrain->extent);
     char number[16];
     SlotRider rider = RiderOf(slot, value, online, order, robots, recorded, number);
@@ -196,6 +198,7 @@ int TrackEnsure(const char* wanted, bool online)
     free(TrackName.folder);
     free(TrackName.display);
     TrackName = {folder, nullptr};
+    LoadBudgetOwnerScope track(LoadOwnerTrack);
     if (!TrackLoad())
         return 0;
     RoostPoolTakeBillboards(TrackRoostFirstBillboard);

@@ -5,32 +5,23 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_file_bounded.h"
-#include "common/data_file_id.h"
-#include "common/failed_files.h"
 #include "common/memory.h"
+#include "media/cache_index.h"
 #include "media/model.h"
 #include "media/name_rule.h"
-#include "media/cache_index.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 SoundTable* SoundTableList;
 
 namespace {
 
-struct TableFile {
-    DataFileId id;  // as it was read
-    SoundTable* table;
-};
-// The list's tables by every name asked for and by file; never destroyed,
-// as the list is not.
-auto& TableNames = *new std::unordered_map<std::string, SoundTable*>;
-auto& TableFiles = *new std::unordered_map<DataFileId, TableFile, DataFileIdHash, DataFileIdEqual>;
-FailedFiles& TableFailures = *new FailedFiles;
+// Of SoundTable*, stamped from the model cache; never destroyed, as the
+// list is not.
+CacheIndex& TableFiles = *new CacheIndex;
 
 void TableRelease(SoundTable* table)
 {
@@ -152,23 +143,11 @@ SoundTable* SoundTableRead(DataFile* stream, const char* name)
 
 const SoundTable* SoundTableSelect(const char* name)
 {
-    auto named = TableNames.find(name);
-    if (named != TableNames.end())
-        return named->second;
-    DataFileId id;
-    if (!DataFileIdOfName(name, &id)) {
-        ConsolePrintf("Error reading '%.512s'", name);
-        return nullptr;
-    }
-    // A file changed since it was read is read again.
-    auto known = TableFiles.find(id);
-    if (known != TableFiles.end() && DataFileIdUnchanged(known->second.id, id)) {
-        TableNames.emplace(name, known->second.table);
-        return known->second.table;
-    }
     const int generation = ModelCache.generation;
-    if (const FailedFile* failed = FailedFilesFind(&TableFailures, id, generation)) {
-        ReadTranscriptSay(failed->message);
+    CacheIndexLook look;
+    if (void* known = CacheIndexLookup(&TableFiles, name, 0, generation, &look))
+        return (const SoundTable*)known;
+    if (look.missing || look.failed) {
         ConsolePrintf("Error reading '%.512s'", name);
         return nullptr;
     }
@@ -179,14 +158,13 @@ const SoundTable* SoundTableSelect(const char* name)
         table = SoundTableRead(stream.get(), name);
     std::string said = ReadTranscriptEnd(&transcript);
     if (!table) {
-        FailedFilesAdd(&TableFailures, id, generation, said.c_str());
+        CacheIndexFail(&TableFiles, look.id, generation, said);
         ConsolePrintf("Error reading '%.512s'", name);
         return nullptr;
     }
     table->next = SoundTableList;
     SoundTableList = table;
-    TableFiles.insert_or_assign(id, TableFile{id, table});
-    TableNames.emplace(name, table);
+    CacheIndexAdd(&TableFiles, name, 0, look.id, table);
     return table;
 }
 
@@ -197,8 +175,6 @@ void SoundTableListFree()
         TableRelease(SoundTableList);
         SoundTableList = next;
     }
-    TableFiles.clear();
-    TableNames.clear();
-    TableFailures.files.clear();
+    CacheIndexClear(&TableFiles);
     SampleCacheFree();
 }

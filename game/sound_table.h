@@ -46,11 +46,12 @@ extern SoundTable* SoundTableList;
 const SoundTable* SoundTableBuiltIn(int twoStroke);
 
 // The table of the file that data name reaches: from the list (any
-// spelling of that file), else read and put at the head of the list. Null
-// after "Error reading '...'" on the console. A file that is there but
-// does not read is not read again while it is unchanged, until the track
-// generation is raised; asked for again, what its reading said is said
-// again.
+// spelling of that file; the name asked for before in another case after
+// "Warning: case mismatch on '...'"), else read and put at the head of the
+// list. Null after "Error reading '...'" on the console. A file that is
+// there but does not read is not read again while it is unchanged, until
+// the track generation is raised; asked for again, what its reading said
+// is said again.
 const SoundTable* SoundTableSelect(const char* name);
 
 // Reads a "SOUNDTABLE" stream named name. Null when any part fails, after
@@ -63,16 +64,17 @@ void SoundTableListFree();
 
 // The samples of a raw signed 16-bit little-endian file (a final odd byte
 // dropped), read once for every spelling of the data name that reaches
-// the file and kept until SampleCacheFree, charged to the sound sample
-// budget. Null when it cannot be opened, holds no sample or more than
-// SampleFileMaxSamples (then after "'...' is larger than N bytes", said
-// again when the unchanged file is asked for again), or memory runs out.
-// SampleSilence with *count 1 after the budget's line when the samples
-// would take the budget past its bound.
+// the file (as the table names are found) and kept until SampleCacheFree,
+// charged to the sound sample budget of the owner loading now. Null when
+// it cannot be opened, holds no sample or more than SampleFileMaxSamples
+// (then after "'...' is larger than N bytes", said again when the
+// unchanged file is asked for again), or memory runs out. SampleSilence
+// with *count 1 after the budget's line when the samples would take the
+// budget past its bound, until they are asked for when they fit.
 const float* SampleCacheGet(const char* name, int32_t* count);
 // One silent sample: what a cell plays when the budget had no room for its
 // file.
 extern const float SampleSilence[1];
-// Frees every cached sample, giving its charge back, and forgets the files
-// that failed.
+// Frees every cached sample, giving its charge back to the owner it was
+// charged to, and forgets the files that failed.
 void SampleCacheFree();

@@ -1,21 +1,20 @@
 // The sample files the sound tables name: one entry for each file, found
 // by any spelling of its name, read once and charged to the sound sample
-// budget as it is decoded.
+// budget of the owner loading it as it is decoded.
 #include "game/sound_table.h"
 
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_file_id.h"
-#include "common/failed_files.h"
 #include "common/little_endian.h"
 #include "common/load_budget.h"
-#include "common/strings.h"
+#include "common/memory.h"
+#include "media/cache_index.h"
 #include "media/model.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 const float SampleSilence[1] = {0.0f};
@@ -26,14 +25,14 @@ struct SampleEntry {
     DataFileId id;
     float* samples;  // null: the budget had no room for them
     int32_t count;
-    int64_t bytes;   // charged; for a refused file what did not fit
+    int64_t bytes;          // charged; for a refused file what did not fit
+    LoadBudgetOwner owner;  // charged to
 };
 
 struct SampleCacheState {
-    std::unordered_map<DataFileId, SampleEntry, DataFileIdHash, DataFileIdEqual> files;
-    std::unordered_map<const char*, SampleEntry*> names;  // interned, as asked for
-    std::vector<SampleEntry> replaced;  // of files changed since, still played
-    FailedFiles failures;
+    CacheIndex index;  // of SampleEntry*, stamped from the model cache
+    // Every entry, with those of files changed since: tables still play them.
+    std::vector<SampleEntry*> entries;
 };
 // Never destroyed: tables may play its samples until the very end.
 SampleCacheState& SampleCache = *new SampleCacheState;
@@ -58,9 +57,9 @@ int SampleEntryGrow(SampleEntry* entry, int64_t* capacity, int64_t needed)
 
 void SampleEntryUndo(SampleEntry* entry)
 {
-    LoadBudgetRelease(LoadBudgetSoundSamples, entry->bytes);
+    LoadBudgetRelease(LoadBudgetSoundSamples, entry->owner, entry->bytes);
     free(entry->samples);
-    *entry = {entry->id, nullptr, 0, 0};
+    *entry = {entry->id, nullptr, 0, 0, entry->owner};
 }
 
 // The stream's samples into entry, each piece charged as it is decoded, so
@@ -85,7 +84,7 @@ SampleOutcome SampleStreamRead(DataFile* stream, const char* name, SampleEntry* 
         int total = held + got;
         int32_t n = total / 2;
         int64_t charge = (int64_t)n * (int64_t)sizeof(float);
-        if (!LoadBudgetCharge(LoadBudgetSoundSamples, charge, name)) {
+        if (!LoadBudgetCharge(LoadBudgetSoundSamples, entry->owner, charge, name, entry->id.gameOwn)) {
             int64_t needed = entry->bytes + charge;
             SampleEntryUndo(entry);
             entry->bytes = needed;
@@ -113,13 +112,24 @@ SampleOutcome SampleStreamRead(DataFile* stream, const char* name, SampleEntry* 
     return SampleWhole;
 }
 
+// A refused entry about to be read again goes, with every name of it.
+void SampleEntryForget(SampleEntry* entry)
+{
+    CacheIndexDrop(&SampleCache.index, [&](void* dropped) { return dropped == entry; });
+    std::erase(SampleCache.entries, entry);
+    free(entry);
+}
+
 // The entry's samples; for one the budget refused, silence after the
-// budget's line while it still does not fit, else null (to be read again).
-const float* SampleEntryGive(const SampleEntry* entry, const char* name, int32_t* count)
+// budget's line while it still does not fit, else null, the entry
+// forgotten to be read again.
+const float* SampleEntryGive(SampleEntry* entry, const char* name, int32_t* count)
 {
     if (!entry->samples) {
-        if (LoadBudgetCharge(LoadBudgetSoundSamples, entry->bytes, name)) {
-            LoadBudgetRelease(LoadBudgetSoundSamples, entry->bytes);
+        const LoadBudgetOwner owner = LoadBudgetOwnerNow();
+        if (LoadBudgetCharge(LoadBudgetSoundSamples, owner, entry->bytes, name, entry->id.gameOwn)) {
+            LoadBudgetRelease(LoadBudgetSoundSamples, owner, entry->bytes);
+            SampleEntryForget(entry);
             return nullptr;
         }
         *count = 1;
@@ -133,56 +143,49 @@ const float* SampleEntryGive(const SampleEntry* entry, const char* name, int32_t
 
 const float* SampleCacheGet(const char* name, int32_t* count)
 {
-    const char* interned = InternString(name);
-    auto named = SampleCache.names.find(interned);
-    if (named != SampleCache.names.end())
-        if (const float* samples = SampleEntryGive(named->second, name, count))
+    CacheIndex* index = &SampleCache.index;
+    if (auto* named = (SampleEntry*)CacheIndexFindName(index, name))
+        if (const float* samples = SampleEntryGive(named, name, count))
             return samples;
     DataFileHolder stream(DataFileOpen(name, "rb"));
-    DataFileId id;
-    if (!stream || !DataFileIdOf(stream.get(), &id))
+    CacheIndexLook look = {};
+    if (!stream || !DataFileIdOf(stream.get(), &look.id))
         return nullptr;
-    auto known = SampleCache.files.find(id);
     // A changed file is read again; a refused one also when the budget has
     // room now.
-    if (known != SampleCache.files.end() && DataFileIdUnchanged(known->second.id, id)) {
-        SampleCache.names[interned] = &known->second;
-        if (const float* samples = SampleEntryGive(&known->second, name, count))
-            return samples;
-    }
     const int generation = ModelCache.generation;
-    if (const FailedFile* failed = FailedFilesFind(&SampleCache.failures, id, generation)) {
-        if (!failed->message.empty())
-            ConsolePrint(failed->message.c_str());
+    if (auto* known = (SampleEntry*)CacheIndexLookupFile(index, name, 0, generation, &look))
+        if (const float* samples = SampleEntryGive(known, name, count))
+            return samples;
+    if (look.failed)
+        return nullptr;
+    auto* entry = (SampleEntry*)MustCalloc(1, sizeof(SampleEntry));
+    *entry = {look.id, nullptr, 0, 0, LoadBudgetOwnerNow()};
+    std::string said;
+    SampleOutcome outcome = SampleStreamRead(stream.get(), name, entry, &said);
+    if (outcome == SampleDamaged)
+        CacheIndexFail(index, look.id, generation, said);
+    if (outcome != SampleWhole && outcome != SampleOverBudget) {
+        free(entry);
         return nullptr;
     }
-    SampleEntry entry{id, nullptr, 0, 0};
-    std::string said;
-    SampleOutcome outcome = SampleStreamRead(stream.get(), name, &entry, &said);
-    if (outcome == SampleDamaged)
-        FailedFilesAdd(&SampleCache.failures, id, generation, said.c_str());
-    if (outcome != SampleWhole && outcome != SampleOverBudget)
-        return nullptr;
-    if (known != SampleCache.files.end() && known->second.samples)
-        SampleCache.replaced.push_back(known->second);
-    SampleCache.names[interned] = &SampleCache.files.insert_or_assign(id, entry).first->second;
+    SampleCache.entries.push_back(entry);
+    CacheIndexAdd(index, name, 0, look.id, entry);
     if (outcome == SampleOverBudget) {
         *count = 1;
         return SampleSilence;
     }
-    *count = entry.count;
-    return entry.samples;
+    *count = entry->count;
+    return entry->samples;
 }
 
 void SampleCacheFree()
 {
-    for (auto& [id, entry] : SampleCache.files)
-        if (entry.samples)
-            SampleEntryUndo(&entry);
-    for (SampleEntry& entry : SampleCache.replaced)
-        SampleEntryUndo(&entry);
-    SampleCache.files.clear();
-    SampleCache.replaced.clear();
-    SampleCache.names.clear();
-    SampleCache.failures.files.clear();
+    for (SampleEntry* entry : SampleCache.entries) {
+        if (entry->samples)
+            SampleEntryUndo(entry);
+        free(entry);
+    }
+    SampleCache.entries.clear();
+    CacheIndexClear(&SampleCache.index);
 }

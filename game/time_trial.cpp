@@ -6,6 +6,7 @@
 #include "bike/bike_laps.h"
 #include "common/data_file.h"
 #include "common/data_file_bounded.h"
+#include "common/load_budget.h"
 #include "game/demo.h"
 #include "game/engine_sound.h"
 #include "game/race_results.h"
@@ -30,6 +31,7 @@ int LapOfSlot(int slot)
 void GhostsCreate(int gates)
 {
     int count = std::min(DemoState.riderCount, RaceSlotCount - 1);
+    LoadBudgetOwnerScope riders(LoadOwnerRiders);
     for (int k = 0; k < count; ++k) {
         const DemoRider& rider = DemoState.riders[k];
         const char* model = BikeLegacyName(rider.model ? rider.model : "");

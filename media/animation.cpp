@@ -2,7 +2,8 @@
 // show; the upload is in texture_gl.cpp.
 #include "common/console.h"
 #include "common/data_file.h"
-#include "common/failed_files.h"
+#include "common/data_file_bounded.h"
+#include "common/data_file_id.h"
 #include "common/memory.h"
 #include "media/image.h"
 #include "media/texture.h"
@@ -12,23 +13,20 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 
 // A PNG that frames name, read once for every frame of every animation
 // that names it while any of them is kept.
 struct AnimationFrameFile {
-    DataFileId id;         // as it was read
     AnimationFrame frame;  // the pixels and their charge
     int users;
 };
 
 namespace {
 
-// A file changed since it was read is read again; the old pixels stay
-// with the frames using them, out of the map.
-std::unordered_map<DataFileId, AnimationFrameFile*, DataFileIdHash, DataFileIdEqual> FrameFiles;
-// Stamped from TextureTable, as the textures' are.
-FailedFiles FrameFailures;
+// Of AnimationFrameFile*, stamped from TextureTable as the textures are. A
+// file changed since it was read is read again; the old pixels stay with
+// the frames using them.
+CacheIndex FrameFiles;
 
 // Far above anything an animation needs, low enough that a damaged header
 // cannot ask for absurd memory.
@@ -55,45 +53,79 @@ int FramesFit(int frameCount, int width, int height)
     return 0;
 }
 
-// The frame file a new PNG name reaches, read and charged, else null
-// after what stops the reading (*refused 1 when that is the budget). A PNG
-// past the animation's budget or the image budget is refused from its
-// header, before its pixels are decoded.
-AnimationFrameFile* FrameFileRead(const char* name, const DataFileId& id, int frameCount, int* refused)
+// A frame weighed from its header before its pixels are decoded: within
+// the animation's pixels (tooLarge after the message), then charged, to be
+// kept by an inline frame and held while a PNG's pixels are decoded.
+struct FrameWeighing {
+    int frameCount;
+    const char* name;
+    int gameOwn;
+    AnimationFrame* frame;
+    int tooLarge;
+};
+
+int FrameWeigh(void* context, int width, int height, int channels)
 {
-    int width, height;
-    int64_t reserved = 0;
-    if (PngReadSize(name, &width, &height)) {
-        if (!FramesFit(frameCount, width, height))
-            return nullptr;
-        reserved = TextureChainBytes(width, height, 3);
-        if (!TextureBudgetCharge(reserved, name)) {
-            *refused = 1;
-            return nullptr;
-        }
+    auto* weighing = (FrameWeighing*)context;
+    if (!FramesFit(weighing->frameCount, width, height)) {
+        weighing->tooLarge = 1;
+        return 0;
     }
+    int64_t bytes = TextureChainBytes(width, height, channels);
+    LoadBudgetOwner owner = LoadBudgetOwnerNow();
+    if (!TextureBudgetCharge(bytes, weighing->name, owner, weighing->gameOwn))
+        return 0;
+    weighing->frame->bytes = bytes;
+    weighing->frame->owner = owner;
+    return 1;
+}
+
+void FrameChargeRelease(AnimationFrame* frame)
+{
+    TextureBudgetRelease(frame->bytes, frame->owner);
+    frame->bytes = 0;
+}
+
+// The frame file read from its stream, its one open, and charged, else
+// null after what stops the reading (*refused 1 when that is the budget).
+AnimationFrameFile* FrameFileRead(DataFile* file, const char* name, const DataFileId& id, int frameCount,
+                                  int* refused)
+{
     AnimationFrame frame = {};
+    FrameWeighing weighing = {frameCount, name, id.gameOwn, &frame, 0};
+    ImageWeigh weigh = {FrameWeigh, &weighing, 0};
     ReadTranscript transcript;
     ReadTranscriptBegin(&transcript);
-    int read = PngRead(name, &frame.pixels, &frame.width, &frame.height, &frame.channels, nullptr);
+    int read = PngReadStream(file, name, &weigh, &frame.pixels, &frame.width, &frame.height, &frame.channels,
+                             nullptr);
+    if (!weigh.refused)
+        read = DataFileCappedWithin(file, name, ImageFileBytesMax) && read;
     std::string said = ReadTranscriptEnd(&transcript);
-    TextureBudgetRelease(reserved);
+    FrameChargeRelease(&frame);
+    if (weighing.tooLarge)
+        return nullptr;
+    if (weigh.refused) {
+        *refused = 1;
+        return nullptr;
+    }
     if (!read) {
-        FailedFilesAdd(&FrameFailures, id, TextureTable.generation, said.c_str());
+        free(frame.pixels);
+        CacheIndexFail(&FrameFiles, id, TextureTable.generation, said);
         ConsolePrintf("Can't read %.900s", name);
         return nullptr;
     }
     frame.bytes = TextureChainBytes(frame.width, frame.height, frame.channels);
-    if (!TextureBudgetCharge(frame.bytes, name)) {
+    frame.owner = LoadBudgetOwnerNow();
+    if (!TextureBudgetCharge(frame.bytes, name, frame.owner, id.gameOwn)) {
         free(frame.pixels);
         *refused = 1;
         return nullptr;
     }
     TextureTable.byteCounter += frame.bytes;
     auto* shared = (AnimationFrameFile*)MustCalloc(1, sizeof(AnimationFrameFile));
-    *shared = AnimationFrameFile{id, frame, 0};
+    *shared = AnimationFrameFile{frame, 0};
     shared->frame.file = shared;
-    FrameFiles.insert_or_assign(id, shared);
+    CacheIndexAdd(&FrameFiles, name, 0, id, shared);
     return shared;
 }
 
@@ -101,22 +133,22 @@ AnimationFrameFile* FrameFileRead(const char* name, const DataFileId& id, int fr
 // message that stops the reading.
 int FrameFileUse(const char* name, int frameCount, AnimationFrame* frame, int* refused)
 {
-    DataFileId id;
-    if (!DataFileIdOfName(name, &id)) {
-        ConsolePrintf("Can't read %.900s", name);
-        return 0;
-    }
-    auto found = FrameFiles.find(id);
-    AnimationFrameFile* shared = nullptr;
-    if (found != FrameFiles.end() && DataFileIdUnchanged(found->second->id, id))
-        shared = found->second;
+    auto* shared = (AnimationFrameFile*)CacheIndexFindName(&FrameFiles, name);
     if (!shared) {
-        if (const FailedFile* failed = FailedFilesFind(&FrameFailures, id, TextureTable.generation)) {
-            ReadTranscriptSay(failed->message);
+        CacheIndexLook look = {};
+        int tooLarge;
+        DataFileHolder file(DataFileOpenCapped(name, ImageFileBytesMax, &look.id, &tooLarge));
+        if (!file) {
             ConsolePrintf("Can't read %.900s", name);
             return 0;
         }
-        shared = FrameFileRead(name, id, frameCount, refused);
+        shared = (AnimationFrameFile*)CacheIndexLookupFile(&FrameFiles, name, 0, TextureTable.generation, &look);
+        if (look.failed) {
+            ConsolePrintf("Can't read %.900s", name);
+            return 0;
+        }
+        if (!shared)
+            shared = FrameFileRead(file.get(), name, look.id, frameCount, refused);
         if (!shared)
             return 0;
     }
@@ -133,22 +165,29 @@ int FrameRead(DataFile* file, const char* fileName, int index, int frameCount, A
     DataFileScanf(file, "%15s", token);
     if (strcmp(token, "R7") == 0) {
         // Weighed from its header, before its pixels are filled.
+        DataFileId id = {};
+        DataFileIdOf(file, &id);
+        *frame = {};
+        FrameWeighing weighing = {frameCount, fileName, id.gameOwn, frame, 0};
+        ImageWeigh weigh = {FrameWeigh, &weighing, 0};
+        uint8_t* pixels = nullptr;
         int width, height;
-        if (ImageHeaderSize(token, file, &width, &height)) {
-            if (!FramesFit(frameCount, width, height))
-                return 0;
-            int64_t bytes = TextureChainBytes(width, height, 4);
-            if (!TextureBudgetCharge(bytes, fileName)) {
-                *refused = 1;
-                return 0;
-            }
-            if (PredImageDecode(token, file, width, height, &frame->pixels, 4)) {
-                *frame = AnimationFrame{width, height, 4, frame->pixels, nullptr, bytes};
-                TextureTable.byteCounter += bytes;
-                return 1;
-            }
-            TextureBudgetRelease(bytes);
+        if (PredImageRead(token, file, &pixels, &width, &height, 4, ImagePixelsMax, &weigh)) {
+            frame->width = width;
+            frame->height = height;
+            frame->channels = 4;
+            frame->pixels = pixels;
+            frame->file = nullptr;
+            TextureTable.byteCounter += frame->bytes;
+            return 1;
         }
+        if (weighing.tooLarge)
+            return 0;
+        if (weigh.refused) {
+            *refused = 1;
+            return 0;
+        }
+        FrameChargeRelease(frame);
     } else if (strcmp(token, "PNG") == 0) {
         char line[1024];
         if (!DataFileGets(file, line, sizeof line)) {
@@ -172,13 +211,11 @@ void AnimationFree(AnimatedTexture* animation)
         AnimationFrameFile* shared = frame->file;
         if (!shared) {
             free(frame->pixels);
-            TextureBudgetRelease(frame->bytes);
+            FrameChargeRelease(frame);
         } else if (--shared->users == 0) {
             free(shared->frame.pixels);
-            TextureBudgetRelease(shared->frame.bytes);
-            auto found = FrameFiles.find(shared->id);
-            if (found != FrameFiles.end() && found->second == shared)
-                FrameFiles.erase(found);
+            FrameChargeRelease(&shared->frame);
+            CacheIndexDrop(&FrameFiles, [&](void* entry) { return entry == shared; });
             free(shared);
         }
     }

@@ -40,23 +40,48 @@ void* CacheIndexFindName(CacheIndex* index, const char* key)
     return found->second.entry;
 }
 
-void* CacheIndexFindFile(CacheIndex* index, const DataFileId& id)
+void* CacheIndexLookup(CacheIndex* index, const char* key, int variant, int generation, CacheIndexLook* look)
 {
-    auto found = index->files.find(id);
-    if (found == index->files.end() || !DataFileIdUnchanged(found->second.id, id))
+    *look = {};
+    if (void* named = CacheIndexFindName(index, key))
+        return named;
+    if (!DataFileIdOfName(key, &look->id)) {
+        look->missing = 1;
         return nullptr;
-    return found->second.entry;
+    }
+    return CacheIndexLookupFile(index, key, variant, generation, look);
 }
 
-void CacheIndexAddName(CacheIndex* index, const char* key, void* entry)
+void* CacheIndexLookupFile(CacheIndex* index, const char* key, int variant, int generation, CacheIndexLook* look)
+{
+    auto found = index->files.find(CacheIndexFileKey{look->id, variant});
+    if (found != index->files.end() && DataFileIdUnchanged(found->second.id, look->id)) {
+        index->names.try_emplace(LowerCase(key), CacheIndexName{found->second.entry, key});
+        return found->second.entry;
+    }
+    if (const FailedFile* failed = FailedFilesFind(&index->failures, look->id, generation)) {
+        ReadTranscriptSay(failed->message);
+        look->failed = 1;
+    }
+    return nullptr;
+}
+
+void CacheIndexAdd(CacheIndex* index, const char* key, int variant, const DataFileId& id, void* entry)
 {
     index->names.try_emplace(LowerCase(key), CacheIndexName{entry, key});
+    index->files.insert_or_assign(CacheIndexFileKey{id, variant}, CacheIndexFile{id, entry});
 }
 
-void CacheIndexAdd(CacheIndex* index, const char* key, const DataFileId& id, void* entry)
+void CacheIndexFail(CacheIndex* index, const DataFileId& id, int generation, const std::string& said)
 {
-    CacheIndexAddName(index, key, entry);
-    index->files.insert_or_assign(id, CacheIndexFile{id, entry});
+    FailedFilesAdd(&index->failures, id, generation, said.c_str());
+}
+
+void CacheIndexClear(CacheIndex* index)
+{
+    index->names.clear();
+    index->files.clear();
+    index->failures.files.clear();
 }
 
 // Nested reads (an animation's frame files) share the outer transcript.

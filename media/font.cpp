@@ -49,7 +49,7 @@ struct FontImage {
 
 void FontClear(Font* font)
 {
-    LoadBudgetRelease(LoadBudgetImageBytes, font->budgetBytes);
+    LoadBudgetRelease(LoadBudgetImageBytes, font->budgetOwner, font->budgetBytes);
     font->budgetBytes = 0;
     free(font->pixels);
     font->texture = 0;
@@ -104,17 +104,19 @@ void FontLoad(Font* font, const char* imageName, const char* characters)
 {
     FontClear(font);
     uint8_t* pixels;
-    int width, height;
-    if (!ImageReadRgba(imageName, &pixels, &width, &height))
+    int width, height, gameOwn;
+    if (!ImageReadRgba(imageName, &pixels, &width, &height, &gameOwn))
         return;
     // MainFont keeps the chain as its texture, the others as pixels.
     int64_t bytes = MipChainPixels(width, height) * 4;
-    if (!LoadBudgetCharge(LoadBudgetImageBytes, bytes, imageName)) {
+    LoadBudgetOwner owner = LoadBudgetOwnerNow();
+    if (!LoadBudgetCharge(LoadBudgetImageBytes, owner, bytes, imageName, gameOwn)) {
         free(pixels);
         return;
     }
     FontCut(font, pixels, width, height, characters);
     font->budgetBytes = bytes;
+    font->budgetOwner = owner;
 }
 
 void FontsLoad()

@@ -2,6 +2,8 @@
 // drawn in units of the line height, and digits painted into images.
 #pragma once
 
+#include "common/load_budget.h"
+
 #include <cstdint>
 
 struct Font {
@@ -11,6 +13,7 @@ struct Font {
     float rect[256][4];    // s0, t0, s1, t1 of each character's cell
     float advance[256];    // cell width over cell height; 2/3 without a cell
     int64_t budgetBytes;   // charged to the image budget by FontLoad
+    LoadBudgetOwner budgetOwner;  // of that charge
 };
 
 // MainFont's characters, in the order the font image's cells hold them:

@@ -79,16 +79,28 @@ extern char ImageErrorText[1024];
 
 // pixelsMax, where a reader takes it, is its size bound (ImageSizeValid).
 
+// A cache's weighing of an image by its header: told the size and channels
+// of the chain the read is to hold before a pixel of it is allocated. A 0
+// from fits ends the read with refused 1, which says nothing against the
+// file.
+struct ImageWeigh {
+    int (*fits)(void* context, int width, int height, int channels);
+    void* context;
+    int refused;
+};
+// 1 when there is no weigh or it fits.
+int ImageWeighFits(ImageWeigh* weigh, int width, int height, int channels);
+
 // magic is the token already read ("P6" or "P3"); the stream stands after
 // it. On success *pixels is an RGB chain. 1 or 0.
 int PpmRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height,
-            int64_t pixelsMax = ImagePixelsMax);
+            int64_t pixelsMax = ImagePixelsMax, ImageWeigh* weigh = nullptr);
 // Reads its own magic ("P5" or "P2"); the base level only, one grey byte
 // per pixel.
 int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height, int64_t pixelsMax = ImagePixelsMax);
 // "R6" (RGB) or "R7" (RGBA) data decoded into a chain of channels 3 or 4.
 int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height, int channels,
-                  int64_t pixelsMax = ImagePixelsMax);
+                  int64_t pixelsMax = ImagePixelsMax, ImageWeigh* weigh = nullptr);
 // The size a "P3"/"P6"/"R6"/"R7" header declares, scanned after its magic
 // as the readers scan it, so a cache can weigh a file before it is read; 0
 // when it declares no size within the image bounds.
@@ -106,6 +118,10 @@ int PredImageDecode(const char* magic, DataFile* file, int width, int height, ui
 // a malloc block for free(). "[mip_max_alpha]" and "[mip_custom]" in it
 // steer the chain.
 int PngRead(const char* name, uint8_t** pixels, int* width, int* height, int* channels, char** options);
+// PngRead of a stream standing at the PNG's signature, left open for the
+// caller; name is for the ".info" companion and the messages.
+int PngReadStream(DataFile* file, const char* name, ImageWeigh* weigh, uint8_t** pixels, int* width, int* height,
+                  int* channels, char** options);
 // The size a PNG's header declares, its pixels unread; 0 when the file
 // does not begin as a PNG of a valid size.
 int PngReadSize(const char* name, int* width, int* height);
@@ -124,5 +140,6 @@ int PngWriteRgb(const char* name, const uint8_t* rgb, int width, int height);
 
 // "P3"/"P6"/"R6"/"R7" from the start of an open stream, as an RGB chain.
 int ImageReadRgb(DataFile* file, uint8_t** pixels, int* width, int* height, int64_t pixelsMax = ImagePixelsMax);
-// A PNG, or else an "R6"/"R7" file, as an RGBA chain.
-int ImageReadRgba(const char* name, uint8_t** pixels, int* width, int* height);
+// A PNG, or else an "R6"/"R7" file, as an RGBA chain; *gameOwn (when
+// given) tells whether the file is the game's own (DataFileId).
+int ImageReadRgba(const char* name, uint8_t** pixels, int* width, int* height, int* gameOwn = nullptr);

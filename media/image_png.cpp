@@ -272,6 +272,8 @@ struct PngJob {
     int width = 0, height = 0, channels = 0;
     int gray16 = 0;
     int64_t pixelsMax = ImagePixelsMax;
+    ImageWeigh* weigh = nullptr;
+    int fileKept = 0;  // the caller's, left open
     PngChunkFeed feed;
 
     ~PngJob()
@@ -282,7 +284,7 @@ struct PngJob {
         free(pixels);
         free(options);
         free(feed.held);
-        if (file)
+        if (file && !fileKept)
             DataFileClose(file);
     }
 };
@@ -337,6 +339,31 @@ int PngBegin(PngJob* job)
     // counts two chunks fewer than the number given.
     png_set_chunk_cache_max(job->png, PngStoredChunksMax + 2);
     return 1;
+}
+
+// The IHDR chunk read ahead and handed to libpng from the feed, so the
+// size it declares is weighed before anything else of the file is read:
+// as three channels, as a texture's transparency is known only later.
+int PngWeighHeader(PngJob* job, ImageWeigh* weigh)
+{
+    if (!weigh)
+        return 1;
+    PngChunkFeed* feed = &job->feed;
+    if (DataFileRead(job->file, feed->header, 8) != 8)
+        return 0;
+    feed->headerAt = 0;
+    if (png_get_uint_32(feed->header) != 13 || memcmp(feed->header + 4, "IHDR", 4) != 0) {
+        feed->streamLeft = png_get_uint_32(feed->header) + (uint64_t)4;
+        return 1;  // libpng refuses it
+    }
+    feed->heldRoom = PngHeldStep;
+    feed->held = (png_byte*)MustMalloc(feed->heldRoom);
+    feed->heldSize = 17;  // the data and its CRC
+    feed->heldAt = 0;
+    if (DataFileRead(job->file, feed->held, 17) != 17)
+        return 0;
+    png_uint_32 w = png_get_uint_32(feed->held), h = png_get_uint_32(feed->held + 4);
+    return !ImageSizeValid(w, h, job->pixelsMax) || ImageWeighFits(weigh, (int)w, (int)h, 3);
 }
 
 int PngOpen(PngJob* job)
@@ -478,7 +505,8 @@ int PngReadBegun(PngJob& job, uint8_t** pixels, int* width, int* height, int* ch
     job.png = nullptr;
     free(job.rows);
     job.rows = nullptr;
-    DataFileClose(job.file);
+    if (!job.fileKept)
+        DataFileClose(job.file);
     job.file = nullptr;
 
     int flags = strstr(job.options, "[mip_max_alpha]") ? MipKeepMaxAlpha : 0;
@@ -520,6 +548,16 @@ int PngRead(const char* name, uint8_t** pixels, int* width, int* height, int* ch
     return PngOpen(&job) && PngReadBegun(job, pixels, width, height, channels, options);
 }
 
+int PngReadStream(DataFile* file, const char* name, ImageWeigh* weigh, uint8_t** pixels, int* width, int* height,
+                  int* channels, char** options)
+{
+    PngJob job;
+    job.name = name;
+    job.file = file;
+    job.fileKept = 1;
+    return PngBegin(&job) && PngWeighHeader(&job, weigh) && PngReadBegun(job, pixels, width, height, channels, options);
+}
+
 int PngReadSize(const char* name, int* width, int* height)
 {
     DataFileHolder file(DataFileOpenBounded(name, ImageFileBytesMax));
@@ -551,7 +589,7 @@ int PngReadGray16(const char* name, uint16_t** samples, int* width, int* height,
     return 1;
 }
 
-int ImageReadRgba(const char* name, uint8_t** pixels, int* width, int* height)
+int ImageReadRgba(const char* name, uint8_t** pixels, int* width, int* height, int* gameOwn)
 {
     // One open for both forms, so a file past the bound is refused once. A
     // PNG's first byte starts no predictive magic, so a file that begins
@@ -561,6 +599,9 @@ int ImageReadRgba(const char* name, uint8_t** pixels, int* width, int* height)
     job.file = DataFileOpenBounded(name, ImageFileBytesMax);
     if (!job.file)
         return 0;
+    DataFileId id = {};
+    if (gameOwn)
+        *gameOwn = DataFileIdOf(job.file, &id) && id.gameOwn;
     if (DataFilePeekc(job.file) == 0x89) {
         uint8_t* read;
         int w, h, channels;

@@ -113,7 +113,16 @@ void PnmTextRead(DataFile* file, uint8_t* out, int64_t samples, int maxval)
 
 } // namespace
 
-int PpmRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height, int64_t pixelsMax)
+int ImageWeighFits(ImageWeigh* weigh, int width, int height, int channels)
+{
+    if (!weigh || weigh->fits(weigh->context, width, height, channels))
+        return 1;
+    weigh->refused = 1;
+    return 0;
+}
+
+int PpmRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height, int64_t pixelsMax,
+            ImageWeigh* weigh)
 {
     int binary = strcmp(magic, "P6") == 0;
     if (!binary && strcmp(magic, "P3") != 0)
@@ -121,6 +130,8 @@ int PpmRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int
     PnmHeader header;
     if (!PnmHeaderRead(file, &header, pixelsMax))
         return ReadFailed("Can't get PPM dimensions");
+    if (!ImageWeighFits(weigh, header.width, header.height, 3))
+        return 0;
     PixelHolder buffer(MipChainAlloc(header.width, header.height, 3));
     int64_t samples = (int64_t)header.width * header.height * 3;
     if (binary) {
@@ -162,13 +173,14 @@ int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height, int64_t p
 }
 
 int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height, int channels,
-                  int64_t pixelsMax)
+                  int64_t pixelsMax, ImageWeigh* weigh)
 {
     if (magic[0] != 'R' || (magic[1] != '6' && magic[1] != '7'))
         return 0;
     int w = ScanCommentedInt(file);
     int h = ScanCommentedInt(file);
-    if (!ImageSizeValid(w, h, pixelsMax) || !PredImageDecode(magic, file, w, h, pixels, channels))
+    if (!ImageSizeValid(w, h, pixelsMax) || !ImageWeighFits(weigh, w, h, channels) ||
+        !PredImageDecode(magic, file, w, h, pixels, channels))
         return 0;
     *width = w;
     *height = h;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/dyn_array.h"
+#include "common/load_budget.h"
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@ struct ModelPart {
     char* name;             // the name the model was loaded by
     ModelPart* next;        // next part of this level
     int generation;         // cache stamp, on the first part of a cached model
+    LoadBudgetOwner owner;  // read for the cache: whose model budgets hold its counts
     int translucent;        // shininess -1; on the first part: any part is
     unsigned displayList;   // 0: drawn from the arrays
     int vertexCount;        // N
@@ -57,11 +59,15 @@ struct ModelBudget {
     int vertices;
     int triangles;
     int64_t bytes;
-    int loadRefused;  // a chain's file did not fit the load's model budgets
+    int loadRefused;        // a chain's file did not fit its owner's model budgets
+    LoadBudgetOwner owner;  // a chain's: whose model budgets its files are charged to
+    int gameOwn;            // a chain's: the file being read is the game's own, always admitted
 };
-constexpr ModelBudget ModelFileBudget = {ModelPartMax, ModelVertexMax, ModelTriangleMax, ModelFileBytesMax, 0};
+constexpr ModelBudget ModelFileBudget = {ModelPartMax, ModelVertexMax, ModelTriangleMax, ModelFileBytesMax, 0,
+                                         LoadOwnerStartup, 0};
 constexpr ModelBudget ModelChainBudget = {ModelChainFiles * ModelPartMax, ModelChainFiles * ModelVertexMax,
-                                          ModelChainFiles * ModelTriangleMax, ModelFileBytesMax, 0};
+                                          ModelChainFiles * ModelTriangleMax, ModelFileBytesMax, 0,
+                                          LoadOwnerStartup, 0};
 
 struct ModelCacheState {
     DynArray models;  // of ModelPart*, in creation order
@@ -78,17 +84,18 @@ extern ModelCacheState ModelCache;
 ModelPart* ModelLoad(const char* name);
 // One model read without the cache, or null. With a chain (the cache's
 // reads): the base model or a level of detail, refused with a console line
-// when it would pass what is left of the chain or of the load's model
-// budgets (then chain->loadRefused is set), else taken from the chain and
-// charged to the budgets; its bytes are taken either way.
+// when it would pass what is left of the chain or of the chain owner's
+// model budgets (then chain->loadRefused is set), else taken from the chain
+// and charged to the budgets; its bytes are taken either way.
 ModelPart* ModelRead(const char* name, ModelBudget* chain = nullptr);
-// Charges a part read for the cache to the load's model budgets; when they
-// are full, the models earlier loads held and this one has not asked for
-// are freed first (once a generation), as the purge after the load would.
-// 0 after the budget's line.
-int ModelLoadCharge(int vertices, int triangles, const char* name);
-// Gives back the charge of parts read for the cache: this part and the
-// parts after it.
+// Charges a part read for the cache to the owner's model budgets, always
+// admitted for a file of the game's own; when the owner's budgets are full,
+// the models earlier loads held and this one has not asked for are freed
+// first (once a generation), as the purge after the load would. 0 after
+// the budget's line.
+int ModelLoadCharge(int vertices, int triangles, const char* name, int gameOwn, LoadBudgetOwner owner);
+// Gives back the charge of parts read for the cache to the owner each was
+// charged to: this part and the parts after it.
 void ModelPartsRelease(const ModelPart* part);
 // One part with B bones (0 rigid), or null. *invalid (when given) becomes 1
 // when the part was refused as damaged rather than simply ending the file.

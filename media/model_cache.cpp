@@ -1,5 +1,5 @@
 // The model cache: one entry per file whatever the spelling of its name,
-// levels of detail found beside a model, the load's model budgets, and the
+// levels of detail found beside a model, the owners' model budgets, and the
 // purge of models a new race no longer asks for.
 #include "media/model.h"
 #include "media/model_values.h"
@@ -7,7 +7,6 @@
 #include "common/console.h"
 #include "common/data_file_id.h"
 #include "common/data_names.h"
-#include "common/failed_files.h"
 #include "common/load_budget.h"
 #include "common/memory.h"
 #include "common/program_values.h"
@@ -26,7 +25,6 @@ ModelCacheState ModelCache;
 namespace {
 
 CacheIndex ModelIndex;  // of ModelPart*
-FailedFiles ModelFailures;
 int ModelPurgedEarly = -1;  // the generation whose load freed what earlier loads held
 
 ModelPart* ModelCacheAt(int i) { return *(ModelPart**)DynArrayAt(&ModelCache.models, i); }
@@ -133,20 +131,13 @@ ModelPart* ModelLoad(const char* name)
 {
     if (!ModelCache.models.data)
         DynArrayCreate(&ModelCache.models, sizeof(ModelPart*));
-    if (auto* cached = (ModelPart*)CacheIndexFindName(&ModelIndex, name))
+    CacheIndexLook look;
+    if (auto* cached = (ModelPart*)CacheIndexLookup(&ModelIndex, name, 0, ModelCache.generation, &look))
         return ModelTaken(cached);
-    DataFileId id;
-    if (!DataFileIdOfName(name, &id))
+    if (look.missing || look.failed)
         return nullptr;
-    if (auto* cached = (ModelPart*)CacheIndexFindFile(&ModelIndex, id)) {
-        CacheIndexAddName(&ModelIndex, name, cached);
-        return ModelTaken(cached);
-    }
-    if (const FailedFile* failed = FailedFilesFind(&ModelFailures, id, ModelCache.generation)) {
-        ReadTranscriptSay(failed->message);
-        return nullptr;
-    }
     ModelBudget chain = ModelChainBudget;
+    chain.owner = LoadBudgetOwnerNow();
     ReadTranscript transcript;
     ReadTranscriptBegin(&transcript);
     ModelPart* model = ModelRead(name, &chain);
@@ -154,29 +145,30 @@ ModelPart* ModelLoad(const char* name)
     if (!model) {
         // A full budget says nothing against the file.
         if (!chain.loadRefused)
-            FailedFilesAdd(&ModelFailures, id, ModelCache.generation, said.c_str());
+            CacheIndexFail(&ModelIndex, look.id, ModelCache.generation, said);
         return nullptr;
     }
     model->lodThreshold = 0;
     model->nextLod = nullptr;
     model->generation = ModelCache.generation;
     if (VoskArrayAppend(&ModelCache.models, &model))
-        CacheIndexAdd(&ModelIndex, name, id, model);
-    ModelFindLevels(model, name, id, &chain);
+        CacheIndexAdd(&ModelIndex, name, 0, look.id, model);
+    ModelFindLevels(model, name, look.id, &chain);
     return model;
 }
 
-int ModelLoadCharge(int vertices, int triangles, const char* name)
+int ModelLoadCharge(int vertices, int triangles, const char* name, int gameOwn, LoadBudgetOwner owner)
 {
-    if (!(LoadBudgetFits(LoadBudgetModelVertices, vertices) && LoadBudgetFits(LoadBudgetModelTriangles, triangles)) &&
+    if (!(LoadBudgetFits(LoadBudgetModelVertices, owner, vertices) &&
+          LoadBudgetFits(LoadBudgetModelTriangles, owner, triangles)) &&
         ModelPurgedEarly != ModelCache.generation) {
         ModelPurgedEarly = ModelCache.generation;
         ModelPurge();
     }
-    if (!LoadBudgetCharge(LoadBudgetModelVertices, vertices, name))
+    if (!LoadBudgetCharge(LoadBudgetModelVertices, owner, vertices, name, gameOwn))
         return 0;
-    if (!LoadBudgetCharge(LoadBudgetModelTriangles, triangles, name)) {
-        LoadBudgetRelease(LoadBudgetModelVertices, vertices);
+    if (!LoadBudgetCharge(LoadBudgetModelTriangles, owner, triangles, name, gameOwn)) {
+        LoadBudgetRelease(LoadBudgetModelVertices, owner, vertices);
         return 0;
     }
     return 1;

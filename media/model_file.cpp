@@ -19,7 +19,7 @@ namespace {
 // Tangents of triangles whose texture mapping has no area.
 constexpr float ModelDegenerateUv = 1.0f / 1048576.0f;
 
-ModelPart* ModelPartAllocate(int n, int t, int bones, const char* name)
+ModelPart* ModelPartAllocate(int n, int t, int bones, const char* name, const ModelBudget* chain)
 {
     size_t halves = bones > 0 ? 2 : 1;
     size_t floats = (size_t)n * (3 * halves * 3 + 2 + (bones > 0 ? 4 : 0));
@@ -52,6 +52,8 @@ ModelPart* ModelPartAllocate(int n, int t, int bones, const char* name)
     part->vertexCount = n;
     part->triangleCount = t;
     part->boneCount = bones;
+    if (chain)
+        part->owner = chain->owner;
     return part;
 }
 
@@ -163,7 +165,7 @@ const char* ModelBudgetPassed(const ModelBudget& left, const ModelBudget& whole,
 
 // Takes a part of n vertices and t triangles from what its file, and the
 // chain of levels when given, may still hold, and with a chain charges it
-// to the load's budgets; 0 when the counts are damaged or past any of them
+// to its owner's budgets; 0 when the counts are damaged or past any of them
 // (with a console line).
 int ModelBudgetTake(ModelBudget* file, ModelBudget* chain, const char* name, int n, int t)
 {
@@ -180,7 +182,7 @@ int ModelBudgetTake(ModelBudget* file, ModelBudget* chain, const char* name, int
                           bound, what);
             return 0;
         }
-        if (!ModelLoadCharge(n, t, name)) {
+        if (!ModelLoadCharge(n, t, name, chain->gameOwn, chain->owner)) {
             chain->loadRefused = 1;
             return 0;
         }
@@ -220,7 +222,7 @@ ModelPart* ModelReadPartWithin(DataFile* file, const char* name, int boneCount, 
         *invalid = 1;
         return nullptr;
     }
-    ModelPart* part = ModelPartAllocate(n, t, boneCount, name);
+    ModelPart* part = ModelPartAllocate(n, t, boneCount, name, chain);
     part->translucent = shininess == -1.0f;
     part->alpha = shininess < 0 ? alpha : 1.0f;
     part->shininess = shininess;
@@ -281,7 +283,7 @@ ModelPart* ModelReadFrom(DataFile* file, const char* name, ModelBudget* chain)
     ModelBudget budget = ModelFileBudget;
     if (DataFileScanf(file, "%d %d", &n, &t) != 2 || !ModelBudgetTake(&budget, chain, name, n, t))
         return nullptr;
-    ModelPart* part = ModelPartAllocate(n, t, 0, name);
+    ModelPart* part = ModelPartAllocate(n, t, 0, name, chain);
     part->r = part->g = part->b = 1.0f;
     part->alpha = 1.0f;
     part->shininess = 32.0f;
@@ -300,15 +302,19 @@ ModelPart* ModelReadWithin(const char* name, ModelBudget* chain)
     int64_t bytes = 0;
     DataFileHolder file(bound > 0 ? DataFileOpenBounded(name, bound, &bytes) : nullptr);
     if (!file) {
-        // Only a level past what is left (the file opens, but not within
-        // the bound) costs the rest: measuring it may have.
-        DataFileId id;
-        if (bound < ModelFileBytesMax && DataFileIdOfName(name, &id)) {
+        // A level past what is left costs the rest: measuring it may have.
+        // A level that does not open never gets here: the cache reads only
+        // the levels whose files it found.
+        if (bound < ModelFileBytesMax) {
             chain->bytes = 0;
             ConsolePrintf("Warning: level '%.900s' would take its model past %lld bytes; the level is not loaded",
                           name, (long long)ModelChainBudget.bytes);
         }
         return nullptr;
+    }
+    if (chain) {
+        DataFileId id;
+        chain->gameOwn = DataFileIdOf(file.get(), &id) && id.gameOwn;
     }
     ModelPart* model = ModelReadFrom(file.get(), name, chain);
     if (chain)
@@ -336,11 +342,10 @@ ModelPart* ModelRead(const char* name, ModelBudget* chain)
 
 void ModelPartsRelease(const ModelPart* part)
 {
-    int64_t vertices = 0, triangles = 0;
-    for (; part; part = part->next)
-        vertices += part->vertexCount, triangles += part->triangleCount;
-    LoadBudgetRelease(LoadBudgetModelVertices, vertices);
-    LoadBudgetRelease(LoadBudgetModelTriangles, triangles);
+    for (; part; part = part->next) {
+        LoadBudgetRelease(LoadBudgetModelVertices, part->owner, part->vertexCount);
+        LoadBudgetRelease(LoadBudgetModelTriangles, part->owner, part->triangleCount);
+    }
 }
 
 void ModelTangents(ModelPart* part)

@@ -4,9 +4,7 @@
 
 #include "common/data_file.h"
 #include "common/data_file_bounded.h"
-#include "common/data_file_id.h"
 #include "common/dyn_array.h"
-#include "common/failed_files.h"
 #include "common/memory.h"
 #include "media/model.h"
 #include "media/cache_index.h"
@@ -15,21 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
 // The sets live for the run, found by every name asked for and by their
 // file; a failed file only until a new track load, which raises the model
 // generation.
-DynArray ShapeCache;  // of const ShapeSet*, which it owns
-std::unordered_map<std::string, const ShapeSet*> ShapeNames;
-struct ShapeFile {
-    DataFileId id;  // as it was read
-    const ShapeSet* set;
-};
-std::unordered_map<DataFileId, ShapeFile, DataFileIdHash, DataFileIdEqual> ShapeFiles;
-FailedFiles ShapeFailures;
+DynArray ShapeCache;    // of const ShapeSet*, which it owns
+CacheIndex ShapeIndex;  // of ShapeSet*
 
 float ShapeSetBound(const ShapeSet* set)
 {
@@ -80,22 +71,11 @@ ShapeSet* ShapeParse(DataFile* file, const char* name)
 
 const ShapeSet* ShapeFileLoad(const char* name)
 {
-    auto named = ShapeNames.find(name);
-    if (named != ShapeNames.end())
-        return named->second;
-    DataFileId id;
-    if (!DataFileIdOfName(name, &id))
+    CacheIndexLook look;
+    if (auto* cached = (const ShapeSet*)CacheIndexLookup(&ShapeIndex, name, 0, ModelCache.generation, &look))
+        return cached;
+    if (look.missing || look.failed)
         return nullptr;
-    // Changed since, it may be another file in a deleted one's place.
-    auto known = ShapeFiles.find(id);
-    if (known != ShapeFiles.end() && DataFileIdUnchanged(known->second.id, id)) {
-        ShapeNames.emplace(name, known->second.set);
-        return known->second.set;
-    }
-    if (const FailedFile* failed = FailedFilesFind(&ShapeFailures, id, ModelCache.generation)) {
-        ReadTranscriptSay(failed->message);
-        return nullptr;
-    }
     ReadTranscript transcript;
     ReadTranscriptBegin(&transcript);
     DataFileHolder file(DataFileOpenBounded(name, ShapeFileBytesMax));
@@ -103,16 +83,14 @@ const ShapeSet* ShapeFileLoad(const char* name)
     file.reset();
     std::string said = ReadTranscriptEnd(&transcript);
     if (!set) {
-        FailedFilesAdd(&ShapeFailures, id, ModelCache.generation, said.c_str());
+        CacheIndexFail(&ShapeIndex, look.id, ModelCache.generation, said);
         return nullptr;
     }
     if (!ShapeCache.data)
         DynArrayCreate(&ShapeCache, sizeof(const ShapeSet*));
     const ShapeSet* entry = set;
-    if (VoskArrayAppend(&ShapeCache, &entry)) {
-        ShapeNames.emplace(name, set);
-        ShapeFiles.insert_or_assign(id, ShapeFile{id, set});
-    }
+    if (VoskArrayAppend(&ShapeCache, &entry))
+        CacheIndexAdd(&ShapeIndex, name, 0, look.id, set);
     return set;
 }
 

@@ -32,11 +32,11 @@ constexpr int ShapeSphereMax = 4096;
 constexpr int64_t ShapeFileBytesMax = 4 << 20;
 
 // The cached set of the file that name reaches (any spelling of it: "@x",
-// "@./x", another letter case), read first when needed. Null when the file
-// is missing or malformed; nothing is cached then, but a malformed file is
-// not read again while it is unchanged, until the model generation is
-// raised (a new track load); asked for again, what its reading said is said
-// again.
+// "@./x", a name asked for before in another case after its warning), read
+// first when needed. Null when the file is missing or malformed; nothing is
+// cached then, but a malformed file is not read again while it is
+// unchanged, until the model generation is raised (a new track load); asked
+// for again, what its reading said is said again.
 const ShapeSet* ShapeFileLoad(const char* name);
 // A private copy the caller frees with free(); null when the set won't load.
 ShapeSet* ShapeInstanceCreate(const char* name);

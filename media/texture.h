@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/dyn_array.h"
+#include "common/load_budget.h"
 
 struct DataFile;
 
@@ -25,6 +26,7 @@ struct TextureEntry {
     int generation;
     int64_t bytes;      // counted for it: its texture and the frames it read
     int64_t charge;     // of the image budget: its texture's bytes
+    LoadBudgetOwner owner;  // whose budget holds the charge
     char* optionsText;  // PNG only; owned
     const char* name;   // the name first requested without "!", in the same block
 };
@@ -36,6 +38,7 @@ struct ImageEntry {
     uint8_t* pixels;
     int generation;
     int64_t bytes;     // the whole chain, counted and charged
+    LoadBudgetOwner owner;
     const char* name;  // without "!", in the same block
 };
 
@@ -48,6 +51,7 @@ struct AnimationFrame {
     uint8_t* pixels;
     AnimationFrameFile* file;  // a PNG's pixels shared by every frame naming it, or null (its own)
     int64_t bytes;             // charged for pixels of its own
+    LoadBudgetOwner owner;     // whose budget holds the charge
 };
 
 struct AnimatedTexture {
@@ -92,13 +96,16 @@ TextureId TextureCreateNumbered(const char* text, int width, int height, const u
                                 const uint8_t foreground[3]);
 
 // A file name or data name, optionally with a leading "!" (full
-// resolution); cached by the name without "!" and by the file it reaches,
-// so every spelling of one file ("@x", "@./x", "@X") shares one entry. A
-// file that is there but does not read fails again at once, saying again
-// what its read said, while it is the same unchanged file in the same
-// generation; changed, it is read again. What an entry holds is charged
-// to the image budget (common/load_budget.h); a file past it fails, after
-// the budget's line, and is read again when asked for again.
+// resolution); cached by the name without "!" and by the file it reaches
+// with the wrap flags the name asks for, so every spelling of one file
+// ("@x", "@./x", "@X") with the same wrap shares one entry. The file
+// is opened once a request: its header is weighed and its pixels read from
+// that stream. A file that is there but does not read fails again at once,
+// saying again what its read said, while it is the same unchanged file in
+// the same generation; changed, it is read again. What an entry holds is
+// charged to the image budget of the owner loading it
+// (common/load_budget.h); a file past it fails, after the budget's line,
+// and is read again when asked for again.
 TextureId TextureLoad(const char* name);
 // 1 with an RGBA image owned by ImageTable; cached, remembered and charged
 // as by TextureLoad.
@@ -107,11 +114,12 @@ const char* TextureName(TextureId texture);
 const char* TextureInfoText(TextureId texture);
 const char* ImageName(const uint8_t* pixels);
 
-// Charges the image budget; when it is full, what earlier loads held and
-// this one has not asked for is freed first (once a generation), as the
-// purge after the load would. 0 after the budget's line.
-int TextureBudgetCharge(int64_t bytes, const char* fileName);
-void TextureBudgetRelease(int64_t bytes);
+// Charges the owner's image budget; when it is full, what earlier loads
+// held and this one has not asked for is freed first (once a generation),
+// as the purge after the load would. 0 after the budget's line; the game's
+// own files always fit.
+int TextureBudgetCharge(int64_t bytes, const char* fileName, LoadBudgetOwner owner, int gameOwn);
+void TextureBudgetRelease(int64_t bytes, LoadBudgetOwner owner);
 // The bytes a decoded chain of that size holds.
 int64_t TextureChainBytes(int width, int height, int channels);
 

@@ -4,7 +4,6 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_file_bounded.h"
-#include "common/failed_files.h"
 #include "common/load_budget.h"
 #include "common/memory.h"
 #include "media/gl_caps.h"
@@ -27,10 +26,9 @@ namespace {
 // Stamped from TextureTable, as the entries are.
 CacheIndex TextureFiles;
 CacheIndex ImageFiles;
-FailedFiles TextureFailures;
-FailedFiles ImageFailures;
-// The generation whose load has already freed what older loads held.
-int PurgedEarlyGeneration;
+// The generation whose load has already freed what older loads held, for
+// each owner's budget.
+int PurgedEarlyGeneration[LoadOwnerCount];
 
 int IsPowerOfTwo(int x) { return x > 0 && (x & (x - 1)) == 0; }
 
@@ -55,17 +53,6 @@ int ListAppend(DynArray* list, const void* element)
     return list->count > before;
 }
 
-// The key without "!", and the detail levels it asks for.
-const char* KeyOf(const char* name, int* detailLevels)
-{
-    *detailLevels = std::clamp(TextureDetailLevels, 0, 4);
-    if (name[0] == '!') {
-        *detailLevels = 0;
-        return name + 1;
-    }
-    return name;
-}
-
 int OldGeneration(int generation) { return generation != 0 && generation != TextureTable.generation; }
 
 // An entry asked for again by this load counts for it again.
@@ -78,96 +65,125 @@ template <typename Entry> Entry* Restamp(Entry* entry)
     return entry;
 }
 
-// The entry of this name or of the file it reaches (the name becoming
-// another spelling of it), else null with *id the file's identity; *id is
-// left unset and *missing 1 when nothing opens.
-template <typename Entry> Entry* EntryFind(CacheIndex* index, const char* key, DataFileId* id, int* missing)
+// One request for a file not yet cached: the name without "!" (with and
+// without it a name shares one entry, at the first request's resolution),
+// the detail it asks for, and the file, opened once: the header is weighed
+// and the pixels read from that one stream, so a file is unpacked at most
+// once.
+struct Request {
+    const char* key = nullptr;
+    int detailLevels = 0;
+    int variant = 0;  // the wrap flags the name asks for, a part of the entry's key
+    CacheIndexLook look = {};
+    DataFileHolder file;
+    LoadBudgetOwner owner = LoadOwnerStartup;
+    int64_t reserved = 0;  // the headers' charges, held while the file is read
+    ImageWeigh weigh = {};
+
+    ~Request() { TextureBudgetRelease(reserved, owner); }
+};
+
+int RequestWeigh(void* context, int width, int height, int channels)
 {
-    *missing = 0;
-    if (void* found = CacheIndexFindName(index, key))
-        return Restamp((Entry*)found);
-    if (!DataFileIdOfName(key, id)) {
-        *missing = 1;
-        if (DebugLevel != 0)
-            ConsolePrintf("Can't open texture \"%.900s\"", key);
-        return nullptr;
-    }
-    Entry* same = (Entry*)CacheIndexFindFile(index, *id);
-    if (same) {
-        CacheIndexAddName(index, key, same);
-        Restamp(same);
-    }
-    return same;
+    auto* request = (Request*)context;
+    int64_t bytes = TextureChainBytes(width, height, channels);
+    if (!TextureBudgetCharge(bytes, request->key, request->owner, request->look.id.gameOwn))
+        return 0;
+    request->reserved += bytes;
+    return 1;
 }
 
-// 1 when the file failed before as it is now, after saying again what its
-// read said.
-int FailedBefore(FailedFiles* failed, const DataFileId& id)
+// The entry of this name or of the file it reaches (the name becoming
+// another spelling of it); else null with the request's file open to be
+// read, or closed when nothing is to be read (missing, too large, or
+// failed before as it is now, after saying again what its read said).
+template <typename Entry> Entry* EntryFind(CacheIndex* index, const char* name, Request* request, int wrapFlags)
 {
-    const FailedFile* known = FailedFilesFind(failed, id, TextureTable.generation);
-    if (!known)
-        return 0;
-    ReadTranscriptSay(known->message);
-    return 1;
+    request->detailLevels = std::clamp(TextureDetailLevels, 0, 4);
+    request->key = name;
+    int fullResolution = name[0] == '!';
+    if (fullResolution) {
+        request->detailLevels = 0;
+        request->key = name + 1;
+    }
+    request->variant = wrapFlags;
+    request->owner = LoadBudgetOwnerNow();
+    request->weigh = ImageWeigh{RequestWeigh, request, 0};
+    if (void* found = CacheIndexFindName(index, request->key))
+        return Restamp((Entry*)found);
+    int tooLarge;
+    request->look = {};
+    request->file.reset(DataFileOpenCapped(request->key, ImageFileBytesMax, &request->look.id, &tooLarge));
+    if (!request->file) {
+        if (!tooLarge && DebugLevel != 0)
+            ConsolePrintf("Can't open texture \"%.900s\"", request->key);
+        return nullptr;
+    }
+    Entry* same =
+        (Entry*)CacheIndexLookupFile(index, request->key, request->variant, TextureTable.generation, &request->look);
+    if (same || request->look.failed)
+        request->file.reset();
+    return same ? Restamp(same) : nullptr;
 }
 
 // How a read ended: made, refused for the file's sake (remembered), or not
 // made for another reason (no GL context, the budget), which is not.
 enum class Read { Made, BadFile, NotMade };
 
-// The predictive and PPM forms behind a token already read.
-int ReadTokenImage(const char* token, DataFile* file, uint8_t** pixels, int* width, int* height, int* channels)
-{
-    if (strcmp(token, "R7") == 0 || strcmp(token, "R6") == 0) {
-        *channels = token[1] == '7' ? 4 : 3;
-        return PredImageRead(token, file, pixels, width, height, *channels);
-    }
-    if (strcmp(token, "P3") == 0 || strcmp(token, "P6") == 0) {
-        *channels = 3;
-        return PpmRead(token, file, pixels, width, height);
-    }
-    return 0;
-}
-
 struct Pixels {
     uint8_t* pixels;
     int width, height, channels;
 };
 
-// The decoded chain a file's header declares, held against the budget
-// while the file is read, so a file the budget cannot hold is refused from
-// its header alone. 0 after the budget's line.
-int HeaderReserve(const char* key, int64_t* reserved)
+// The predictive and PPM forms behind a token already read, weighed from
+// their headers.
+int ReadTokenImage(const char* token, Request* request, Pixels* read)
 {
-    *reserved = 0;
-    int width, height, channels = 3;
-    char token[16];
-    DataFileHolder file(DataFileOpen(key, "rb"));
-    if (file && DataFileScanf(file.get(), "%15s", token) == 1 && ImageHeaderSize(token, file.get(), &width, &height))
-        channels = strcmp(token, "R7") == 0 ? 4 : 3;
-    else if (!PngReadSize(key, &width, &height))
-        return 1;  // the read finds out on its own
-    if (!TextureBudgetCharge(TextureChainBytes(width, height, channels), key))
-        return 0;
-    *reserved = TextureChainBytes(width, height, channels);
-    return 1;
+    DataFile* file = request->file.get();
+    if (strcmp(token, "R7") == 0 || strcmp(token, "R6") == 0) {
+        read->channels = token[1] == '7' ? 4 : 3;
+        return PredImageRead(token, file, &read->pixels, &read->width, &read->height, read->channels, ImagePixelsMax,
+                             &request->weigh);
+    }
+    if (strcmp(token, "P3") == 0 || strcmp(token, "P6") == 0) {
+        read->channels = 3;
+        return PpmRead(token, file, &read->pixels, &read->width, &read->height, ImagePixelsMax, &request->weigh);
+    }
+    return 0;
 }
 
-// A header's charge, held while its file is read.
-struct Reservation {
-    int64_t bytes = 0;
-    ~Reservation() { Release(); }
-    void Release()
-    {
-        TextureBudgetRelease(bytes);
-        bytes = 0;
-    }
-};
-
-Read PngReadAs(const char* key, Pixels* read, char** options)
+// Reads any image form from the request's stream; a PNG's first byte
+// starts no token form. *options gets a PNG's options text.
+Read PixelsRead(Request* request, Pixels* read, char** options, int* animated)
 {
-    int ok = PngRead(key, &read->pixels, &read->width, &read->height, &read->channels, options);
-    return ok ? Read::Made : Read::BadFile;
+    DataFile* file = request->file.get();
+    int made = 0;
+    *animated = 0;
+    if (DataFilePeekc(file) == 0x89) {
+        made = PngReadStream(file, request->key, &request->weigh, &read->pixels, &read->width, &read->height,
+                             &read->channels, options);
+    } else {
+        char token[16];
+        if (DataFileScanf(file, "%15s", token) == 1) {
+            made = ReadTokenImage(token, request, read);
+            *animated = !made && strcmp(token, "ANIM1") == 0;
+        }
+    }
+    if (request->weigh.refused)
+        return Read::NotMade;
+    if (*animated)
+        return Read::BadFile;  // the caller reads it on
+    return made ? Read::Made : Read::BadFile;
+}
+
+// A read that did not end for the budget's sake is the file's as a whole:
+// one that held more than an image file may is refused after the line,
+// whether or not its reader stopped early.
+Read RequestWithin(Request* request, Read read)
+{
+    if (read == Read::NotMade || DataFileCappedWithin(request->file.get(), request->key, ImageFileBytesMax))
+        return read;
+    return Read::BadFile;
 }
 
 struct TextureMade {
@@ -190,61 +206,43 @@ void Upload(TextureMade* made, const Pixels& read, int detailLevels, int flags)
     made->height = read.height;
 }
 
-Read AnimationMake(DataFile* file, const char* key, int wrapFlags, TextureMade* made)
+Read AnimationMake(Request* request, int wrapFlags, TextureMade* made)
 {
     int refused = 0;
-    made->animation = AnimationRead(file, key, &refused);
-    if (!made->animation)
-        return refused ? Read::NotMade : Read::BadFile;
+    made->animation = AnimationRead(request->file.get(), request->key, &refused);
+    Read read = RequestWithin(request, made->animation ? Read::Made : refused ? Read::NotMade : Read::BadFile);
+    if (read != Read::Made)
+        return read;
     const AnimationFrame& frame = made->animation->frames[made->animation->frameShown];
     Upload(made, Pixels{frame.pixels, frame.width, frame.height, frame.channels}, -1, wrapFlags);
     made->animation->texture = made->texture;
     return made->texture ? Read::Made : Read::NotMade;
 }
 
-Read TextureRead(const char* key, int detailLevels, TextureMade* made)
+Read TextureRead(Request* request, int wrapFlags, TextureMade* made)
 {
-    DataFileHolder file(DataFileOpenBounded(key, ImageFileBytesMax));
-    char token[16];
-    if (!file || DataFileScanf(file.get(), "%15s", token) != 1)
-        return Read::BadFile;
-    int wrapFlags = TextureWrapFlags(key);
     Pixels read = {};
-    if (ReadTokenImage(token, file.get(), &read.pixels, &read.width, &read.height, &read.channels)) {
-        Upload(made, read, detailLevels, wrapFlags);
+    int animated;
+    Read result = PixelsRead(request, &read, &made->options, &animated);
+    if (animated)
+        return AnimationMake(request, wrapFlags, made);
+    result = RequestWithin(request, result);
+    if (result != Read::Made) {
         free(read.pixels);
-        return made->texture ? Read::Made : Read::NotMade;
+        return result;
     }
-    if (strcmp(token, "ANIM1") == 0) {
-        Read animated = AnimationMake(file.get(), key, wrapFlags, made);
-        if (animated != Read::BadFile)
-            return animated;
+    int flags = wrapFlags;
+    if (made->options) {
+        if (strstr(made->options, "[compress]"))
+            flags |= TextureCompress;
+        if (TextureCompressPolicy == 0)
+            flags &= ~TextureCompress;
+        else if (TextureCompressPolicy == 2)
+            flags |= TextureCompress;
     }
-    file.reset();  // before PngRead opens it again
-    Read png = PngReadAs(key, &read, &made->options);
-    if (png != Read::Made)
-        return png;
-    int flags = wrapFlags | (strstr(made->options, "[compress]") ? TextureCompress : 0);
-    if (TextureCompressPolicy == 0)
-        flags &= ~TextureCompress;
-    else if (TextureCompressPolicy == 2)
-        flags |= TextureCompress;
-    Upload(made, read, detailLevels, flags);
+    Upload(made, read, request->detailLevels, flags);
     free(read.pixels);
     return made->texture ? Read::Made : Read::NotMade;
-}
-
-Read ImageRead(const char* key, Pixels* read)
-{
-    DataFileHolder file(DataFileOpenBounded(key, ImageFileBytesMax));
-    char token[16];
-    if (file && DataFileScanf(file.get(), "%15s", token) == 1 &&
-        ReadTokenImage(token, file.get(), &read->pixels, &read->width, &read->height, &read->channels))
-        return Read::Made;
-    if (!file)
-        return Read::BadFile;
-    file.reset();  // before PngRead opens it again
-    return PngReadAs(key, read, nullptr);
 }
 
 // A read that says nothing against the file leaves nothing behind.
@@ -292,7 +290,7 @@ void ImagesPurge()
             return false;
         if (DebugLevel != 0)
             ConsolePrintf("deleting image %.900s", entry->name);
-        TextureBudgetRelease(entry->bytes);
+        TextureBudgetRelease(entry->bytes, entry->owner);
         free(entry->pixels);
         free(entry);
         return true;
@@ -306,27 +304,24 @@ TextureId TextureLoad(const char* name)
     if (!name)
         return 0;
     TablesCreate();
-    int detailLevels, missing;
-    const char* key = KeyOf(name, &detailLevels);
-    DataFileId id;
-    if (TextureEntry* found = EntryFind<TextureEntry>(&TextureFiles, key, &id, &missing))
+    Request request;
+    if (TextureEntry* found = EntryFind<TextureEntry>(&TextureFiles, name, &request, TextureWrapFlags(name)))
         return found->texture;
-    if (missing || FailedBefore(&TextureFailures, id))
+    if (!request.file)
         return 0;
-
-    Reservation reserved;
-    if (!HeaderReserve(key, &reserved.bytes))
-        return 0;
+    const char* key = request.key;
     int64_t counterBefore = TextureTable.byteCounter;
     TextureMade made = {};
     ReadTranscript transcript;
     ReadTranscriptBegin(&transcript);
-    Read read = TextureRead(key, detailLevels, &made);
+    Read read = TextureRead(&request, request.variant & 3, &made);
     std::string said = ReadTranscriptEnd(&transcript);
-    reserved.Release();
+    request.file.reset();
+    TextureBudgetRelease(request.reserved, request.owner);
+    request.reserved = 0;
     if (read == Read::BadFile)
-        FailedFilesAdd(&TextureFailures, id, TextureTable.generation, said.c_str());
-    if (read == Read::Made && !TextureBudgetCharge(made.textureBytes, key))
+        CacheIndexFail(&TextureFiles, request.look.id, TextureTable.generation, said);
+    if (read == Read::Made && !TextureBudgetCharge(made.textureBytes, key, request.owner, request.look.id.gameOwn))
         read = Read::NotMade;
     if (read != Read::Made) {
         Unmade(&made, counterBefore);
@@ -340,14 +335,15 @@ TextureId TextureLoad(const char* name)
     entry->generation = TextureTable.generation;
     entry->bytes = TextureTable.byteCounter - counterBefore;
     entry->charge = made.textureBytes;
+    entry->owner = request.owner;
     entry->optionsText = made.options;
     // Without an entry the texture is the caller's, and so is its charge.
     if (!ListAppend(&TextureTable.textures, &entry)) {
-        TextureBudgetRelease(entry->charge);
+        TextureBudgetRelease(entry->charge, entry->owner);
         free(made.options);
         free(entry);
     } else {
-        CacheIndexAdd(&TextureFiles, key, id, entry);
+        CacheIndexAdd(&TextureFiles, key, request.variant, request.look.id, entry);
     }
     if (made.animation && !ListAppend(&TextureTable.animations, &made.animation))
         AnimationFree(made.animation);
@@ -362,40 +358,40 @@ int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height)
         DynArrayCreate(&ImageTable.images, sizeof(ImageEntry*));
         ImageTable.created = 1;
     }
-    int detailLevels, missing;
-    const char* key = KeyOf(name, &detailLevels);
-    DataFileId id;
-    if (ImageEntry* found = EntryFind<ImageEntry>(&ImageFiles, key, &id, &missing)) {
+    Request request;
+    if (ImageEntry* found = EntryFind<ImageEntry>(&ImageFiles, name, &request, 0)) {
         *pixels = found->pixels;
         *width = found->width;
         *height = found->height;
         return 1;
     }
-    if (missing || FailedBefore(&ImageFailures, id))
+    if (!request.file)
         return 0;
-
-    Reservation reserved;
-    if (!HeaderReserve(key, &reserved.bytes))
-        return 0;
+    const char* key = request.key;
     Pixels read = {};
     ReadTranscript transcript;
     ReadTranscriptBegin(&transcript);
-    Read result = ImageRead(key, &read);
+    int animated;
+    Read result = RequestWithin(&request, PixelsRead(&request, &read, nullptr, &animated));
     std::string said = ReadTranscriptEnd(&transcript);
+    request.file.reset();
     if (result == Read::BadFile)
-        FailedFilesAdd(&ImageFailures, id, TextureTable.generation, said.c_str());
-    if (result != Read::Made)
+        CacheIndexFail(&ImageFiles, request.look.id, TextureTable.generation, said);
+    if (result != Read::Made) {
+        free(read.pixels);
         return 0;
+    }
     int w = read.width, h = read.height;
-    uint8_t* image = ImageReduceDetail(read.pixels, &w, &h, read.channels, detailLevels);
+    uint8_t* image = ImageReduceDetail(read.pixels, &w, &h, read.channels, request.detailLevels);
     if (read.channels == 3) {
         uint8_t* rgba = MipChainRgbToRgba(image, w, h);
         free(image);
         image = rgba;
     }
-    reserved.Release();
+    TextureBudgetRelease(request.reserved, request.owner);
+    request.reserved = 0;
     int64_t bytes = TextureChainBytes(w, h, 4);
-    if (!TextureBudgetCharge(bytes, key)) {
+    if (!TextureBudgetCharge(bytes, key, request.owner, request.look.id.gameOwn)) {
         free(image);
         return 0;
     }
@@ -406,12 +402,13 @@ int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height)
     entry->pixels = image;
     entry->generation = TextureTable.generation;
     entry->bytes = bytes;
+    entry->owner = request.owner;
     // Without an entry the image is the caller's, and so is its charge.
     if (!ListAppend(&ImageTable.images, &entry)) {
-        TextureBudgetRelease(bytes);
+        TextureBudgetRelease(bytes, entry->owner);
         free(entry);
     } else {
-        CacheIndexAdd(&ImageFiles, key, id, entry);
+        CacheIndexAdd(&ImageFiles, key, request.variant, request.look.id, entry);
         TextureTable.byteCounter += bytes;
     }
     *pixels = image;
@@ -460,7 +457,7 @@ void TexturesPurge()
             if (DebugLevel != 0)
                 ConsolePrintf("deleting tid %d (%.900s)", (int)entry->texture, entry->name);
             glDeleteTextures(1, &entry->texture);
-            TextureBudgetRelease(entry->charge);
+            TextureBudgetRelease(entry->charge, entry->owner);
             free(entry->optionsText);
             free(entry);
             return true;
@@ -482,19 +479,20 @@ void TexturesPurge()
     });
 }
 
-int TextureBudgetCharge(int64_t bytes, const char* fileName)
+int TextureBudgetCharge(int64_t bytes, const char* fileName, LoadBudgetOwner owner, int gameOwn)
 {
-    if (!LoadBudgetFits(LoadBudgetImageBytes, bytes) && PurgedEarlyGeneration != TextureTable.generation) {
-        PurgedEarlyGeneration = TextureTable.generation;
+    if (!gameOwn && !LoadBudgetFits(LoadBudgetImageBytes, owner, bytes) &&
+        PurgedEarlyGeneration[owner] != TextureTable.generation) {
+        PurgedEarlyGeneration[owner] = TextureTable.generation;
         // Images need no GL context; textures were made with one.
         if (VoskGlContextCurrent())
             TexturesPurge();
         else
             ImagesPurge();
     }
-    return LoadBudgetCharge(LoadBudgetImageBytes, bytes, fileName);
+    return LoadBudgetCharge(LoadBudgetImageBytes, owner, bytes, fileName, gameOwn);
 }
 
-void TextureBudgetRelease(int64_t bytes) { LoadBudgetRelease(LoadBudgetImageBytes, bytes); }
+void TextureBudgetRelease(int64_t bytes, LoadBudgetOwner owner) { LoadBudgetRelease(LoadBudgetImageBytes, owner, bytes); }
 
 int64_t TextureChainBytes(int width, int height, int channels) { return MipChainPixels(width, height) * channels; }

@@ -138,7 +138,7 @@ int64_t DecalArea(const Decal& decal)
 int DecalCharge(Terrain* terrain, const Decal& decal, const char* fileName)
 {
     int64_t area = DecalArea(decal);
-    if (!LoadBudgetCharge(LoadBudgetDecalArea, area, fileName))
+    if (!LoadBudgetCharge(LoadBudgetDecalArea, LoadOwnerTrack, area, fileName, 0))
         return 0;
     terrain->decalArea += area;
     return 1;
@@ -147,7 +147,7 @@ int DecalCharge(Terrain* terrain, const Decal& decal, const char* fileName)
 void DecalRelease(Terrain* terrain, const Decal& decal)
 {
     int64_t area = std::min(DecalArea(decal), terrain->decalArea);
-    LoadBudgetRelease(LoadBudgetDecalArea, area);
+    LoadBudgetRelease(LoadBudgetDecalArea, LoadOwnerTrack, area);
     terrain->decalArea -= area;
 }
 
@@ -253,6 +253,6 @@ void DecalNamesFree(Terrain* terrain)
         free(decal->name);
         decal->name = nullptr;
     }
-    LoadBudgetRelease(LoadBudgetDecalArea, terrain->decalArea);
+    LoadBudgetRelease(LoadBudgetDecalArea, LoadOwnerTrack, terrain->decalArea);
     terrain->decalArea = 0;
 }

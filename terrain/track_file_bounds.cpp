@@ -36,6 +36,9 @@ constexpr TrackFileBound Bounds[] = {
     // save writes (five coordinates at their limit and a 1023-byte name).
     {"billboards", 2 * ListBytes},
     {"flaggers", ListBytes},
+    // Any edinfo of ListBytes reads whole, and what the save writes of it
+    // reads back: a gradient line of 21 bytes saves as up to 205.
+    {"edinfo", 10 * ListBytes},
     {"lighting", ListBytes},
 };
 

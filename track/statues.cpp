@@ -5,6 +5,7 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
+#include "common/load_budget.h"
 #include "common/strings.h"
 #include "media/gl_caps.h"
 #include "media/model.h"
@@ -13,6 +14,7 @@
 #include "terrain/terrain.h"
 #include "terrain/track_file_bounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,20 @@ unsigned int StatueMapFind(const char* textureName, const char* modelName, const
     return map;
 }
 
+// A frame draws one level of a statue's model, all its parts: the most
+// any level holds is what the statue may draw.
+void Drawn(const ModelPart* model, int32_t* vertices, int32_t* triangles)
+{
+    *vertices = *triangles = 0;
+    for (const ModelPart* level = model; level; level = level->nextLod) {
+        int32_t v = 0, t = 0;
+        for (const ModelPart* part = level; part; part = part->next)
+            v += part->vertexCount, t += part->triangleCount;
+        *vertices = std::max(*vertices, v);
+        *triangles = std::max(*triangles, t);
+    }
+}
+
 const char* Interned(const char* name) { return name ? InternString(name) : nullptr; }
 
 void StatuesWriteRecords(DataFile* stream)
@@ -62,10 +78,10 @@ void StatuesWriteRecords(DataFile* stream)
     }
 }
 
-} // namespace
-
-int StatueCreate(float x, float heightOffset, float z, float heading, const char* modelName,
-                 const char* textureName, const char* shapeName)
+// StatueCreate, the budget's line naming chargedTo when the statue does
+// not fit.
+int StatuePlace(float x, float heightOffset, float z, float heading, const char* modelName,
+                const char* textureName, const char* shapeName, const char* chargedTo)
 {
     Statue s{};
     s.x = x, s.z = z, s.heightOffset = heightOffset, s.heading = heading;
@@ -75,6 +91,17 @@ int StatueCreate(float x, float heightOffset, float z, float heading, const char
     s.faceViewer = heading >= StatueFaceViewerHeading ? exp2f(heading) : 0;
     if (TrackNameLoadable(modelName))
         s.model = ModelLoad(modelName);
+    // A track's file says how often a model is drawn, so even the game's
+    // own models are charged.
+    if (s.model) {
+        Drawn(s.model, &s.drawnVertices, &s.drawnTriangles);
+        if (!LoadBudgetCharge(LoadBudgetStatueVertices, LoadOwnerTrack, s.drawnVertices, chargedTo, 0))
+            return -1;
+        if (!LoadBudgetCharge(LoadBudgetStatueTriangles, LoadOwnerTrack, s.drawnTriangles, chargedTo, 0)) {
+            LoadBudgetRelease(LoadBudgetStatueVertices, LoadOwnerTrack, s.drawnVertices);
+            return -1;
+        }
+    }
     if (s.model && TrackNameLoadable(textureName)) {
         s.texture = TextureLoad(textureName);
         // Shader drawing takes the maps from further texture units only.
@@ -92,7 +119,24 @@ int StatueCreate(float x, float heightOffset, float z, float heading, const char
     return StatueAppend(&s);
 }
 
+} // namespace
+
+int StatueCreate(float x, float heightOffset, float z, float heading, const char* modelName,
+                 const char* textureName, const char* shapeName)
+{
+    return StatuePlace(x, heightOffset, z, heading, modelName, textureName, shapeName, modelName);
+}
+
 int StatueAppend(const Statue* statue) { return TrackListAppend(&Statues, sizeof(Statue), statue); }
+
+void StatueFree(Statue* statue)
+{
+    free(statue->shape);
+    statue->shape = nullptr;
+    LoadBudgetRelease(LoadBudgetStatueVertices, LoadOwnerTrack, statue->drawnVertices);
+    LoadBudgetRelease(LoadBudgetStatueTriangles, LoadOwnerTrack, statue->drawnTriangles);
+    statue->drawnVertices = statue->drawnTriangles = 0;
+}
 
 void StatueSeat(Statue* statue)
 {
@@ -132,8 +176,11 @@ void StatuesRead(const char* path)
             ConsolePrintf("Warning: more than %d statues in 'statues', the rest is not read", StatueFileMax);
             return;
         }
-        StatueCreate(x, heightOffset, z, heading, TrackNameRead(model), TrackNameRead(texture),
-                     TrackNameRead(shape));
+        // Past the budget the rest is not read, as past the count: one
+        // line for the file, not one a statue.
+        if (StatuePlace(x, heightOffset, z, heading, TrackNameRead(model), TrackNameRead(texture),
+                        TrackNameRead(shape), path) < 0)
+            return;
     }
 }
 

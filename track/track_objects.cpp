@@ -16,7 +16,7 @@ void TrackObjectsCreate()
 void TrackObjectsFree()
 {
     for (int i = 0; i < Statues.count; ++i)
-        free(StatueAt(i)->shape);
+        StatueFree(StatueAt(i));
     DynArrayFree(&Statues);
     DynArrayFree(&Billboards);
     DynArrayFree(&BillboardSides);

@@ -40,6 +40,8 @@ struct Statue {
     float frame[9];          // TerrainAlignedFrame(x, z, heading)
     float faceViewer;        // 2^heading when facing the viewer, else 0
     int32_t lastHitTick;     // race tick of the latest contact with a bike
+    int32_t drawnVertices;   // charged to LoadBudgetStatueVertices (the track's): the most a level of its model holds
+    int32_t drawnTriangles;  // likewise to LoadBudgetStatueTriangles
     const char* modelName;   // interned names as given; null for none
     const char* textureName;
     const char* shapeName;
@@ -100,18 +102,23 @@ inline Flagger* FlaggerAt(int i) { return (Flagger*)DynArrayAt(&Flaggers, i); }
 
 // Empty lists with room for 16 (the lists also start themselves on first use).
 void TrackObjectsCreate();
-// Frees every statue's shape and the four lists; the starter and lap-board
-// records and the first track indices stay.
+// Frees every statue (StatueFree) and the four lists; the starter and
+// lap-board records and the first track indices stay.
 void TrackObjectsFree();
 
 // Loads the model, texture with its normal and specular maps, and shape,
 // seats the statue on ActiveTerrain and appends it. Names may be null.
-// Returns its index.
+// Returns its index; -1, placing nothing, after the budget's line naming
+// the model when what it draws would take the track's statues past
+// LoadBudgetStatueVertices or LoadBudgetStatueTriangles.
 int StatueCreate(float x, float heightOffset, float z, float heading, const char* modelName,
                  const char* textureName, const char* shapeName);
-// Appends a ready record as it is (the generator furnishes tracks so,
-// without loading anything). Returns its index.
+// Appends a ready record as it is, its charge with it (the generator
+// furnishes tracks so, without loading anything). Returns its index.
 int StatueAppend(const Statue* statue);
+// Frees the statue's shape and gives back its charge; the record stays in
+// the list.
+void StatueFree(Statue* statue);
 // Ground height plus offset, and the frame, after a move or turn.
 void StatueSeat(Statue* statue);
 // When name ends with suffix: TextureLoad of the name with that suffix
@@ -126,6 +133,8 @@ int BillboardTint(const char* name, unsigned char rgb[3]);
 
 // The readers of the track files at data names or paths; a missing file
 // gives no objects. Marshals' checkpoints are limited to checkpointCount.
+// The first statue past the statue budgets ends the statues read
+// after the budget's line naming the file.
 void StatuesRead(const char* path);
 void BillboardsRead(const char* path);
 void FlaggersRead(const char* path, int checkpointCount);

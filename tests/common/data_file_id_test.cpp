@@ -2,9 +2,12 @@
 #include "common/failed_files.h"
 #include "common/load_budget.h"
 #include "tests/common/data_fixture.h"
+#include "tests/support/console_watch.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -68,17 +71,106 @@ TEST(LoadBudget, ChargesUpToTheBoundAndGivesBack)
     LoadBudgetReset();
     for (int kind = 0; kind < LoadBudgetKindCount; ++kind) {
         const LoadBudgetRow& row = LoadBudgetRows[kind];
-        EXPECT_GE(row.bound, 20 * row.gameOwn) << row.name;
+        for (int owner = 0; owner < LoadOwnerCount; ++owner)
+            EXPECT_GE(row.bound[owner], 20 * row.gameOwn[owner]) << row.name << " " << owner;
     }
-    int64_t bound = LoadBudgetRows[LoadBudgetImageBytes].bound;
-    EXPECT_TRUE(LoadBudgetCharge(LoadBudgetImageBytes, bound - 10, "a"));
-    EXPECT_TRUE(LoadBudgetFits(LoadBudgetImageBytes, 10));
-    EXPECT_FALSE(LoadBudgetCharge(LoadBudgetImageBytes, 11, "b"));
-    EXPECT_FALSE(LoadBudgetCharge(LoadBudgetImageBytes, -1, "c"));
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), bound - 10);
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetModelVertices), 0);  // kinds apart
-    LoadBudgetRelease(LoadBudgetImageBytes, bound - 10);
-    EXPECT_TRUE(LoadBudgetCharge(LoadBudgetImageBytes, 11, "b"));
+    int64_t bound = LoadBudgetBound(LoadBudgetImageBytes, LoadOwnerStartup);
+    EXPECT_TRUE(LoadBudgetCharge(LoadBudgetImageBytes, LoadOwnerStartup, bound - 10, "a", 0));
+    EXPECT_TRUE(LoadBudgetFits(LoadBudgetImageBytes, LoadOwnerStartup, 10));
+    EXPECT_FALSE(LoadBudgetCharge(LoadBudgetImageBytes, LoadOwnerStartup, 11, "b", 0));
+    EXPECT_FALSE(LoadBudgetCharge(LoadBudgetImageBytes, LoadOwnerStartup, -1, "c", 0));
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup), bound - 10);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetModelVertices, LoadOwnerStartup), 0);  // kinds apart
+    LoadBudgetRelease(LoadBudgetImageBytes, LoadOwnerStartup, bound - 10);
+    EXPECT_TRUE(LoadBudgetCharge(LoadBudgetImageBytes, LoadOwnerStartup, 11, "b", 0));
     LoadBudgetReset();
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), 0);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup), 0);
+}
+
+namespace {
+
+const LoadBudgetOwner Owners[] = {LoadOwnerStartup, LoadOwnerTrack, LoadOwnerRiders};
+
+std::string Line(LoadBudgetKind kind, LoadBudgetOwner owner)
+{
+    const LoadBudgetRow& row = LoadBudgetRows[kind];
+    return "'player.file' would take the " + std::string(row.name) + " budget past " + std::to_string(row.bound[owner]) +
+           " " + row.unit + "; not loaded";
+}
+
+} // namespace
+
+// For every kind: one owner's files filling its budget refuse its next
+// file with one line, while a file of each other owner and a file of the
+// game's own still load.
+TEST(LoadBudget, OneOwnerFullRefusesNoOtherOwnerNorTheGamesOwn)
+{
+    for (int k = 0; k < LoadBudgetKindCount; ++k) {
+        auto kind = (LoadBudgetKind)k;
+        const LoadBudgetRow& row = LoadBudgetRows[kind];
+        for (LoadBudgetOwner full : Owners) {
+            SCOPED_TRACE(std::string(row.name) + ", owner " + std::to_string(full));
+            LoadBudgetReset();
+            const int64_t own = LoadBudgetGameOwn(kind);
+            ASSERT_TRUE(LoadBudgetCharge(kind, full, row.bound[full], "player.file", 0));
+            ConsoleWatch console;
+            EXPECT_FALSE(LoadBudgetCharge(kind, full, 1, "player.file", 0));
+            EXPECT_EQ(console.Lines(), std::vector<std::string>{Line(kind, full)});
+            EXPECT_TRUE(LoadBudgetCharge(kind, full, own, "shipped.file", 1));
+            for (LoadBudgetOwner other : Owners)
+                EXPECT_TRUE(other == full || LoadBudgetCharge(kind, other, row.bound[other], "player.file", 0))
+                    << other;
+            EXPECT_EQ(LoadBudgetUsed(kind, full), row.bound[full] + own);
+            // Given back, the room is the owner's again.
+            LoadBudgetRelease(kind, full, own + 1);
+            EXPECT_TRUE(LoadBudgetCharge(kind, full, 1, "player.file", 0));
+        }
+    }
+    LoadBudgetReset();
+}
+
+TEST(LoadBudget, OwnerScopesNestAndRestore)
+{
+    LoadBudgetReset();
+    EXPECT_EQ(LoadBudgetOwnerNow(), LoadOwnerStartup);
+    {
+        LoadBudgetOwnerScope track(LoadOwnerTrack);
+        EXPECT_EQ(LoadBudgetOwnerNow(), LoadOwnerTrack);
+        {
+            LoadBudgetOwnerScope riders(LoadOwnerRiders);
+            EXPECT_EQ(LoadBudgetOwnerNow(), LoadOwnerRiders);
+        }
+        EXPECT_EQ(LoadBudgetOwnerNow(), LoadOwnerTrack);
+    }
+    EXPECT_EQ(LoadBudgetOwnerNow(), LoadOwnerStartup);
+}
+
+// The game's own data is what the game's data folder holds, loose or in an
+// archive there; a file of the per-user folder is the player's, also when
+// it overrides a shipped name, and so is a plain path or an archive the
+// player put in the per-user folder.
+TEST(LoadBudget, GameOwnIsTheGameDataFolderNotThePerUserOne)
+{
+    DataFolders folders;
+    folders.Put(1, "shipped.png", "game");
+    folders.Put(1, "both.png", "game");
+    folders.Put(0, "both.png", "player");
+    folders.Put(0, "mine.png", "player");
+    folders.Put(1, "zzzz.qrb", ArchiveOf({{"packed.png", "game"}}));
+    folders.Put(0, "aaaa.qrb", ArchiveOf({{"theirs.png", "player"}}));
+    const std::string plain = folders.Put(1, "plain.png", "game");
+    const struct {
+        std::string name;
+        int gameOwn;
+    } cases[] = {
+        {"@shipped.png", 1}, {"@both.png", 0}, {"@mine.png", 0}, {"@packed.png", 1}, {"@theirs.png", 0}, {plain, 0},
+    };
+    for (const auto& c : cases) {
+        DataFileId id = {};
+        ASSERT_TRUE(DataFileIdOfName(c.name.c_str(), &id)) << c.name;
+        EXPECT_EQ(id.gameOwn, c.gameOwn) << c.name;
+        DataFileHolder stream(DataFileOpen(c.name.c_str(), "rb"));
+        ASSERT_TRUE(DataFileIdOf(stream.get(), &id));
+        EXPECT_EQ(id.gameOwn, c.gameOwn) << c.name;
+    }
 }

@@ -1,4 +1,5 @@
 #include "common/data_file.h"
+#include "tests/support/hostile_bytes.h"
 #include "tests/support/temp_dir.h"
 
 #include <cfloat>
@@ -531,5 +532,27 @@ TEST(DataFileScanf, DecimalsAgreeWithStrtodOnManyShapes)
         EXPECT_EQ(Bits(f), Bits(strtof(number.c_str(), nullptr)));
         EXPECT_EQ(Bits(d), Bits(strtod(number.c_str(), nullptr)));
         EXPECT_EQ(Bits(ld), Bits(strtold(number.c_str(), nullptr)));
+    }
+}
+
+// White space in a gzip member is skipped across its decoded pieces, after
+// a byte peeked first too, and the byte after it is the field's.
+TEST(DataFileScanf, WhiteSpaceOfAGzipMemberAcrossItsPieces)
+{
+    const std::string text = std::string(3000, ' ') + "\t\n\v\f\r" + std::string(5000, '\n') + "42 x";
+    for (int peek = 0; peek < 2; ++peek) {
+        TempDir dir;
+        WriteWholeFile(dir / "input.gz", GzipBytes(text));
+        DataFileHolder stream(DataFileOpen((dir / "input").c_str(), "rb"));
+        ASSERT_TRUE(stream);
+        if (peek) {
+            EXPECT_EQ(DataFilePeekc(stream.get()), ' ');
+        }
+        int value = 0;
+        char word[8] = "";
+        EXPECT_EQ(DataFileScanf(stream.get(), "%d %7s", &value, word), 2);
+        EXPECT_EQ(value, 42);
+        EXPECT_STREQ(word, "x");
+        EXPECT_EQ(DataFileGetc(stream.get()), -1);
     }
 }

@@ -4,6 +4,8 @@
 // (game_*_test.cpp) of this one program.
 #include "tests/e2e/game_window.h"
 
+#include "common/load_budget.h"
+
 TEST(Game, ABadCommandLineEndsBeforeAnyWindow)
 {
     struct Case {
@@ -390,9 +392,11 @@ TEST(Game, TheShippedDemoPlaysBackFromTheCommandLine)
 
 // Small files in the per-user folder that declare far more than they hold
 // (a texture's samples, a model's parts, images that together pass the
-// load's budget) are refused at once: the shipped demo plays as it would
-// without them, and the player's files stay as they were. A failed texture
-// is silent; the model and the budget say why.
+// track's image budget, and start-up images that fill the start-up set's)
+// are refused at once: the shipped demo plays as it would without them,
+// and the player's files stay as they were. A failed texture is silent;
+// the model and the budgets say why, and no budget refuses a file of the
+// game's own: the sky, the bikes and the riders all load.
 TEST(Game, FilesDeclaringTooMuchAreRefusedAndTheDemoPlays)
 {
     Game game;
@@ -415,6 +419,8 @@ TEST(Game, FilesDeclaringTooMuchAreRefusedAndTheDemoPlays)
         {"ravorireve/billboards", billboards},
         {"big0.ppm", "R7 4096 4096\n"}, {"big1.ppm", "R7 4096 4096\n"}, {"big2.ppm", "R7 4096 4096\n"},
         {"big3.ppm", "R7 4096 4096\n"}, {"big4.ppm", "R7 4096 4096\n"}, {"big5.ppm", "R7 4096 4096\n"},
+        {"font.png", "R7 4096 4096\n"}, {"numbers.png", "R7 4096 4096\n"}, {"tach.png", "R7 4096 2048\n"},
+        {"shifter.png", "R7 4096 1024\n"}, {"pitboard.png", "R7 4096 512\n"}, {"title.ppm", "R6 4096 512\n"},
     };
     std::filesystem::create_directories(game.data / "Trelmo/ravorireve");
     for (const auto& [name, bytes] : files)
@@ -429,7 +435,27 @@ TEST(Game, FilesDeclaringTooMuchAreRefusedAndTheDemoPlays)
     EXPECT_NE(game.Log().find("Warning: '@tower.kw' holds more than 256 parts; the model is not loaded"),
               std::string::npos)
         << game.Log();
-    EXPECT_NE(game.Log().find("would take the image budget past 268435456 bytes"), std::string::npos) << game.Log();
+    const std::string budget =
+        "' would take the image budget past " + std::to_string(LoadBudgetBound(LoadBudgetImageBytes, LoadOwnerTrack));
+    EXPECT_NE(game.Log().find(budget), std::string::npos) << game.Log();
+    // Each budget line names one of the player's files.
+    std::istringstream log(game.Log());
+    int budgetLines = 0;
+    for (std::string line; std::getline(log, line);) {
+        size_t at = line.find("' would take the ");
+        if (at == std::string::npos)
+            continue;
+        ++budgetLines;
+        std::string name = line.substr(0, at);
+        name = name.substr(name.rfind('\'') + 1);
+        while (name.rfind("!", 0) == 0 || name.rfind("@", 0) == 0 || name.rfind("./", 0) == 0 || name.rfind("/", 0) == 0)
+            name.erase(0, name[0] == '.' ? 2 : 1);
+        for (char& c : name)
+            c = (char)tolower((unsigned char)c);
+        EXPECT_TRUE(std::any_of(std::begin(files), std::end(files), [&](const auto& file) { return file.first == name; }))
+            << line;
+    }
+    EXPECT_GE(budgetLines, 2);
     for (const auto& [name, bytes] : files)
         EXPECT_EQ(ReadWholeFile(game.data / ("Trelmo/" + name)), bytes) << name;
 }

@@ -1,14 +1,19 @@
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/gradient_fixture.h"
-#include "tests/support/hostile_bytes.h"
+#include "tests/support/generated_data.h"
+#include "tests/support/gzip_padded.h"
 #include "tests/support/temp_dir.h"
 
 #include "common/console.h"
+#include "common/data_file.h"
 #include "common/data_names.h"
 #include "terrain/terrain_values.h"
 #include "terrain/track_file_bounds.h"
 
-#include <cstdio>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -24,6 +29,28 @@ int ConsoleLinesWith(const char* text)
 }
 
 std::vector<float> Ends(const Gradient& g) { return {g.start[0], g.start[1], g.end[0], g.end[1]}; }
+
+// Fills the open editor until exactly room is left of what its save may
+// write (one gradient takes all the points); the gradients it holds.
+int EditorHoldAllBut(int64_t room)
+{
+    const int64_t fill = TrackFileBytesMax("edinfo") - room;
+    int gradients = 1;
+    while ((fill - EdinfoLongest(gradients, 0)) % EdinfoLongest(0, 1) != 0)
+        gradients++;
+    const int64_t points = (fill - EdinfoLongest(gradients, 0)) / EdinfoLongest(0, 1);
+    int first = Editor.gradients.count;
+    for (int i = 0; i < gradients; ++i)
+        GradientNew(0, 0, 1, 0, {});
+    // Millions of points, all at 0: only their count matters here.
+    Gradient* g = &Editor.gradients.items[first];
+    GradientFree(g);
+    g->points = (GradientPoint*)calloc((size_t)points, sizeof(GradientPoint));
+    g->types = (uint8_t*)calloc((size_t)points, 1);
+    g->count = g->capacity = (int32_t)points;
+    Editor.gradients.points += points;
+    return Editor.gradients.count;
+}
 
 } // namespace
 
@@ -113,35 +140,127 @@ TEST_F(EditorTest, EdinfoReaderSkipsWhatIsNotARecord)
     EXPECT_EQ(Editor.gradients.count, 0);
 }
 
-// A gzip member that unpacks past an edinfo's bytes is refused whole; one
-// at the bound reads.
-TEST_F(EditorTest, EdinfoPastItsBound)
+// What a file gives: past the edinfo bound it is refused whole, a gzip
+// member by the bytes it unpacks to. Within it every record is kept while
+// the save can still write all the editor holds within the bound, and no
+// editor cap stands in the way: with the editor full but for a file's
+// records, one long gradient and then a second of one point read whole,
+// though the editor itself could add no gradient there (a new one takes two
+// points). Only kept records count; past them the rest is not read.
+TEST_F(EditorTest, EdinfoAtItsBounds)
 {
-    const std::string gradient = "add_gradient 0 0 1 0\n";
-    const size_t bytes = (size_t)TrackFileBytesMax("edinfo");
+    const int64_t bound = TrackFileBytesMax("edinfo");
+    constexpr int Long = 1000;
+    std::string text = "add_gradient 1 2 3 4\n";
+    for (int k = 0; k < Long; ++k)
+        text += "add_point " + std::to_string(k % 2) + " " + std::to_string(k) + " " + std::to_string(k % 7) + "\n";
+    text += "add_gradient 5 6 7 8\nadd_point 1 0 9\n";
+    const std::string damaged = "add_gradient 1 2 3\nadd_point 0 0 0\n"
+                                "add_gradient 1 2 3 4\nadd_point 0 0 0\nadd_point 0 0 1\nadd_point 0 1 1\n";
+    const char* const past = "is larger than 671088640 bytes";
+    const char* const rest =
+        "'edinfo' holds more than its save could write back in 671088640 bytes; the rest is not read";
     struct Case {
-        std::string bytes;
-        int gradients;
-        const char* said;  // null: nothing
+        const char* what;
+        std::string text;
+        int64_t bytes;  // zeros (spaces in gzip) after the text up to these; 0 none
+        bool gzip;
+        int64_t room;   // what the editor may still take, -1 all
+        std::vector<int> counts;  // the points of each gradient read
+        const char* said;         // null: nothing
     };
     const Case cases[] = {
-        {GzipBytes(gradient + std::string(bytes + 1 - gradient.size(), ' ')), 0, "is larger than 67108864 bytes"},
-        {GzipBytes(gradient + std::string(bytes - gradient.size(), ' ')), 1, nullptr},
+        {"gzip past the bound", text, bound + 1, true, -1, {}, past},
+        {"past the bound", text, bound + 1, false, -1, {}, past},
+        {"at the bound", text, bound, false, EdinfoLongest(1, Long), {Long}, rest},
+        {"long then second", text, 0, false, -1, {Long, 1}, nullptr},
+        {"long then second, exactly the room", text, 0, false, EdinfoLongest(2, Long + 1), {Long, 1}, nullptr},
+        {"the last point past the room", text, 0, false, EdinfoLongest(2, Long + 1) - 1, {Long, 0}, rest},
+        {"the second gradient past it", text, 0, false, EdinfoLongest(2, Long) - 1, {Long}, rest},
+        // The damaged gradient and the point not beyond its neighbour cost
+        // nothing; the third gradient's one point fits, its second not.
+        {"damaged records", text + damaged, 0, false, EdinfoLongest(3, Long + 2), {Long, 1, 1}, rest},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bytes.size());
+        SCOPED_TRACE(c.what);
         TempDir dir;
-        WriteWholeFile(dir / "edinfo.gz", c.bytes);
+        if (c.gzip) {
+            WriteWholeFile(dir / "edinfo.gz", GzipPadded(c.text, c.bytes));
+        } else {
+            WriteWholeFile(dir / "edinfo", c.text);
+            if (c.bytes > 0)
+                std::filesystem::resize_file(dir / "edinfo", (uintmax_t)c.bytes);
+        }
         EditorClose();
         EditorOpen(nullptr, t);
+        int held = c.room < 0 ? 0 : EditorHoldAllBut(c.room);
+        int64_t heldPoints = Editor.gradients.points;
         ConsoleClear();
         EdinfoRead((dir / "edinfo").c_str());
-        EXPECT_EQ(Editor.gradients.count, c.gradients);
         EXPECT_EQ(ConsoleLinesWith(c.said ? c.said : "edinfo"), c.said ? 1 : 0);
+        ASSERT_EQ(Editor.gradients.count - held, (int)c.counts.size());
+        int64_t points = 0;
+        for (size_t i = 0; i < c.counts.size(); ++i) {
+            EXPECT_EQ(Editor.gradients.items[held + i].count, c.counts[i]) << i;
+            points += c.counts[i];
+        }
+        EXPECT_EQ(Editor.gradients.points - heldPoints, points);
+        if (c.counts.empty())
+            continue;
+        const Gradient& first = Editor.gradients.items[held];
+        EXPECT_EQ(Ends(first), (std::vector<float>{1, 2, 3, 4}));
+        EXPECT_EQ(Rows(first)[Long - 1], (ProfileRow{Long - 1, (Long - 1) % 7, (Long - 1) % 2}));
+        if (c.counts.size() > 1) {
+            EXPECT_EQ(Ends(Editor.gradients.items[held + 1]), (std::vector<float>{5, 6, 7, 8}));
+        }
+        EXPECT_EQ(Editor.selectedGradient, Editor.gradients.count - 1);
     }
 }
 
-// Nothing limits the gradients: as many as the editor made read back,
+// The reader and the cap charge each record the longest line the save
+// writes, and the bound holds that for any file of 64 MiB (the other track
+// lists' bound) in the shortest lines the reader takes: such a file reads
+// whole, and so does its save.
+TEST_F(EditorTest, EdinfoBoundHoldsTheSaveOfAnyFileOf64MiB)
+{
+    const float m = -FLT_MAX;
+    GradientNew(m, m, m, m, {{m, m, C}});
+    TempDir dir;
+    ASSERT_EQ(EdinfoWriteFolder(dir.path.c_str()), 1);
+    std::string longest = ReadWholeFile(dir / "edinfo");
+    EXPECT_EQ((int64_t)longest.find('\n') + 1, EdinfoLongest(1, 0));
+    EXPECT_EQ((int64_t)longest.size(), EdinfoLongest(1, 1));
+
+    EditorClose();
+    EditorOpen(nullptr, t);
+    const std::string gradient = "add_gradient 0-0-0-0\n", point = "add_point 0-0-0\n";
+    WriteWholeFile(dir / "edinfo", gradient + point);
+    EdinfoRead((dir / "edinfo").c_str());
+    ASSERT_EQ(Editor.gradients.count, 1);
+    EXPECT_EQ(Editor.gradients.items[0].count, 1);
+    // The last line needs no newline.
+    const int64_t whole = 64 << 20, bound = TrackFileBytesMax("edinfo");
+    EXPECT_LE(EdinfoLongest(whole / (int64_t)gradient.size() + 1, 0), bound);
+    EXPECT_LE(EdinfoLongest(1, whole / (int64_t)point.size() + 1), bound);
+}
+
+// The shipped track's file, loaded and saved unchanged, is its own bytes.
+TEST_F(EditorTest, EdinfoOfTheGeneratedTrackSavesAsItWas)
+{
+    GeneratedData data;
+    DataFileHolder shipped(DataFileOpen("@ravorireve/edinfo", "rb"));
+    ASSERT_TRUE(shipped);
+    std::string bytes;
+    char block[4096];
+    for (int got; (got = DataFileRead(shipped.get(), block, (int)sizeof block)) > 0;)
+        bytes.append(block, (size_t)got);
+    EdinfoRead("@ravorireve/edinfo");
+    TempDir dir;
+    ASSERT_EQ(EdinfoWriteFolder(dir.path.c_str()), 1);
+    EXPECT_EQ(ReadWholeFile(dir / "edinfo"), bytes);
+}
+
+// No count limits the gradients: as many as the editor made read back,
 // each with its profile.
 TEST_F(EditorTest, EdinfoOfManyGradientsReadsBackWhole)
 {
@@ -162,38 +281,18 @@ TEST_F(EditorTest, EdinfoOfManyGradientsReadsBackWhole)
     EXPECT_EQ(Editor.selectedGradient, Made);
 }
 
-// The editor adds no gradient or point past what its edinfo's reader
-// takes: the file saved at the brink reads back whole.
+// The editor adds no gradient or point past what its save can write back
+// within the edinfo bound, counting what it holds without a walk.
 TEST_F(EditorTest, GradientsKeepTheirFileWithinItsBound)
 {
-    const int64_t bound = TrackFileBytesMax("edinfo");
-    GradientNew(0, 0, 1, 0, {});
-    Gradient* g = &Editor.gradients.items[0];
-    int64_t bytes = EdinfoBytes();
-    char line[128];
-    for (int k = 0;; ++k) {
-        int length = snprintf(line, sizeof line, "add_point 0 %f 0.000000\n", (double)k);
-        if (bytes + length > bound - 200)
-            break;
-        GradientPointAppend(g, {(float)k, 0}, GradientLine);
-        bytes += length;
-    }
-    ASSERT_EQ(EdinfoBytes(), bytes);
+    const int held = EditorHoldAllBut(EdinfoLongest(1, 2) - 1);
     ConsoleClear();
     GradientAdd();
     GradientCopy();
-    EXPECT_EQ(Editor.gradients.count, 1);
-    EXPECT_EQ(ConsoleLinesWith("Too many gradient points! 67108864 bytes of edinfo at most"), 1);
-    EXPECT_EQ(EdinfoRoomFor(0, 1), 1);  // one more point still fits
-
-    TempDir dir;
-    ASSERT_EQ(EdinfoWriteFolder(dir.path.c_str()), 1);
-    int points = g->count;
-    EditorClose();
-    EditorOpen(nullptr, t);
-    EdinfoRead((dir / "edinfo").c_str());
-    ASSERT_EQ(Editor.gradients.count, 1);
-    EXPECT_EQ(Editor.gradients.items[0].count, points);
+    EXPECT_EQ(Editor.gradients.count, held);
+    EXPECT_EQ(ConsoleLinesWith("Too many gradient points! 671088640 bytes of edinfo at most"), 1);
+    EXPECT_EQ(EdinfoRoomFor(1, 1), 1);  // a gradient of one point still fits
+    EXPECT_EQ(ConsoleLinesWith("Too many"), 1);
 }
 
 // The track's "edinfo" is read at open and written into the per-user

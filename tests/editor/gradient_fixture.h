@@ -21,12 +21,15 @@ inline void GradientFill(Gradient* g, float sx, float sz, float ex, float ez, st
         GradientPointAppend(g, {r.d, r.h}, (uint8_t)r.type);
 }
 
-// A new gradient in the open editor, selected.
+// A new gradient in the open editor, selected; the editor's point count
+// follows its rows.
 inline Gradient* GradientNew(float sx, float sz, float ex, float ez, std::initializer_list<ProfileRow> rows)
 {
     GradientAdd();
     Gradient* g = GradientSelected();
+    int before = g->count;
     GradientFill(g, sx, sz, ex, ez, rows);
+    Editor.gradients.points += g->count - before;
     return g;
 }
 

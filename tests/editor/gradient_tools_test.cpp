@@ -7,6 +7,15 @@ namespace {
 
 std::vector<ProfileRow> Profile(std::initializer_list<ProfileRow> rows) { return rows; }
 
+// The editor's kept point count against its gradients' points.
+void ExpectPointsKept()
+{
+    int64_t points = 0;
+    for (int i = 0; i < Editor.gradients.count; ++i)
+        points += Editor.gradients.items[i].count;
+    EXPECT_EQ(Editor.gradients.points, points);
+}
+
 } // namespace
 
 TEST_F(EditorTest, GradientAddCopyAndTheirWidgets)
@@ -70,6 +79,7 @@ TEST_F(EditorTest, GradientAddCopyAndTheirWidgets)
     Mouse(40, 40);
     EXPECT_EQ(EditorKey('f', 1), 1);
     EXPECT_EQ(Rows(*GradientSelected()), Profile({{0, 0, L}, {30, 0, L}}));
+    ExpectPointsKept();
 }
 
 TEST_F(EditorTest, GradientSetFromTerrain)
@@ -106,6 +116,7 @@ TEST_F(EditorTest, GradientSetFromTerrain)
             EXPECT_EQ(got[i].type, c.expected[i].type) << i;
         }
         EXPECT_EQ(Editor.selectedPoint, -1);
+        ExpectPointsKept();
     }
 }
 
@@ -139,6 +150,7 @@ TEST_F(EditorTest, GradientEditPressAndDrag)
     EXPECT_EQ(Editor.selectedPoint, -1);
     EXPECT_EQ(Editor.drag, 0);
     release();
+    ExpectPointsKept();
 
     // The ends keep their distances.
     g = reset();
@@ -159,6 +171,7 @@ TEST_F(EditorTest, GradientEditPressAndDrag)
     EXPECT_EQ(Editor.drag, 0);
     EXPECT_EQ(g->count, 4);
     release();
+    ExpectPointsKept();
 
     // Granularity 0.25: neighbours at 0 and 20, the cursor at d 7.13, h 2.6.
     g = GradientNew(0, 8, 20, 8, {{0, 0, L}, {10, 2, C}, {20, 0, L}});
@@ -217,4 +230,5 @@ TEST_F(EditorTest, GradientPlacement)
     EXPECT_EQ(Editor.selectedGradient, 3);
     EXPECT_EQ(Editor.selectedPoint, -1);
     EXPECT_EQ(Editor.drag, 0);
+    ExpectPointsKept();
 }

@@ -14,7 +14,7 @@ namespace {
 
 TEST_F(ObjectTest, ToolsPlaceNothingPastWhatTheFilesReadBack)
 {
-    const int64_t area = LoadBudgetRows[LoadBudgetDecalArea].bound;
+    const int64_t area = LoadBudgetBound(LoadBudgetDecalArea, LoadOwnerTrack);
     struct Case {
         const char* what;
         int mode;
@@ -35,6 +35,18 @@ TEST_F(ObjectTest, ToolsPlaceNothingPastWhatTheFilesReadBack)
          },
          [this] { KeyAt('d', 12, 8); }, [] { return Statues.count; }, "Too many statues!",
          "Too many statues! 16384 at most"},
+        {"statue vertices", EditorStatues,
+         [this] {
+             WriteWholeFile(home / "hay.kw", "KW1\n60 1 1 1 1 3 1\n0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0\n"
+                                             "0 1 0 0 0 1 0 1\n0 1 2\n");
+             Statue(8, 8);
+             Editor.selectedStatue = 0;
+             const int64_t bound = LoadBudgetBound(LoadBudgetStatueVertices, LoadOwnerTrack);
+             ASSERT_EQ(LoadBudgetCharge(LoadBudgetStatueVertices, LoadOwnerTrack, bound - 3 - 3 - 2, "test", 0), 1);
+         },
+         [this] { KeyAt('d', 12, 8); }, [] { return Statues.count; }, "Too many statue vertices!",
+         "Too many statue vertices! " + std::to_string(LoadBudgetBound(LoadBudgetStatueVertices, LoadOwnerTrack)) +
+             " vertices at most"},
         {"billboards", EditorBillboards,
          [] {
              for (int i = 0; i < TrackRecordsMax + 1; ++i)
@@ -58,7 +70,7 @@ TEST_F(ObjectTest, ToolsPlaceNothingPastWhatTheFilesReadBack)
          [this, area] {
              Decal(8, 8);
              Editor.selectedDecal = 0;
-             ASSERT_EQ(LoadBudgetCharge(LoadBudgetDecalArea, area - 4 - 3, "test"), 1);
+             ASSERT_EQ(LoadBudgetCharge(LoadBudgetDecalArea, LoadOwnerTrack, area - 4 - 3, "test", 0), 1);
          },
          [this] { KeyAt('d', 12, 8); }, [this] { return DecalCount(); }, "Too much decal area!",
          "Too much decal area! 4194304 square feet at most"},
@@ -108,11 +120,11 @@ TEST_F(ObjectTest, DecalsPlacedAreChargedAndTooLargeOnesRefused)
     Editor.selectedDecal = 0;
     KeyAt('d', 12, 8);
     ASSERT_EQ(DecalCount(), 2);
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetDecalArea), 4);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetDecalArea, LoadOwnerTrack), 4);
     EXPECT_EQ(t->decalArea, 4);
     KeyAt('x', DecalRecord(1).x, DecalRecord(1).z);
     ASSERT_EQ(DecalCount(), 1);
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetDecalArea), 0);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetDecalArea, LoadOwnerTrack), 0);
 
     DecalRecord(0).aspect = 1025;  // 2050 feet long
     ConsoleWatch console;

@@ -1,5 +1,7 @@
 #include "tests/editor/object_fixture.h"
 
+#include "common/load_budget.h"
+
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -109,6 +111,22 @@ TEST_F(ObjectTest, StatueDeleteAndDuplicate)
     EXPECT_STREQ(copy->modelName, "@hay.kw");
     EXPECT_STREQ(copy->textureName, "@hay.png");
     EXPECT_EQ(Editor.selectedStatue, 0);
+}
+
+// A copy is charged what its model draws; a deleted statue gives it back.
+TEST_F(ObjectTest, StatuesPlacedAreChargedAndDeletedOnesGiveItBack)
+{
+    WriteWholeFile(home / "hay.kw", "KW1\n60 1 1 1 1 3 1\n0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0\n"
+                                    "0 1 0 0 0 1 0 1\n0 1 2\n");
+    Mode(EditorStatues);
+    Editor.selectedStatue = Statue(8, 8);
+    ASSERT_NE(StatueAt(0)->model, nullptr);
+    KeyAt('d', 12, 8);
+    ASSERT_EQ(Statues.count, 2);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetStatueVertices, LoadOwnerTrack), 6);
+    KeyAt('x', 12, 8);
+    ASSERT_EQ(Statues.count, 1);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetStatueVertices, LoadOwnerTrack), 3);
 }
 
 TEST_F(ObjectTest, StatueInterpolateSpacesTheRunEvenly)

@@ -10,7 +10,7 @@
 TEST(EngineSoundData, EveryClassDefaultAndTheModelsOwnFileLoadAndSound)
 {
     EngineSoundFolders folders(true);
-    const int64_t before = LoadBudgetUsed(LoadBudgetSoundSamples);
+    const int64_t before = LoadBudgetUsed(LoadBudgetSoundSamples, LoadOwnerStartup);
     struct Case {
         const char* bikeClass;
         const char* graphics;
@@ -50,9 +50,9 @@ TEST(EngineSoundData, EveryClassDefaultAndTheModelsOwnFileLoadAndSound)
         ++tables;
     EXPECT_EQ(tables, 2);
     // Every table of the game's own: its peak, as the budget's row has it,
-    // far within the bound, which holds one sample file at its own bound.
+    // far within the bound, which holds two sample files at their own
+    // bound beside it.
     const LoadBudgetRow& row = LoadBudgetRows[LoadBudgetSoundSamples];
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetSoundSamples) - before, row.gameOwn);
-    EXPECT_GE(row.bound, 20 * row.gameOwn);
-    EXPECT_GE(row.bound, (int64_t)SampleFileMaxSamples * (int64_t)sizeof(float));
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetSoundSamples, LoadOwnerStartup) - before, row.gameOwn[LoadOwnerRiders]);
+    EXPECT_GE(row.bound[LoadOwnerRiders], 2 * (int64_t)SampleFileMaxSamples * (int64_t)sizeof(float) + row.gameOwn[LoadOwnerRiders]);
 }

@@ -28,10 +28,12 @@ struct EngineSoundFolders {
         SoundTableListFree();
         DataNamesReset();
     }
-    // A file for the data name "@" + name.
-    void Put(const std::string& name, const std::string& bytes) const
+    // A file for the data name "@" + name, the player's.
+    void Put(const std::string& name, const std::string& bytes) const { PutAt(user / ("Trelmo/" + name), bytes); }
+    // The same in the game's own folder (not with gameData).
+    void PutGameOwn(const std::string& name, const std::string& bytes) const { PutAt(home / name, bytes); }
+    static void PutAt(const std::string& path, const std::string& bytes)
     {
-        std::string path = user / ("Trelmo/" + name);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         WriteWholeFile(path, bytes);
     }

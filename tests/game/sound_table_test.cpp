@@ -4,7 +4,9 @@
 #include "common/data_file.h"
 #include "common/load_budget.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -204,21 +206,23 @@ TEST(SoundTable, EverySpellingOfAFileIsOneEntryChargedOnceAndGivenBack)
     folders.Put("s.raw", RawSamples({1, 2, 3, 4}));
     folders.Put("t.table", "SOUNDTABLE 1 4\n0\n0 0.3 0.6 1\n"
                            "-1 1 @s.raw -1 1 @./s.raw -1 1 @S.RAW -1 1 @.//s.raw\n");
-    const int64_t before = LoadBudgetUsed(LoadBudgetSoundSamples);
+    const int64_t before = LoadBudgetUsed(LoadBudgetSoundSamples, LoadOwnerStartup);
     int head = ConsoleRing.head;
     const SoundTable* table = ModelAfter("soundtable @t.table").table;
     ASSERT_STREQ(table->name, "@t.table");
     for (int c = 1; c < 4; ++c)
         EXPECT_EQ(table->cells[c].samples, table->cells[0].samples) << c;
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetSoundSamples) - before, 4 * (int64_t)sizeof(float));
-    // The table too, by any spelling.
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetSoundSamples, LoadOwnerStartup) - before, 4 * (int64_t)sizeof(float));
+    // The table too, by any spelling; a name asked for before in another
+    // case after the warning, as every file cache has it.
     for (const char* spelling : {"@./t.table", "@T.TABLE", "@.//t.table"})
         EXPECT_EQ(ModelAfter(std::string("soundtable ") + spelling).table, table) << spelling;
     EXPECT_EQ(SoundTableListLength(), 1);
-    EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{});
+    EXPECT_EQ(ConsoleLinesSince(&head), (std::vector<std::string>{"Warning: case mismatch on '@S.RAW'",
+                                                                  "Warning: case mismatch on '@T.TABLE'"}));
 
     SoundTableListFree();
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetSoundSamples), before);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetSoundSamples, LoadOwnerStartup), before);
 }
 
 TEST(SoundTable, SamplesPastTheBudgetPlaySilenceAfterItsLineAndTheTableLoads)
@@ -230,10 +234,10 @@ TEST(SoundTable, SamplesPastTheBudgetPlaySilenceAfterItsLineAndTheTableLoads)
     folders.Put("u.table", "SOUNDTABLE 1 1\n0\n0\n-1 1 @./b.raw\n");
     // The budget full but for a.raw's four samples.
     const LoadBudgetRow& row = LoadBudgetRows[LoadBudgetSoundSamples];
-    const int64_t before = LoadBudgetUsed(LoadBudgetSoundSamples);
-    const int64_t filler = row.bound - before - 4 * (int64_t)sizeof(float);
-    ASSERT_TRUE(LoadBudgetCharge(LoadBudgetSoundSamples, filler, "filler"));
-    const std::string line = "'@b.raw' would take the sound sample budget past " + std::to_string(row.bound) +
+    const int64_t before = LoadBudgetUsed(LoadBudgetSoundSamples, LoadOwnerStartup);
+    const int64_t filler = row.bound[LoadOwnerStartup] - before - 4 * (int64_t)sizeof(float);
+    ASSERT_TRUE(LoadBudgetCharge(LoadBudgetSoundSamples, LoadOwnerStartup, filler, "filler", 0));
+    const std::string line = "'@b.raw' would take the sound sample budget past " + std::to_string(row.bound[LoadOwnerStartup]) +
                              " bytes; not loaded";
 
     int head = ConsoleRing.head;
@@ -254,7 +258,7 @@ TEST(SoundTable, SamplesPastTheBudgetPlaySilenceAfterItsLineAndTheTableLoads)
     EXPECT_EQ(other->cells[0].samples, SampleSilence);
     EXPECT_EQ(ConsoleLinesSince(&head),
               std::vector<std::string>{"'@./b.raw' would take the sound sample budget past " +
-                                       std::to_string(row.bound) + " bytes; not loaded"});
+                                       std::to_string(row.bound[LoadOwnerStartup]) + " bytes; not loaded"});
     // A silent cell plays silence.
     auto sound = EngineSoundMake();
     EngineSoundLoadClass(sound.get(), "125", nullptr);
@@ -264,9 +268,9 @@ TEST(SoundTable, SamplesPastTheBudgetPlaySilenceAfterItsLineAndTheTableLoads)
     for (float s : sound->ring)
         ASSERT_EQ(s, 0.0f);
 
-    LoadBudgetRelease(LoadBudgetSoundSamples, filler);
+    LoadBudgetRelease(LoadBudgetSoundSamples, LoadOwnerStartup, filler);
     SoundTableListFree();
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetSoundSamples), before);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetSoundSamples, LoadOwnerStartup), before);
 }
 
 TEST(SoundTable, ADamagedFileIsReadOnceAndWhatItsReadingSaidIsSaidAgain)
@@ -288,6 +292,15 @@ TEST(SoundTable, ADamagedFileIsReadOnceAndWhatItsReadingSaidIsSaidAgain)
     EXPECT_EQ(ConsoleLinesSince(&head), (std::vector<std::string>{"'@over.raw" + larger,
                                                                   "(0, 0) Error reading '@./over.raw'",
                                                                   "Error reading '@p.table'"}));
+    // The failed table again, in any spelling or case: what its read said,
+    // once for each request.
+    for (std::string spelling : {"@o.table", "@O.TABLE", "@./o.table", "@o.table"}) {
+        EXPECT_STREQ(ModelAfter("soundtable " + spelling).table->name, "default_two_stroke");
+        EXPECT_EQ(ConsoleLinesSince(&head),
+                  (std::vector<std::string>{"'@over.raw" + larger, "(0, 0) Error reading '@over.raw'",
+                                            "Error reading '" + spelling + "'"}))
+            << spelling;
+    }
 
     // A damaged table, mended in place with its size and time kept: the
     // same file unchanged, so not read again.
@@ -305,4 +318,166 @@ TEST(SoundTable, ADamagedFileIsReadOnceAndWhatItsReadingSaidIsSaidAgain)
     std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
     EXPECT_STREQ(ModelAfter("soundtable @t.table").table->name, "@t.table");
     EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{});
+}
+
+namespace {
+
+int64_t SampleBytesUsed(LoadBudgetOwner owner) { return LoadBudgetUsed(LoadBudgetSoundSamples, owner); }
+
+std::string BudgetLine(const std::string& name)
+{
+    return "'" + name + "' would take the sound sample budget past " +
+           std::to_string(LoadBudgetBound(LoadBudgetSoundSamples, LoadOwnerStartup)) + " bytes; not loaded";
+}
+
+} // namespace
+
+// A player's own four-stroke table, its samples filling the riders'
+// budget, leaves the shipped two-stroke table's samples loading beside it:
+// the two-stroke bikes are heard.
+TEST(SoundTable, APlayersSamplesFillingTheBudgetLeaveTheGamesOwnLoading)
+{
+    EngineSoundFolders folders(true);
+    folders.Put("engine_four_stroke.table", "SOUNDTABLE 2 2\n1000 8000\n0 1\n"
+                                            "-1 1 @four_a.raw -1 1 @four_b.raw -1 1 @four_c.raw -1 1 @four_d.raw\n");
+    for (const char* name : {"four_a.raw", "four_b.raw", "four_c.raw", "four_d.raw"})
+        folders.Put(name, RawSamples({1, 2, 3, 4}));
+    LoadBudgetOwnerScope riders(LoadOwnerRiders);
+    const LoadBudgetRow& row = LoadBudgetRows[LoadBudgetSoundSamples];
+    const int64_t before = SampleBytesUsed(LoadOwnerRiders);
+    // Room for two of the player's samples.
+    const int64_t filler = row.bound[LoadOwnerRiders] - before - 2 * 4 * (int64_t)sizeof(float);
+    ASSERT_TRUE(LoadBudgetCharge(LoadBudgetSoundSamples, LoadOwnerRiders, filler, "filler", 0));
+
+    int head = ConsoleRing.head;
+    auto four = EngineSoundMake();
+    EngineSoundLoadClass(four.get(), "450f", "@kx450f.png");
+    ASSERT_STREQ(four->model.table->name, "@engine_four_stroke.table");
+    ASSERT_EQ(four->model.table->rows, 2);  // the player's, in place of the game's
+    EXPECT_EQ(four->model.table->cells[1].sampleCount, 4);
+    EXPECT_EQ(four->model.table->cells[2].samples, SampleSilence);
+    EXPECT_EQ(four->model.table->cells[3].samples, SampleSilence);
+    EXPECT_EQ(ConsoleLinesSince(&head),
+              (std::vector<std::string>{BudgetLine("@four_c.raw"), BudgetLine("@four_d.raw")}));
+    EXPECT_EQ(SampleBytesUsed(LoadOwnerRiders), row.bound[LoadOwnerRiders]);
+
+    auto two = EngineSoundMake();
+    EngineSoundLoadClass(two.get(), "250", "@cr250.png");
+    const SoundTable* table = two->model.table;
+    ASSERT_STREQ(table->name, "@engine_two_stroke.table");
+    for (int c = 0; c < table->rows * table->columns; ++c)
+        EXPECT_NE(table->cells[c].samples, SampleSilence) << c;
+    EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{});
+    EXPECT_GT(SampleBytesUsed(LoadOwnerRiders), row.bound[LoadOwnerRiders]);
+    float loudest = 0;
+    for (int b = 0; b < 10; ++b) {
+        EngineSoundSynthesize(two.get(), 1000.0f * (float)b, 10, 8820);
+        for (float s : two->ring)
+            loudest = std::max(loudest, std::fabs(s));
+    }
+    EXPECT_GT(loudest, 0.2f);
+
+    LoadBudgetRelease(LoadBudgetSoundSamples, LoadOwnerRiders, filler);
+    SoundTableListFree();
+    EXPECT_EQ(SampleBytesUsed(LoadOwnerRiders), before);
+}
+
+// Two samples at the sample file bound fit one owner's budget beside the
+// game's own: the first and the game's own charged, the second reads whole.
+TEST(SoundTable, TwoSamplesAtTheirBoundFitBesideTheGamesOwn)
+{
+    EngineSoundFolders folders;
+    folders.Put("most.raw.gz", GzipBytes(std::string((size_t)SampleFileMaxSamples * 2, '\0')));
+    const LoadBudgetRow& row = LoadBudgetRows[LoadBudgetSoundSamples];
+    const int64_t atBound = (int64_t)SampleFileMaxSamples * (int64_t)sizeof(float);
+    LoadBudgetOwnerScope riders(LoadOwnerRiders);
+    const int64_t before = SampleBytesUsed(LoadOwnerRiders);
+    ASSERT_TRUE(LoadBudgetCharge(LoadBudgetSoundSamples, LoadOwnerRiders, row.gameOwn[LoadOwnerRiders], "shipped", 1));
+    ASSERT_TRUE(LoadBudgetCharge(LoadBudgetSoundSamples, LoadOwnerRiders, atBound, "first.raw", 0));
+    int head = ConsoleRing.head;
+    int32_t count = 0;
+    const float* samples = SampleCacheGet("@most.raw", &count);
+    ASSERT_NE(samples, nullptr);
+    EXPECT_NE(samples, SampleSilence);
+    EXPECT_EQ(count, SampleFileMaxSamples);
+    EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{});
+    LoadBudgetRelease(LoadBudgetSoundSamples, LoadOwnerRiders, row.gameOwn[LoadOwnerRiders] + atBound);
+    SoundTableListFree();
+    EXPECT_EQ(SampleBytesUsed(LoadOwnerRiders), before);
+}
+
+// The riders' full budget refuses their next sample only: the game's own
+// still loads, the track's samples load, the refused one is read once
+// asked for by an owner with room, and each charge goes back to the owner
+// it was charged to, whoever frees it.
+TEST(SoundTable, OneOwnersFullBudgetRefusesNoOtherOwnersSamples)
+{
+    EngineSoundFolders folders;
+    folders.Put("a.raw", RawSamples({1, 2, 3, 4}));
+    folders.Put("b.raw", RawSamples({5, 6}));
+    folders.PutGameOwn("shipped.raw", RawSamples({7, 8, 9}));
+    const LoadBudgetRow& row = LoadBudgetRows[LoadBudgetSoundSamples];
+    const int64_t ridersBefore = SampleBytesUsed(LoadOwnerRiders);
+    const int64_t trackBefore = SampleBytesUsed(LoadOwnerTrack);
+    const int64_t startupBefore = SampleBytesUsed(LoadOwnerStartup);
+    const int64_t filler = row.bound[LoadOwnerRiders] - ridersBefore;
+    ASSERT_TRUE(LoadBudgetCharge(LoadBudgetSoundSamples, LoadOwnerRiders, filler, "filler", 0));
+    int head = ConsoleRing.head;
+    int32_t count = 0;
+    {
+        LoadBudgetOwnerScope riders(LoadOwnerRiders);
+        EXPECT_EQ(SampleCacheGet("@a.raw", &count), SampleSilence);
+        const float* shipped = SampleCacheGet("@shipped.raw", &count);
+        ASSERT_NE(shipped, nullptr);
+        ASSERT_EQ(count, 3);
+        EXPECT_EQ(shipped[2], 9.0f / 32768.0f);
+    }
+    EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{BudgetLine("@a.raw")});
+    const float* a;
+    {
+        LoadBudgetOwnerScope track(LoadOwnerTrack);
+        const float* b = SampleCacheGet("@b.raw", &count);
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(b, SampleSilence);
+        EXPECT_EQ(count, 2);
+        a = SampleCacheGet("@a.raw", &count);
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(count, 4);
+        EXPECT_EQ(a[3], 4.0f / 32768.0f);
+    }
+    // The riders share what the track holds, charged once.
+    {
+        LoadBudgetOwnerScope riders(LoadOwnerRiders);
+        EXPECT_EQ(SampleCacheGet("@a.raw", &count), a);
+    }
+    EXPECT_EQ(ConsoleLinesSince(&head), std::vector<std::string>{});
+    EXPECT_EQ(SampleBytesUsed(LoadOwnerTrack) - trackBefore, 6 * (int64_t)sizeof(float));
+    EXPECT_EQ(SampleBytesUsed(LoadOwnerRiders), row.bound[LoadOwnerRiders] + 3 * (int64_t)sizeof(float));
+
+    LoadBudgetRelease(LoadBudgetSoundSamples, LoadOwnerRiders, filler);
+    SoundTableListFree();
+    EXPECT_EQ(SampleBytesUsed(LoadOwnerTrack), trackBefore);
+    EXPECT_EQ(SampleBytesUsed(LoadOwnerRiders), ridersBefore);
+    EXPECT_EQ(SampleBytesUsed(LoadOwnerStartup), startupBefore);
+}
+
+// Asked for by another spelling after it changed, a sample file is read
+// again; tables holding the samples read before still play them.
+TEST(SoundTable, ASampleFileChangedSinceIsReadAgainWhileTheOldSamplesPlay)
+{
+    EngineSoundFolders folders;
+    folders.Put("s.raw", RawSamples({1, 2}));
+    const int64_t before = SampleBytesUsed(LoadOwnerStartup);
+    int32_t count = 0;
+    const float* old = SampleCacheGet("@s.raw", &count);
+    ASSERT_EQ(count, 2);
+    folders.Put("s.raw", RawSamples({3, 4, 5}));
+    DataNamesReset();
+    const float* fresh = SampleCacheGet("@./s.raw", &count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(fresh[2], 5.0f / 32768.0f);
+    EXPECT_EQ(old[1], 2.0f / 32768.0f);
+    EXPECT_EQ(SampleBytesUsed(LoadOwnerStartup) - before, 5 * (int64_t)sizeof(float));
+    SoundTableListFree();
+    EXPECT_EQ(SampleBytesUsed(LoadOwnerStartup), before);
 }

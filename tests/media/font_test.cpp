@@ -121,23 +121,23 @@ TEST(Font, ChargedToTheImageBudget)
     const LoadBudgetRow& budget = LoadBudgetRows[LoadBudgetImageBytes];
     const int64_t bytes = MipChainPixels(8, 4) * 4;
     LoadBudgetReset();
-    ASSERT_TRUE(LoadBudgetCharge(LoadBudgetImageBytes, budget.bound - bytes + 1, "others"));
+    ASSERT_TRUE(LoadBudgetCharge(LoadBudgetImageBytes, LoadOwnerStartup, budget.bound[LoadOwnerStartup] - bytes + 1, "others", 0));
     Font font{};
     ConsoleWatch console;
     FontLoad(&font, path.c_str(), "ab");
     EXPECT_EQ(font.pixels, nullptr);
     EXPECT_FLOAT_EQ(font.rect[(unsigned char)'b'][2], 0);
     EXPECT_EQ(console.Lines(), (std::vector<std::string>{"'" + path + "' would take the image budget past " +
-                                                         std::to_string(budget.bound) + " bytes; not loaded"}));
-    LoadBudgetRelease(LoadBudgetImageBytes, 1);
+                                                         std::to_string(budget.bound[LoadOwnerStartup]) + " bytes; not loaded"}));
+    LoadBudgetRelease(LoadBudgetImageBytes, LoadOwnerStartup, 1);
     FontLoad(&font, path.c_str(), "ab");
     ASSERT_NE(font.pixels, nullptr);
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), budget.bound);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup), budget.bound[LoadOwnerStartup]);
     // Loading again and clearing give the charge back.
     FontLoad(&font, path.c_str(), "ab");
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), budget.bound);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup), budget.bound[LoadOwnerStartup]);
     FontClear(&font);
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), budget.bound - bytes);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup), budget.bound[LoadOwnerStartup] - bytes);
     LoadBudgetReset();
 }
 

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -475,7 +476,47 @@ TEST(ModelCache, FailedFileReadAgainOnlyWhenChanged)
     EXPECT_EQ(ConsoleLinesWith(line), 3);
 }
 
-int64_t Held(LoadBudgetKind kind) { return LoadBudgetUsed(kind); }
+int64_t Held(LoadBudgetKind kind, LoadBudgetOwner owner = LoadOwnerStartup) { return LoadBudgetUsed(kind, owner); }
+
+constexpr LoadBudgetKind ModelKinds[] = {LoadBudgetModelVertices, LoadBudgetModelTriangles};
+
+// Others' files charged to the owner's model budgets but two vertices and
+// two triangles, so that a model of one triangle (KwSmall) is past them;
+// given back when it goes.
+struct ModelBudgetsFilled {
+    LoadBudgetOwner owner;
+    int64_t charged[2];
+    explicit ModelBudgetsFilled(LoadBudgetOwner full) : owner(full)
+    {
+        for (int k = 0; k < 2; ++k) {
+            charged[k] = LoadBudgetBound(ModelKinds[k], owner) - Held(ModelKinds[k], owner) - 2;
+            EXPECT_EQ(LoadBudgetCharge(ModelKinds[k], owner, charged[k], "others", 0), 1);
+        }
+    }
+    ~ModelBudgetsFilled()
+    {
+        for (int k = 0; k < 2; ++k)
+            LoadBudgetRelease(ModelKinds[k], owner, charged[k]);
+    }
+    ModelBudgetsFilled(const ModelBudgetsFilled&) = delete;
+    ModelBudgetsFilled& operator=(const ModelBudgetsFilled&) = delete;
+};
+
+std::string VerticesRefused(const std::string& name, LoadBudgetOwner owner = LoadOwnerStartup)
+{
+    const LoadBudgetRow& row = LoadBudgetRows[LoadBudgetModelVertices];
+    return "'" + name + "' would take the " + row.name + " budget past " + std::to_string(row.bound[owner]) + " " +
+           row.unit + "; not loaded";
+}
+
+// 1 when a model of that name is in the cache.
+int Cached(const char* name)
+{
+    for (int i = 0; i < ModelCache.models.count; ++i)
+        if (strcmp(ModelName(((ModelPart**)ModelCache.models.data)[i]), name) == 0)
+            return 1;
+    return 0;
+}
 
 int LevelCount(const ModelPart* model)
 {
@@ -529,24 +570,25 @@ TEST(ModelCache, ModelsPastTheLoadBudgetRefused)
     };
     TempDir dir;
     for (LoadBudgetKind kind : {LoadBudgetModelVertices, LoadBudgetModelTriangles})
-        ASSERT_EQ(LoadBudgetCharge(kind, LoadBudgetRows[kind].bound - Held(kind) - 4, "others"), 1);
+        ASSERT_EQ(LoadBudgetCharge(kind, LoadOwnerStartup, LoadBudgetBound(kind, LoadOwnerStartup) - Held(kind) - 4, "others", 0),
+                  1);
     ModelCache.generation++;
     for (const auto& c : cases) {
         std::string name = WriteModel(dir, c.file, c.text);
         const LoadBudgetRow& row = LoadBudgetRows[c.kind];
         std::string line = "'" + name + "' would take the " + row.name + " budget past " +
-                           std::to_string(row.bound) + " " + row.unit + "; not loaded";
+                           std::to_string(row.bound[LoadOwnerStartup]) + " " + row.unit + "; not loaded";
         for (int ask = 1; ask <= 2; ++ask) {
             ModelPart* model = ModelLoad(name.c_str());
             EXPECT_EQ(model != nullptr, c.loads) << c.file;
             EXPECT_EQ(ConsoleLinesWith(line), c.loads ? 0 : ask) << c.file;
         }
     }
-    EXPECT_EQ(Held(LoadBudgetModelVertices), LoadBudgetRows[LoadBudgetModelVertices].bound - 1);
-    EXPECT_EQ(Held(LoadBudgetModelTriangles), LoadBudgetRows[LoadBudgetModelTriangles].bound - 3);
+    EXPECT_EQ(Held(LoadBudgetModelVertices), LoadBudgetBound(LoadBudgetModelVertices, LoadOwnerStartup) - 1);
+    EXPECT_EQ(Held(LoadBudgetModelTriangles), LoadBudgetBound(LoadBudgetModelTriangles, LoadOwnerStartup) - 3);
     // Room again: the same unchanged file loads in the same load.
-    LoadBudgetRelease(LoadBudgetModelVertices, 8);
-    LoadBudgetRelease(LoadBudgetModelTriangles, 8);
+    LoadBudgetRelease(LoadBudgetModelVertices, LoadOwnerStartup, 8);
+    LoadBudgetRelease(LoadBudgetModelTriangles, LoadOwnerStartup, 8);
     EXPECT_NE(ModelLoad((dir / "triangles.kw").c_str()), nullptr);
 }
 
@@ -590,11 +632,124 @@ TEST(ModelCache, FullBudgetFreesWhatEarlierLoadsHeld)
     ModelPart* keptModel = ModelLoad(kept.c_str());
     ModelCache.generation++;
     EXPECT_EQ(ModelLoad(kept.c_str()), keptModel);
-    int64_t room = LoadBudgetRows[LoadBudgetModelVertices].bound - Held(LoadBudgetModelVertices);
-    ASSERT_EQ(LoadBudgetCharge(LoadBudgetModelVertices, room - 2, "others"), 1);
+    int64_t room = LoadBudgetBound(LoadBudgetModelVertices, LoadOwnerStartup) - Held(LoadBudgetModelVertices);
+    ASSERT_EQ(LoadBudgetCharge(LoadBudgetModelVertices, LoadOwnerStartup, room - 2, "others", 0), 1);
     EXPECT_NE(ModelLoad(later.c_str()), nullptr);
     ASSERT_EQ(ModelCache.models.count, 2);
     EXPECT_EQ(((ModelPart**)ModelCache.models.data)[0], keptModel);
+}
+
+// One owner's models fill its budgets (a track's statues): the player's
+// models of each other owner still load, charged to their own, and a model
+// of the game's own still loads in the full one, charged all the same. The
+// purge gives every charge back to the owner it was made to.
+TEST(ModelCache, OwnersBudgetsApart)
+{
+    const LoadBudgetOwner owners[] = {LoadOwnerStartup, LoadOwnerTrack, LoadOwnerRiders};
+    const char* const ownerNames[] = {"startup", "track", "riders"};
+    TempDir dir;
+    UseDataFolders(dir);
+    const std::string small = KwSmall();
+    for (LoadBudgetOwner full : owners) {
+        for (LoadBudgetOwner owner : owners)
+            WriteModel(dir, std::string("user/Trelmo/") + ownerNames[full] + "-full/" + ownerNames[owner] + ".kw",
+                       small);
+        WriteModel(dir, std::string("data/") + ownerNames[full] + "-full/shipped.kw", small);
+    }
+    int64_t held[LoadOwnerCount];
+    for (LoadBudgetOwner owner : owners)
+        held[owner] = Held(LoadBudgetModelVertices, owner);
+    ModelCache.generation++;
+    for (LoadBudgetOwner full : owners) {
+        ModelBudgetsFilled filled(full);
+        std::string folder = std::string("@") + ownerNames[full] + "-full/";
+        for (LoadBudgetOwner owner : owners) {
+            std::string name = folder + ownerNames[owner] + ".kw";
+            LoadBudgetOwnerScope scope(owner);
+            int64_t before = Held(LoadBudgetModelVertices, owner);
+            EXPECT_EQ(ModelLoad(name.c_str()) != nullptr, owner != full) << name;
+            EXPECT_EQ(Held(LoadBudgetModelVertices, owner) - before, owner != full ? 3 : 0) << name;
+            EXPECT_EQ(ConsoleLinesWith(VerticesRefused(name, full)), owner == full ? 1 : 0) << name;
+        }
+        LoadBudgetOwnerScope scope(full);
+        std::string shipped = folder + "shipped.kw";
+        EXPECT_NE(ModelLoad(shipped.c_str()), nullptr) << shipped;
+        EXPECT_EQ(Held(LoadBudgetModelVertices, full), LoadBudgetBound(LoadBudgetModelVertices, full) + 1) << shipped;
+    }
+    ModelCache.generation++;
+    ModelPurge();
+    EXPECT_EQ(ModelCache.models.count, 0);
+    for (LoadBudgetOwner owner : owners)
+        EXPECT_EQ(Held(LoadBudgetModelVertices, owner), held[owner]) << ownerNames[owner];
+}
+
+// A player's file under a shipped name (in the per-user folder, which is
+// searched first) is the player's, refused when its owner's budgets are
+// full, and so is a player's level beside a shipped model, which loads.
+TEST(ModelCache, PlayersFileUnderAShippedNameIsThePlayers)
+{
+    TempDir dir;
+    UseDataFolders(dir);
+    const std::string small = KwSmall();
+    for (const char* file : {"data/frame.kw", "user/Trelmo/frame.kw", "data/fork.kw", "user/Trelmo/fork_lod1.kw"})
+        WriteModel(dir, file, small);
+    ModelCache.generation++;
+    LoadBudgetOwnerScope scope(LoadOwnerRiders);
+    ModelBudgetsFilled filled(LoadOwnerRiders);
+    EXPECT_EQ(ModelLoad("@frame.kw"), nullptr);
+    EXPECT_EQ(ConsoleLinesWith(VerticesRefused("@frame.kw", LoadOwnerRiders)), 1);
+    ModelPart* fork = ModelLoad("@fork.kw");
+    ASSERT_NE(fork, nullptr);
+    EXPECT_EQ(fork->nextLod, nullptr);
+    EXPECT_EQ(ConsoleLinesWith(VerticesRefused("@fork_lod1.kw", LoadOwnerRiders)), 1);
+    EXPECT_EQ(ConsoleLinesWith(VerticesRefused("@fork.kw", LoadOwnerRiders)), 0);
+    // Without the player's file the name reaches the shipped one.
+    std::filesystem::remove(dir / "user/Trelmo/frame.kw");
+    EXPECT_NE(ModelLoad("@frame.kw"), nullptr);
+    EXPECT_EQ(ConsoleLinesWith(VerticesRefused("@frame.kw", LoadOwnerRiders)), 1);
+}
+
+// A load that finds its owner's budgets full first frees what earlier loads
+// held and this one has not asked for, whoever loaded it, each model and
+// level giving its charge back to the owner that loaded it; another owner's
+// full budgets free nothing.
+TEST(ModelCache, FullOwnerFreesWhatEarlierLoadsHeld)
+{
+    TempDir dir;
+    UseDataFolders(dir);
+    const std::string small = KwSmall();
+    for (const char* file : {"statue.kw", "statue_lod1.kw", "earlier.kw", "kept.kw", "later.kw", "last.kw"})
+        WriteModel(dir, std::string("user/Trelmo/") + file, small);
+    int64_t track = Held(LoadBudgetModelVertices, LoadOwnerTrack);
+    int64_t riders = Held(LoadBudgetModelVertices, LoadOwnerRiders);
+    int64_t startup = Held(LoadBudgetModelVertices, LoadOwnerStartup);
+    ModelCache.generation++;
+    {
+        LoadBudgetOwnerScope scope(LoadOwnerTrack);
+        ModelPart* statue = ModelLoad("@statue.kw");
+        ASSERT_NE(statue, nullptr);
+        EXPECT_EQ(LevelCount(statue), 1);
+    }
+    EXPECT_EQ(Held(LoadBudgetModelVertices, LoadOwnerTrack) - track, 6);
+    LoadBudgetOwnerScope scope(LoadOwnerRiders);
+    ASSERT_NE(ModelLoad("@earlier.kw"), nullptr);
+    ModelPart* kept = ModelLoad("@kept.kw");
+    ModelCache.generation++;
+    EXPECT_EQ(ModelLoad("@kept.kw"), kept);
+    {
+        ModelBudgetsFilled trackFull(LoadOwnerTrack);
+        EXPECT_NE(ModelLoad("@later.kw"), nullptr);
+        EXPECT_EQ(Cached("@statue.kw") + Cached("@earlier.kw"), 2);
+    }
+    {
+        ModelBudgetsFilled ridersFull(LoadOwnerRiders);
+        EXPECT_NE(ModelLoad("@last.kw"), nullptr);
+        EXPECT_EQ(Cached("@statue.kw") + Cached("@earlier.kw"), 0);
+        EXPECT_EQ(Cached("@kept.kw") + Cached("@later.kw") + Cached("@last.kw"), 3);
+    }
+    EXPECT_EQ(Held(LoadBudgetModelVertices, LoadOwnerTrack), track);
+    EXPECT_EQ(Held(LoadBudgetModelVertices, LoadOwnerRiders) - riders, 9);
+    EXPECT_EQ(Held(LoadBudgetModelVertices, LoadOwnerStartup), startup);
 }
 
 // A level that is listed but does not open (gone since the index was made)

@@ -145,18 +145,41 @@ TEST(Shapes, OneFileOneEntryWhateverTheSpelling)
     for (const std::string& spelling :
          {std::string("@./gate.shp"), std::string("@GATE.shp"), std::string("@.//gate.shp"), dir / "data/gate.shp"})
         EXPECT_EQ(ShapeFileLoad(spelling.c_str()), byName) << spelling;
+    EXPECT_EQ(ConsoleLinesWith("Warning: case mismatch on '@GATE.shp'"), 1);
     ShapeSet* shared = ShapeSharedCreate("@./gate.shp");
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared->source, byName);
     free(shared);
     // Changed since (it may be another file in a deleted one's place): a
-    // new spelling reads it, the old ones keep what they read.
+    // new spelling reads it, the old ones keep what they read, in any case.
     TouchLater(dir / "data/gate.shp");
-    const ShapeSet* again = ShapeFileLoad("@gate.SHP");
+    const ShapeSet* again = ShapeFileLoad("@././gate.shp");
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, byName);
     EXPECT_EQ(again->sphereCount, 0);
     EXPECT_EQ(ShapeFileLoad("@gate.shp"), byName);
+    EXPECT_EQ(ShapeFileLoad("@gate.SHP"), byName);
+    EXPECT_EQ(ConsoleLinesWith("Warning: case mismatch on '@gate.SHP'"), 1);
+}
+
+// A name asked for again in another case is the same set after the
+// warning, though no file answers to that spelling.
+TEST(Shapes, AnotherCaseSameSetAfterTheWarning)
+{
+    TempDir dir;
+    const std::string name = dir / "ball.shp";
+    const std::string upper = dir / "BALL.SHP";
+    WriteWholeFile(name, "1 0 0 0 1 1 1 1\n");
+    const ShapeSet* set = ShapeFileLoad(name.c_str());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(ShapeFileLoad(upper.c_str()), set);
+    ShapeSet* shared = ShapeSharedCreate(upper.c_str());
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->source, set);
+    free(shared);
+    EXPECT_EQ(ShapeFileLoad(name.c_str()), set);
+    EXPECT_EQ(ConsoleLinesWith("Warning: case mismatch on '" + upper + "'"), 2);
+    EXPECT_EQ(ConsoleLinesWith("Warning: case mismatch on '" + name + "'"), 0);
 }
 
 // A file that failed is asked for again: the same unchanged file is not

@@ -3,7 +3,10 @@
 
 #include "common/load_budget.h"
 #include "media/texture.h"
+#include "media/image.h"
 #include "tests/media/png_fixture.h"
+#include "tests/support/gzip_padded.h"
+#include "tests/support/hostile_bytes.h"
 #include "tests/support/console_watch.h"
 #include "tests/support/temp_dir.h"
 
@@ -66,10 +69,10 @@ struct BudgetRoom {
     int64_t taken;
     explicit BudgetRoom(int64_t room)
     {
-        taken = LoadBudgetRows[LoadBudgetImageBytes].bound - LoadBudgetUsed(LoadBudgetImageBytes) - room;
-        LoadBudgetCharge(LoadBudgetImageBytes, taken, "test");
+        taken = LoadBudgetBound(LoadBudgetImageBytes, LoadOwnerStartup) - LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup) - room;
+        LoadBudgetCharge(LoadBudgetImageBytes, LoadOwnerStartup, taken, "test", 0);
     }
-    ~BudgetRoom() { LoadBudgetRelease(LoadBudgetImageBytes, taken); }
+    ~BudgetRoom() { LoadBudgetRelease(LoadBudgetImageBytes, LoadOwnerStartup, taken); }
 };
 
 // Frees what earlier tests left in the caches (all but generation 0), so
@@ -83,21 +86,34 @@ inline void CachesEmptied()
 inline std::string BudgetLine(const std::string& name)
 {
     return "'" + name + "' would take the image budget past " +
-           std::to_string(LoadBudgetRows[LoadBudgetImageBytes].bound) + " bytes; not loaded";
+           std::to_string(LoadBudgetBound(LoadBudgetImageBytes, LoadOwnerStartup)) + " bytes; not loaded";
 }
 
 // A file that does not read and a valid one of the same size.
 struct DamagedFile {
     const char* name;
     std::string damaged, mended;
-    std::vector<std::string> said;  // by each failed read
+    std::vector<std::string> said;  // by each failed read; "{}" stands for the name asked for
+    const char* stored = "";        // what the file's name on disk adds to it
 };
+
+// A gzip member of white space past the image file bound: refused with one
+// line, not scanned to its end. Mended, the same bytes on disk hold a PPM
+// member and are padded behind it.
+inline DamagedFile DamagedSpaces()
+{
+    std::string spaces = GzipPadded("", ImageFileBytesMax + 1);
+    std::string ppm = GzipBytes("P6 1 1 255\n\x7f\x7f\x7f");
+    ppm.resize(spaces.size(), '\0');
+    return {"spaces.ppm", spaces, ppm, {"'{}' is larger than " + std::to_string(ImageFileBytesMax) + " bytes"}, ".gz"};
+}
 
 inline std::vector<DamagedFile> DamagedImages()
 {
     return {
         {"bad.ppm", "P6 x 1 255\n\x7f\x7f\x7f", "P6 1 1 255\n\x7f\x7f\x7f", {}},
         {"bad.png", DamagedPng(ValidPng(2, 2)), ValidPng(2, 2), {}},
+        DamagedSpaces(),
     };
 }
 
@@ -108,18 +124,23 @@ inline std::vector<DamagedFile> DamagedImages()
 template <typename Load> void DamagedThenMended(const std::string& name, const DamagedFile& file, Load load)
 {
     ASSERT_EQ(file.damaged.size(), file.mended.size()) << file.name;
-    WriteWholeFile(name, file.damaged);
-    FileTimeSet(name, 1000);
+    const std::string stored = name + file.stored;
+    std::vector<std::string> said = file.said;
+    for (std::string& line : said)
+        if (size_t at = line.find("{}"); at != std::string::npos)
+            line.replace(at, 2, name);
+    WriteWholeFile(stored, file.damaged);
+    FileTimeSet(stored, 1000);
     for (int ask = 0; ask < 3; ask++) {
         if (ask == 2) {
-            WriteWholeFile(name, file.mended);
-            FileTimeSet(name, 1000);
+            WriteWholeFile(stored, file.mended);
+            FileTimeSet(stored, 1000);
         }
         ConsoleWatch watch;
         EXPECT_FALSE(load(name)) << file.name << " ask " << ask;
-        EXPECT_EQ(watch.Lines(), file.said) << file.name << " ask " << ask;
+        EXPECT_EQ(watch.Lines(), said) << file.name << " ask " << ask;
     }
-    FileTimeSet(name, 2000);
+    FileTimeSet(stored, 2000);
     ConsoleWatch watch;
     EXPECT_TRUE(load(name)) << file.name;
     EXPECT_EQ(watch.Lines(), std::vector<std::string>{}) << file.name;

@@ -32,7 +32,7 @@ TEST(ImageCache, SpellingsOfOneFileShareOneEntry)
     folders.Put(0, "pics/two.ppm", Ppm(2, 2));
     folders.Put(1, "a.qrb", ArchiveOf({{"m/x.ppm", Ppm(4, 4)}, {"m/y.ppm", Ppm(4, 4)}}));
     TextureTable.generation = 1;
-    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes);
+    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup);
     uint8_t* one = ImageOf("@pics/one.ppm");
     ASSERT_NE(one, nullptr);
     for (const std::string& spelling : {std::string("@./pics/one.ppm"), std::string("@pics//one.ppm"),
@@ -51,7 +51,7 @@ TEST(ImageCache, SpellingsOfOneFileShareOneEntry)
     EXPECT_NE(ImageOf("@m/y.ppm"), x);  // one archive, two members
     EXPECT_NE(ImageOf("@pics/two.ppm"), one);
     // Read once each: the files' chains charged once.
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes) - before,
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup) - before,
               2 * TextureChainBytes(2, 2, 4) + 2 * TextureChainBytes(4, 4, 4));
 }
 
@@ -134,9 +134,9 @@ TEST(ImageCache, BudgetGivenBackByThePurge)
     WriteWholeFile(dir / "frame.png", ValidPng(8, 8));
     CachesEmptied();
     TextureTable.generation = 0;
-    const int64_t empty = LoadBudgetUsed(LoadBudgetImageBytes);
+    const int64_t empty = LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup);
     ASSERT_NE(ImageOf(dir / "startup.ppm"), nullptr);
-    const int64_t startup = LoadBudgetUsed(LoadBudgetImageBytes);
+    const int64_t startup = LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup);
     EXPECT_EQ(startup - empty, TextureChainBytes(8, 8, 4));
     TextureTable.generation = 1;
     TextureTable.byteCounter = 0;
@@ -149,10 +149,10 @@ TEST(ImageCache, BudgetGivenBackByThePurge)
     ASSERT_NE(ImageOf(dir / "kept.ppm"), nullptr);
     EXPECT_EQ(TextureTable.byteCounter, TextureChainBytes(4, 4, 4));  // asked again, counted again
     TexturesPurge();
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes) - startup, TextureChainBytes(4, 4, 4));
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup) - startup, TextureChainBytes(4, 4, 4));
     TextureTable.generation = 3;
     TexturesPurge();
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), startup);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup), startup);
     EXPECT_NE(ImageName(ImageOf(dir / "startup.ppm")), nullptr);
 }
 
@@ -175,6 +175,51 @@ TEST(ImageCache, AFullBudgetFreesWhatOlderLoadsHeld)
     EXPECT_EQ(ImageName(old), nullptr);
 }
 
+// Each owner has its own image budget: one whose files filled it refuses
+// its next player's file, a per-user file over a shipped name included,
+// while every other owner's file and the game's own files still load.
+TEST(ImageCache, EachOwnerItsOwnBudgetAndTheGamesOwnAlwaysAdmitted)
+{
+    DataFolders folders;
+    CachesEmptied();
+    TextureTable.generation = 1;
+    const LoadBudgetOwner owners[] = {LoadOwnerStartup, LoadOwnerTrack, LoadOwnerRiders};
+    for (LoadBudgetOwner full : owners) {
+        const std::string tag = std::to_string(full);
+        SCOPED_TRACE("owner " + tag);
+        folders.Put(1, "shipped" + tag + ".ppm", Ppm(8, 8));
+        folders.Put(1, "both" + tag + ".ppm", Ppm(8, 8));
+        folders.Put(0, "both" + tag + ".ppm", Ppm(8, 8));
+        folders.Put(0, "mine" + tag + ".ppm", Ppm(8, 8));
+        for (LoadBudgetOwner other : owners)
+            folders.Put(0, "other" + tag + std::to_string(other) + ".ppm", Ppm(8, 8));
+        const int64_t taken = LoadBudgetBound(LoadBudgetImageBytes, full) - LoadBudgetUsed(LoadBudgetImageBytes, full);
+        ASSERT_TRUE(LoadBudgetCharge(LoadBudgetImageBytes, full, taken, "filler", 0));
+        {
+            LoadBudgetOwnerScope scope(full);
+            for (const char* refused : {"@mine", "@both"}) {
+                const std::string name = refused + tag + ".ppm";
+                ConsoleWatch console;
+                EXPECT_EQ(ImageOf(name), nullptr) << name;
+                EXPECT_EQ(console.Lines(), std::vector<std::string>{BudgetLine(name)});
+            }
+            EXPECT_NE(ImageOf("@shipped" + tag + ".ppm"), nullptr);
+        }
+        for (LoadBudgetOwner other : owners) {
+            LoadBudgetOwnerScope scope(other);
+            if (other != full) {
+                EXPECT_NE(ImageOf("@other" + tag + std::to_string(other) + ".ppm"), nullptr) << other;
+            }
+        }
+        LoadBudgetRelease(LoadBudgetImageBytes, full, taken);
+    }
+    // Freed, each charge goes back to the owner that holds it.
+    TextureTable.generation = 2;
+    TexturesPurge();
+    for (LoadBudgetOwner owner : owners)
+        EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, owner), 0) << owner;
+}
+
 AnimatedTexture* AnimationOf(const std::string& path, int* refused = nullptr)
 {
     DataFileHolder file(DataFileOpen(path.c_str(), "rb"));
@@ -191,18 +236,18 @@ TEST(AnimationFrames, OneFileReadOnceForEveryFrame)
     folders.Put(0, "flag.png", ValidPng(8, 8));
     const std::string a = folders.Put(0, "a.seq", "ANIM1 2 2 8 1\n0 1\nPNG @flag.png\nPNG @./flag.png\n");
     const std::string b = folders.Put(0, "b.seq", "ANIM1 1 1 8 1\n0\nPNG @FLAG.png\n");
-    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes);
+    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup);
     AnimatedTexture* first = AnimationOf(a);
     AnimatedTexture* second = AnimationOf(b);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->frames[0].pixels, first->frames[1].pixels);
     EXPECT_EQ(second->frames[0].pixels, first->frames[0].pixels);
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes) - before, TextureChainBytes(8, 8, 3));
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup) - before, TextureChainBytes(8, 8, 3));
     AnimationFree(first);
     EXPECT_EQ(second->frames[0].pixels[0], 90);
     AnimationFree(second);
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), before);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup), before);
 }
 
 // A frame past the budget stops the animation with the budget's line, as a
@@ -220,7 +265,7 @@ TEST(AnimationFrames, FramesPastTheBudgetRefused)
         {"ANIM1 1 1 8 1\n0\nPNG " + dir / "huge.png\n", dir / "huge.png"},
         {"ANIM1 1 1 8 1\n0\n" + inlineFrame, dir / "inline.seq"},
     };
-    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes);
+    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup);
     for (const auto& c : cases) {
         WriteWholeFile(dir / "inline.seq", c.seq);
         BudgetRoom room(TextureChainBytes(16, 16, 4));
@@ -230,7 +275,7 @@ TEST(AnimationFrames, FramesPastTheBudgetRefused)
         EXPECT_EQ(refused, 1) << c.named;
         EXPECT_EQ(watch.Lines(), std::vector<std::string>{BudgetLine(c.named)});
     }
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), before);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup), before);
 }
 
 } // namespace

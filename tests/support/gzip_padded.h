@@ -1,6 +1,7 @@
 // A short gzip member that unpacks past a reader's byte bound: the text,
 // then fill bytes to the given length, deflated a piece at a time so that
-// no buffer of that length is ever made.
+// no buffer of that length is ever made. Run lengths alone pack a fill as
+// well as anything and fast, for bounds of hundreds of megabytes.
 #pragma once
 
 #include <zlib.h>
@@ -12,7 +13,7 @@
 inline std::string GzipPadded(const std::string& text, int64_t length, char fill = ' ')
 {
     z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, 1, Z_DEFLATED, 31, 9, Z_RLE);
     const std::string piece(1 << 20, fill);
     std::string out;
     unsigned char buffer[1 << 16];

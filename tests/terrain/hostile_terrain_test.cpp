@@ -7,6 +7,8 @@
 #include "terrain/ground_tiles.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
+#include "media/image.h"
+#include "tests/support/gzip_padded.h"
 #include "tests/support/hostile_bytes.h"
 #include "tests/terrain/terrain_fixture.h"
 
@@ -23,6 +25,23 @@ constexpr int Side = (2 << 7) + 1;
 std::string HeightField(const char* header)
 {
     return std::string(header) + "\n:" + std::string((size_t)Side * Side * 2, '\0');
+}
+
+// A small gzip member of white space past the image file bound, for a
+// picture named "@ws.png": refused with one line, not scanned to its end.
+const std::string& WhiteSpacePicture()
+{
+    static const std::string bytes = GzipPadded("", ImageFileBytesMax + 1);
+    return bytes;
+}
+const std::string WhiteSpaceLine = "'@ws.png' is larger than " + std::to_string(ImageFileBytesMax) + " bytes";
+
+int LinesWith(const std::vector<std::string>& lines, const char* text)
+{
+    int count = 0;
+    for (const std::string& line : lines)
+        count += line.find(text) != std::string::npos;
+    return count;
 }
 
 } // namespace
@@ -95,10 +114,12 @@ TEST(HostileTerrain, TilePhysicsRangesAtBothEnds)
         {"erode_lower -1e30", "tileinfo warning: erode_lower out of range"},
         {"texture /etc/hostname", "Warning: refused name '/etc/hostname'"},
         {"roost texture=/dev/stdin", "Warning: refused name '/dev/stdin'"},
+        {"texture @ws.png", WhiteSpaceLine.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TrackFolder track;
+        track.WriteRoot("ws.png.gz", WhiteSpacePicture());
         track.Write("tileinfo", std::string(c.line) + "\naddtile\n");
         Terrain* t = ActiveTerrain;
         TerrainRelease(t);
@@ -109,7 +130,7 @@ TEST(HostileTerrain, TilePhysicsRangesAtBothEnds)
         TileinfoRead(t, file.get());
         EXPECT_EQ(t->tileCount, 1);
         if (c.refusal)
-            EXPECT_TRUE(console.Printed(c.refusal)) << console.Lines().size();
+            EXPECT_EQ(LinesWith(console.Lines(), c.refusal), 1) << console.Lines().size();
         else
             EXPECT_TRUE(console.Lines().empty());
         TerrainRelease(t);
@@ -151,17 +172,20 @@ TEST(HostileTerrain, DecalsKeepToTheirRangesBoundsAndTheDataFolders)
         // Many large decals in a small gzip member.
         {"decals.gz", GzipBytes(HostileRepeated("[100 100] 0 600 1 @a.png\n", 1000)),
          std::vector<std::string>(11, "@a.png"), 11 * 360000, {budget}},
+        {"decals", "[1 1] 0 1 1 @ws.png\n", {"@ws.png"}, 1,
+         {WhiteSpaceLine, "Warning: 'decals' record 1: can't load '@ws.png'"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 60));
         TrackFolder track;
         WriteSmallTrack(track);
         track.Write(c.file, c.bytes);
+        track.WriteRoot("ws.png.gz", WhiteSpacePicture());
         ConsoleWatch console;
         Terrain* t = ActiveTerrain;
         ASSERT_EQ(TerrainLoad(t, "@tr", 1), 1);
         for (const std::string& line : c.said)
-            EXPECT_TRUE(console.Printed(line)) << line;
+            EXPECT_EQ(LinesWith(console.Lines(), line.c_str()), 1) << line;
         int budgetLines = 0;
         for (const std::string& line : console.Lines())
             budgetLines += line.find("budget") != std::string::npos;
@@ -171,9 +195,9 @@ TEST(HostileTerrain, DecalsKeepToTheirRangesBoundsAndTheDataFolders)
             kept.push_back(((const Decal*)t->decals.data)[i].name);
         EXPECT_EQ(kept, c.kept);
         EXPECT_EQ(t->decalArea, c.area);
-        EXPECT_EQ(LoadBudgetUsed(LoadBudgetDecalArea), c.area);
+        EXPECT_EQ(LoadBudgetUsed(LoadBudgetDecalArea, LoadOwnerTrack), c.area);
         TerrainFree(t);
-        EXPECT_EQ(LoadBudgetUsed(LoadBudgetDecalArea), 0);
+        EXPECT_EQ(LoadBudgetUsed(LoadBudgetDecalArea, LoadOwnerTrack), 0);
     }
 }
 

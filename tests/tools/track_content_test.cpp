@@ -90,7 +90,7 @@ TEST(TrackContent, RavorireveLoadsWithEveryTileAndDecal)
     EXPECT_NE(d[2].pixels, nullptr);
     EXPECT_NEAR(d[0].x, RavorireveStartGate.x, 1e-3);
     // The game's own figure beside the decal area budget.
-    EXPECT_EQ(t->decalArea, LoadBudgetRows[LoadBudgetDecalArea].gameOwn);
+    EXPECT_EQ(t->decalArea, LoadBudgetRows[LoadBudgetDecalArea].gameOwn[LoadOwnerTrack]);
 
     // The start pad is level; the tabletop stands above the ground before it.
     float gate = (float)TerrainHeightAt(t, RavorireveStartGate.x, RavorireveStartGate.z);

@@ -10,6 +10,7 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
+#include "common/load_budget.h"
 #include "common/program_values.h"
 #include "common/ripemd160.h"
 #include "media/gl_caps.h"
@@ -184,6 +185,10 @@ TEST(TrackLoad, RavorireveWhole)
     EXPECT_LT((int)models.size(), Statues.count - FirstTrackStatue);
     EXPECT_GE(facing, 1);
     EXPECT_GE(mapped, 1);
+    // What the gates' and the track's statues draw is the budget's figure
+    // for the game's own.
+    for (LoadBudgetKind kind : {LoadBudgetStatueVertices, LoadBudgetStatueTriangles})
+        EXPECT_EQ(LoadBudgetUsed(kind, LoadOwnerTrack), LoadBudgetRows[kind].gameOwn[LoadOwnerTrack]) << kind;
     int tinted = 0;
     for (int i = FirstTrackBillboard; i < Billboards.count; ++i) {
         const Billboard* b = BillboardAt(i);
@@ -205,6 +210,9 @@ TEST(TrackLoad, RavorireveWhole)
     EXPECT_NE(log.find(found), std::string::npos);
     EXPECT_NE(log.find("Loading '@ravorireve'"), std::string::npos);
     EXPECT_NE(log.find("bytes texture memory used after statue creation"), std::string::npos);
+
+    TrackFree();
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetStatueVertices, LoadOwnerTrack), 0);
 }
 
 // The digest is the files that decide the race, in order, each distinct

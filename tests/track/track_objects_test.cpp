@@ -1,5 +1,6 @@
 #include "tests/track/track_fixture.h"
 
+#include "common/load_budget.h"
 #include "media/gl_caps.h"
 #include "media/model.h"
 #include "media/texture.h"
@@ -8,7 +9,9 @@
 #include "terrain/terrain_values.h"
 #include "terrain/track_file_bounds.h"
 #include "track/track_files.h"
+#include "tests/support/console_watch.h"
 #include "tests/support/display_missing.h"
+#include "tests/support/hostile_bytes.h"
 #include "tests/support/save_temporaries.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +106,90 @@ TEST(Statues, WrittenAsReadFromTheFirstTrackStatue)
     StatuesRead("@t/statues");
     ASSERT_EQ(StatuesWriteFolder("@u"), 1);
     EXPECT_EQ(track.Written("u/statues"), written);
+}
+
+// A part of n vertices and one triangle.
+std::string PartOf(int n)
+{
+    return "60 1 1 1 1 " + std::to_string(n) + " 1\n" + HostileRepeated("0 0 0 0 0 1 0 0\n", n) + "0 1 2\n";
+}
+
+int64_t StatueVerticesUsed() { return LoadBudgetUsed(LoadBudgetStatueVertices, LoadOwnerTrack); }
+
+// A frame draws one level of a statue with all its parts, whichever level
+// is the largest; freeing the statues gives it all back.
+TEST(Statues, ChargedTheLargestLevelTheyDraw)
+{
+    TrackFixture track;
+    track.Data("two.kw", "KW1\n" + PartOf(4) + PartOf(3));
+    track.Data("two_lod4.kw", "KW1\n" + PartOf(5));
+    track.Data("grows.kw", "KW1\n" + PartOf(3));
+    track.Data("grows_lod4.kw", "KW1\n" + PartOf(6));
+    const struct {
+        const char* model;
+        int charged;
+    } cases[] = {{"@two.kw", 7}, {"@grows.kw", 6}, {"@two.kw", 7}, {"@missing.kw", 0}, {nullptr, 0}};
+    int64_t used = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model ? c.model : "none");
+        int i = StatueCreate(10, 0, 10, 0, c.model, nullptr, nullptr);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(StatueAt(i)->drawnVertices, c.charged);
+        EXPECT_EQ(StatueVerticesUsed(), used += c.charged);
+    }
+    TrackObjectsFree();
+    EXPECT_EQ(StatueVerticesUsed(), 0);
+}
+
+// However often a file names one model, its statues are placed up to the
+// budget: the first past it says so for the file and ends the read.
+TEST(Statues, AFileNamingOneModelOftenIsPlacedUpToTheBudget)
+{
+    TrackFixture track;
+    track.Data("two.kw", "KW1\n" + PartOf(4) + PartOf(3));
+    track.Data("two_lod4.kw", "KW1\n" + PartOf(5));
+    const int64_t bound = LoadBudgetBound(LoadBudgetStatueVertices, LoadOwnerTrack);
+    // Room left for three statues and 6 vertices.
+    const int64_t gates = bound - 3 * 7 - 6;
+    ASSERT_EQ(LoadBudgetCharge(LoadBudgetStatueVertices, LoadOwnerTrack, gates, "gates", 0), 1);
+    ConsoleWatch console;
+    StatuesRead(track.Data("t/statues", HostileRepeated("[10 0 10] 0 @two.kw null null\n", 1000) +
+                                            "[20 0 10] 0 null null null\n")
+                    .c_str());
+    EXPECT_EQ(Statues.count, 3);
+    EXPECT_EQ(StatueVerticesUsed(), bound - 6);
+    EXPECT_EQ(console.Lines(), std::vector<std::string>{"'@t/statues' would take the statue vertex budget past " +
+                                                        std::to_string(bound) + " vertices; not loaded"});
+    // Any other caller is told of the model.
+    EXPECT_EQ(StatueCreate(10, 0, 10, 0, "@two.kw", nullptr, nullptr), -1);
+    EXPECT_EQ(Statues.count, 3);
+    EXPECT_EQ(console.Lines().back(), "'@two.kw' would take the statue vertex budget past " + std::to_string(bound) +
+                                          " vertices; not loaded");
+    TrackObjectsFree();
+    EXPECT_EQ(StatueVerticesUsed(), gates);
+    LoadBudgetRelease(LoadBudgetStatueVertices, LoadOwnerTrack, gates);
+}
+
+// What a statue draws is its triangles as much as its vertices: a model of
+// three vertices and many triangles is placed up to the triangle budget.
+TEST(Statues, ManyTrianglesOnFewVerticesArePlacedUpToTheirBudget)
+{
+    TrackFixture track;
+    track.Data("flat.kw", "KW1\n60 1 1 1 1 3 100\n" + HostileRepeated("0 0 0 0 0 1 0 0\n", 3) +
+                              HostileRepeated("0 1 2\n", 100));
+    const int64_t bound = LoadBudgetBound(LoadBudgetStatueTriangles, LoadOwnerTrack);
+    const int64_t others = bound - 2 * 100 - 50;
+    ASSERT_EQ(LoadBudgetCharge(LoadBudgetStatueTriangles, LoadOwnerTrack, others, "others", 0), 1);
+    ConsoleWatch console;
+    StatuesRead(track.Data("t/statues", HostileRepeated("[10 0 10] 0 @flat.kw null null\n", 1000)).c_str());
+    EXPECT_EQ(Statues.count, 2);
+    EXPECT_EQ(StatueVerticesUsed(), 2 * 3);
+    EXPECT_EQ(console.Lines(), std::vector<std::string>{"'@t/statues' would take the statue triangle budget past " +
+                                                        std::to_string(bound) + " triangles; not loaded"});
+    TrackObjectsFree();
+    EXPECT_EQ(StatueVerticesUsed(), 0);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetStatueTriangles, LoadOwnerTrack), others);
+    LoadBudgetRelease(LoadBudgetStatueTriangles, LoadOwnerTrack, others);
 }
 
 TEST(Statues, HostileNamesAndRecords)

@@ -12,6 +12,7 @@
 #include "tests/support/console_watch.h"
 
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ TEST(TextureCacheGl, SpellingsOfOneFileShareOneTexture)
     folders.Put(0, "pics/one.png", ValidPng(4, 4));
     folders.Put(0, "flag.seq", "ANIM1 1 1 8 1\n0\nR7 2 2\n" + std::string(16, '\0'));
     TextureTable.generation = 1;
-    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes);
+    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup);
     TextureTable.byteCounter = 0;
     TextureId one = TextureLoad("@pics/one.png");
     ASSERT_NE(one, 0u);
@@ -38,8 +39,37 @@ TEST(TextureCacheGl, SpellingsOfOneFileShareOneTexture)
     // Read once each: one texture's bytes, and the animation's texture
     // with its one frame.
     const int64_t bytes = TextureChainBytes(4, 4, 3) + TextureChainBytes(2, 2, 4);
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes) - before, bytes + TextureChainBytes(2, 2, 4));
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup) - before, bytes + TextureChainBytes(2, 2, 4));
     EXPECT_EQ(TextureTable.byteCounter, bytes + TextureChainBytes(2, 2, 4));
+}
+
+GLint WrapOf(TextureId texture)
+{
+    GLint wrap = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    return wrap;
+}
+
+// The wrap a name asks of its file is part of the entry: spellings of one
+// file that differ in a wrap flag each get their own texture, made as that
+// name asks, and spellings that ask the same share one.
+TEST(TextureCacheGl, SpellingsAskingAnotherWrapGetTheirOwn)
+{
+    OPEN_GL_OR_SKIP(gl);
+    DataFolders folders;
+    const std::string path = folders.Put(0, "pics/sign.png", ValidPng(4, 4));
+    std::filesystem::create_symlink(path, folders.UserFolder() + "pics/sign-repeat.png");
+    TextureTable.generation = 1;
+    TextureId clamped = TextureLoad("@pics/sign.png");
+    TextureId repeated = TextureLoad("@pics/sign-repeat.png");
+    ASSERT_NE(clamped, 0u);
+    ASSERT_NE(repeated, 0u);
+    EXPECT_NE(repeated, clamped);
+    EXPECT_NE(WrapOf(clamped), GL_REPEAT);
+    EXPECT_EQ(WrapOf(repeated), GL_REPEAT);
+    EXPECT_EQ(TextureLoad("@./pics/sign-repeat.png"), repeated);
+    EXPECT_EQ(TextureLoad("@pics//sign.png"), clamped);
 }
 
 TEST(TextureCacheGl, FailedTextureAskedForTwice)
@@ -109,18 +139,18 @@ TEST(TextureCacheGl, BudgetGivenBackByThePurge)
     WriteWholeFile(dir / "d.seq", "ANIM1 1 1 8 1\n0\nR7 8 8\n" + std::string(256, '\0'));
     CachesEmptied();
     TextureTable.generation = 1;
-    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes);
+    const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup);
     TextureTable.byteCounter = INT_MAX;
     for (const char* name : {"a.png", "b.ppm", "c.seq", "d.seq"})
         ASSERT_NE(TextureLoad((dir / name).c_str()), 0u) << name;
     // Each texture, the one frame file of c.seq and the inline frame of d.seq.
     const int64_t held = TextureChainBytes(16, 16, 3) + TextureChainBytes(8, 8, 3) + 2 * TextureChainBytes(8, 8, 3) +
                          2 * TextureChainBytes(8, 8, 4);
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes) - before, held);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup) - before, held);
     EXPECT_EQ(TextureTable.byteCounter - INT_MAX, held);
     TextureTable.generation = 2;
     TexturesPurge();
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes), before);
+    EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup), before);
 }
 
 } // namespace
