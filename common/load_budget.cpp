@@ -12,15 +12,17 @@ constexpr int64_t Ki = 1 << 10, Mi = 1 << 20;
 const LoadBudgetRow LoadBudgetRows[LoadBudgetKindCount] = {
     // The shipped demo's load holds 6.0 MiB of textures, images, frames
     // and fonts: 2.2 MiB for the start-up set, 3.3 MiB for the track and
-    // 0.5 MiB for the bikes. One animation at its frame bound holds 179 MB
-    // (its frames and its texture of 4096 x 4096 RGBA with their chains).
-    {"image", "bytes", {171 * Mi, 171 * Mi, 171 * Mi}, {2359303, 3418782, 524280}},
-    // The shipped track's models, and every model of all twenty bikes (a
-    // full field may bring them all), levels included: 3,048 and 140,046
-    // vertices, 3,004 and 161,998 triangles. A model with its levels holds
-    // at most 512 Ki vertices and 1 Mi triangles. Nothing of the start-up
-    // set is a model.
-    {"model vertex", "vertices", {512 * Ki, 512 * Ki, 2816 * Ki}, {0, 3048, 140046}},
+    // 0.5 MiB for the bikes. One image at its bound holds 85.3 MiB as a
+    // texture of 4096 x 4096 RGBA with its chain, and so does one animation
+    // at its frame bound, with its texture.
+    {"image", "bytes", {96 * Mi, 96 * Mi, 96 * Mi}, {2359303, 3418782, 524280}},
+    // The shipped track's models, and every model of all twenty bikes and
+    // the rider (a full field may bring them all), levels included: 3,048
+    // and 149,928 vertices (a skinned vertex weighs as three,
+    // ModelVerticesCharged), 3,004 and 161,998 triangles. A model with its
+    // levels holds at most 512 Ki vertices, skinned 1.5 Mi as weighed, and
+    // 1 Mi triangles. Nothing of the start-up set is a model.
+    {"model vertex", "vertices", {1536 * Ki, 1536 * Ki, 2944 * Ki}, {0, 3048, 149928}},
     {"model triangle", "triangles", {1 * Mi, 1 * Mi, 3328 * Ki}, {0, 3004, 161998}},
     // The shipped tables' ten samples hold 25,600 floats; one sample file
     // at its bound holds 4 Mi, 16 MiB: two of them fit beside the game's

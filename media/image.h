@@ -30,10 +30,11 @@ int ImageSizeValid(int64_t width, int64_t height, int64_t pixelsMax = ImagePixel
 // decoded).
 constexpr int64_t ImageFileBytesFor(int64_t pixelsMax) { return pixelsMax * 8 + (int64_t(1) << 20); }
 constexpr int64_t ImageFileBytesMax = ImageFileBytesFor(ImagePixelsMax);
-// The frames of one "ANIM1" animation together hold no more pixels than one
-// image may, far more than the game's own use: one frame of 4096 x 4096,
-// or 128 of 512 x 256.
-constexpr int64_t AnimationPixelsMax = ImagePixelsMax;
+// The frames of one "ANIM1" animation together hold no more pixels than
+// half an image may, so the frames with the texture made of one of them
+// hold no more than the largest image: 512 times the game's own use, one
+// frame of 4096 x 2048, or 64 of 512 x 256.
+constexpr int64_t AnimationPixelsMax = ImagePixelsMax / 2;
 // A PNG is refused when a critical chunk other than the pixels' IDAT holds
 // more than PngChunkBytesMax bytes. Ancillary chunks, which a reader may
 // ignore, are passed over instead: a text chunk (the options text) over

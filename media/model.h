@@ -53,6 +53,15 @@ constexpr int ModelBoneMax = 10;
 // own models have at most five levels, each coarser than its base.
 constexpr int ModelChainFiles = 2;
 
+// A skinned part's vertex holds its rest pose, weights and bones beside what
+// a rigid one holds (112 bytes to 44): the model budgets count it as this
+// many, so that what they admit is bounded in memory.
+constexpr int ModelSkinnedVertexWeight = 3;
+constexpr int ModelVerticesCharged(int vertices, int bones)
+{
+    return bones > 0 ? vertices * ModelSkinnedVertexWeight : vertices;
+}
+
 // What the rest of a file, or of a model with its levels, may still hold.
 struct ModelBudget {
     int parts;

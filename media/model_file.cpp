@@ -165,9 +165,9 @@ const char* ModelBudgetPassed(const ModelBudget& left, const ModelBudget& whole,
 
 // Takes a part of n vertices and t triangles from what its file, and the
 // chain of levels when given, may still hold, and with a chain charges it
-// to its owner's budgets; 0 when the counts are damaged or past any of them
-// (with a console line).
-int ModelBudgetTake(ModelBudget* file, ModelBudget* chain, const char* name, int n, int t)
+// to its owner's budgets, a skinned part's vertices at their weight; 0 when
+// the counts are damaged or past any of them (with a console line).
+int ModelBudgetTake(ModelBudget* file, ModelBudget* chain, const char* name, int n, int t, int bones)
 {
     if (n < 0 || t < 0)
         return 0;
@@ -182,7 +182,7 @@ int ModelBudgetTake(ModelBudget* file, ModelBudget* chain, const char* name, int
                           bound, what);
             return 0;
         }
-        if (!ModelLoadCharge(n, t, name, chain->gameOwn, chain->owner)) {
+        if (!ModelLoadCharge(ModelVerticesCharged(n, bones), t, name, chain->gameOwn, chain->owner)) {
             chain->loadRefused = 1;
             return 0;
         }
@@ -218,7 +218,7 @@ ModelPart* ModelReadPartWithin(DataFile* file, const char* name, int boneCount, 
     int n, t;
     if (DataFileScanf(file, "%f %f %f %f %f %d %d", &shininess, &alpha, &r, &g, &b, &n, &t) != 7)
         return nullptr;
-    if (!ModelBudgetTake(budget, chain, name, n, t)) {
+    if (!ModelBudgetTake(budget, chain, name, n, t, boneCount)) {
         *invalid = 1;
         return nullptr;
     }
@@ -281,7 +281,7 @@ ModelPart* ModelReadFrom(DataFile* file, const char* name, ModelBudget* chain)
     }
     int n, t;
     ModelBudget budget = ModelFileBudget;
-    if (DataFileScanf(file, "%d %d", &n, &t) != 2 || !ModelBudgetTake(&budget, chain, name, n, t))
+    if (DataFileScanf(file, "%d %d", &n, &t) != 2 || !ModelBudgetTake(&budget, chain, name, n, t, 0))
         return nullptr;
     ModelPart* part = ModelPartAllocate(n, t, 0, name, chain);
     part->r = part->g = part->b = 1.0f;
@@ -343,7 +343,7 @@ ModelPart* ModelRead(const char* name, ModelBudget* chain)
 void ModelPartsRelease(const ModelPart* part)
 {
     for (; part; part = part->next) {
-        LoadBudgetRelease(LoadBudgetModelVertices, part->owner, part->vertexCount);
+        LoadBudgetRelease(LoadBudgetModelVertices, part->owner, ModelVerticesCharged(part->vertexCount, part->boneCount));
         LoadBudgetRelease(LoadBudgetModelTriangles, part->owner, part->triangleCount);
     }
 }

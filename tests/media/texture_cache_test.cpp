@@ -256,7 +256,8 @@ TEST(AnimationFrames, FramesPastTheBudgetRefused)
 {
     TempDir dir;
     WriteWholeFile(dir / "big.png", ValidPng(64, 64));
-    WriteWholeFile(dir / "huge.png", PngHeaderOnly(4096, 4096));
+    // The largest frame an animation holds.
+    WriteWholeFile(dir / "huge.png", PngHeaderOnly(4096, 2048));
     const std::string inlineFrame = "R7 64 64\n" + std::string(64 * 64 * 4, '\0');
     const struct {
         std::string seq, named;
