@@ -66,7 +66,7 @@ int64_t LoadBudgetGameOwn(LoadBudgetKind kind)
 
 int LoadBudgetFits(LoadBudgetKind kind, LoadBudgetOwner owner, int64_t amount)
 {
-    return amount >= 0 && amount <= LoadBudgetBound(kind, owner) - LoadBudgetUsage[kind][owner].load();
+    return amount == 0 || (amount > 0 && amount <= LoadBudgetBound(kind, owner) - LoadBudgetUsage[kind][owner].load());
 }
 
 int LoadBudgetCharge(LoadBudgetKind kind, LoadBudgetOwner owner, int64_t amount, const char* fileName, int gameOwn)
@@ -76,7 +76,9 @@ int LoadBudgetCharge(LoadBudgetKind kind, LoadBudgetOwner owner, int64_t amount,
     std::atomic<int64_t>& usage = LoadBudgetUsage[kind][owner];
     if (amount < 0)
         return 0;
-    if (gameOwn) {
+    // Nothing to hold fits even where the game's own files took the budget
+    // past its bound.
+    if (gameOwn || amount == 0) {
         usage += amount;
         return 1;
     }

@@ -117,6 +117,7 @@ TEST(LoadBudget, OneOwnerFullRefusesNoOtherOwnerNorTheGamesOwn)
             EXPECT_FALSE(LoadBudgetCharge(kind, full, 1, "player.file", 0));
             EXPECT_EQ(console.Lines(), std::vector<std::string>{Line(kind, full)});
             EXPECT_TRUE(LoadBudgetCharge(kind, full, own, "shipped.file", 1));
+            EXPECT_TRUE(LoadBudgetCharge(kind, full, 0, "player.file", 0));
             for (LoadBudgetOwner other : Owners)
                 EXPECT_TRUE(other == full || LoadBudgetCharge(kind, other, row.bound[other], "player.file", 0))
                     << other;
