@@ -56,14 +56,6 @@ LoadBudgetOwnerScope::LoadBudgetOwnerScope(LoadBudgetOwner owner) : saved(LoadBu
 
 LoadBudgetOwnerScope::~LoadBudgetOwnerScope() { LoadBudgetCurrent = saved; }
 
-int64_t LoadBudgetGameOwn(LoadBudgetKind kind)
-{
-    int64_t own = 0;
-    for (int64_t figure : LoadBudgetRows[kind].gameOwn)
-        own += figure;
-    return own;
-}
-
 int LoadBudgetFits(LoadBudgetKind kind, LoadBudgetOwner owner, int64_t amount)
 {
     return amount == 0 || (amount > 0 && amount <= LoadBudgetBound(kind, owner) - LoadBudgetUsage[kind][owner].load());

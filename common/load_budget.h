@@ -40,8 +40,6 @@ struct LoadBudgetRow {
 // The bounds, in one place, each with the game's own figures beside it.
 extern const LoadBudgetRow LoadBudgetRows[LoadBudgetKindCount];
 inline int64_t LoadBudgetBound(LoadBudgetKind kind, LoadBudgetOwner owner) { return LoadBudgetRows[kind].bound[owner]; }
-// The game's own figure over every owner.
-int64_t LoadBudgetGameOwn(LoadBudgetKind kind);
 
 // The owner loads are charged to now: the start-up set unless a scope
 // says otherwise.

@@ -103,8 +103,8 @@ int PgmRead(DataFile* file, uint8_t** pixels, int* width, int* height, int64_t p
 int PredImageRead(const char* magic, DataFile* file, uint8_t** pixels, int* width, int* height, int channels,
                   int64_t pixelsMax = ImagePixelsMax, ImageWeigh* weigh = nullptr);
 // The size a "P3"/"P6"/"R6"/"R7" header declares, scanned after its magic
-// as the readers scan it, so a cache can weigh a file before it is read; 0
-// when it declares no size within the image bounds.
+// as the readers scan it before they hand it to an ImageWeigh; 0 when it
+// declares no size within the image bounds.
 int ImageHeaderSize(const char* magic, DataFile* file, int* width, int* height);
 // The pixel data behind an "R6"/"R7" header of that size, the stream
 // standing after it (ImageHeaderSize), decoded as PredImageRead does.

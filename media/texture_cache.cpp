@@ -80,7 +80,13 @@ struct Request {
     int64_t reserved = 0;  // the headers' charges, held while the file is read
     ImageWeigh weigh = {};
 
-    ~Request() { TextureBudgetRelease(reserved, owner); }
+    // The headers' charges back, once what they held for is made or gone.
+    void Unreserve()
+    {
+        TextureBudgetRelease(reserved, owner);
+        reserved = 0;
+    }
+    ~Request() { Unreserve(); }
 };
 
 int RequestWeigh(void* context, int width, int height, int channels)
@@ -317,8 +323,7 @@ TextureId TextureLoad(const char* name)
     Read read = TextureRead(&request, request.variant & 3, &made);
     std::string said = ReadTranscriptEnd(&transcript);
     request.file.reset();
-    TextureBudgetRelease(request.reserved, request.owner);
-    request.reserved = 0;
+    request.Unreserve();
     if (read == Read::BadFile)
         CacheIndexFail(&TextureFiles, request.look.id, TextureTable.generation, said);
     if (read == Read::Made && !TextureBudgetCharge(made.textureBytes, key, request.owner, request.look.id.gameOwn))
@@ -388,8 +393,7 @@ int ImageLoad(const char* name, uint8_t** pixels, int* width, int* height)
         free(image);
         image = rgba;
     }
-    TextureBudgetRelease(request.reserved, request.owner);
-    request.reserved = 0;
+    request.Unreserve();
     int64_t bytes = TextureChainBytes(w, h, 4);
     if (!TextureBudgetCharge(bytes, key, request.owner, request.look.id.gameOwn)) {
         free(image);

@@ -111,7 +111,9 @@ TEST(LoadBudget, OneOwnerFullRefusesNoOtherOwnerNorTheGamesOwn)
         for (LoadBudgetOwner full : Owners) {
             SCOPED_TRACE(std::string(row.name) + ", owner " + std::to_string(full));
             LoadBudgetReset();
-            const int64_t own = LoadBudgetGameOwn(kind);
+            int64_t own = 0;  // the game's own figure over every owner
+            for (int64_t figure : row.gameOwn)
+                own += figure;
             ASSERT_TRUE(LoadBudgetCharge(kind, full, row.bound[full], "player.file", 0));
             ConsoleWatch console;
             EXPECT_FALSE(LoadBudgetCharge(kind, full, 1, "player.file", 0));
