@@ -76,16 +76,10 @@ bool InSight(const Bike* bike)
     for (dBodyID body : bike->bodies)
         radius = std::max(radius, Distance(bike->bodies[FrameBody], body));
     radius += PartReach;
-    const float* e = SceneCamera.eye;
-    const float* r = SceneCamera.rotation;
-    float d[3] = {(float)centre[0] - e[0], (float)centre[1] - e[1], (float)centre[2] - e[2]};
-    float x = d[0] * r[0] + d[1] * r[3] + d[2] * r[6];
-    float y = d[0] * r[1] + d[1] * r[4] + d[2] * r[7];
-    float z = -(d[0] * r[2] + d[1] * r[5] + d[2] * r[8]);
-    // A side plane's distance from the centre grows with its slope.
-    float w = ScreenHalfWidth, h = ScreenHalfHeight;
-    return z > -radius && std::fabs(x) - w * z < radius * std::sqrt(1 + w * w) &&
-           std::fabs(y) - h * z < radius * std::sqrt(1 + h * h);
+    const float at[3] = {(float)centre[0], (float)centre[1], (float)centre[2]};
+    float camera[3];
+    ViewCameraPoint(SceneCamera.eye, SceneCamera.rotation, at, camera);
+    return ViewSphereVisible(camera, radius, ScreenHalfWidth, ScreenHalfHeight);
 }
 
 } // namespace

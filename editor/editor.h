@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct Gradient;
+struct StatueView;
 struct Terrain;
 struct VoskWindow;
 
@@ -77,8 +78,9 @@ int EditorKey(int key, int pressed);
 void EditorUpdate();
 // One frame of the editor view (GL).
 void EditorDraw();
-// Every statue's triangles in black, in the view's world frame (GL).
-void EditorDrawStatueOutlines();
+// The triangles of the statues in view in black, in the view's world
+// frame (GL), as many as a frame's statues may draw.
+void EditorDrawStatueOutlines(const StatueView& view);
 
 // The world point under a window pixel.
 void EditorScreenToWorld(float out[2], const float pixel[2]);

@@ -310,9 +310,16 @@ void EditorDraw()
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, 0.75f);
-    EditorDrawStatueOutlines();
     const float eye[3] = {0, 1000, 0};
-    StatuesDraw(eye);
+    // Straight down onto the view's centre, the view's sides parallel:
+    // right along +x, up along -z.
+    const StatueView view = {{Editor.viewCentre[0], 1000, Editor.viewCentre[1]},
+                             {1, 0, 0, 0, 0, 1, 0, -1, 0},
+                             hx / scale,
+                             hy / scale,
+                             1};
+    EditorDrawStatueOutlines(view);
+    StatuesDraw(eye, view);
     glDisable(GL_ALPHA_TEST);
     glDepthFunc(GL_ALWAYS);
     glDisable(GL_LIGHTING);

@@ -2,19 +2,30 @@
 // statue seen from straight above still shows its shape.
 #include "editor/editor.h"
 
+#include "media/model.h"
 #include "media/model_draw.h"
+#include "track/statue_draw.h"
 #include "track/track_objects.h"
 
 #include <GL/gl.h>
 
-void EditorDrawStatueOutlines()
+#include <vector>
+
+namespace {
+
+// Kept from frame to frame, so a frame allocates nothing once grown.
+std::vector<int32_t> Outlined;
+
+} // namespace
+
+void EditorDrawStatueOutlines(const StatueView& view)
 {
+    // Bounded as the statues drawn are: the nearest the view's centre first.
+    StatuesChoose(view, view.eye, 100, StatueFrameTriangleMax, &Outlined, 1);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
-    for (int i = 0; i < Statues.count; ++i) {
+    for (int32_t i : Outlined) {
         const Statue* statue = StatueAt(i);
-        if (!statue->model)
-            continue;
         glBindTexture(GL_TEXTURE_2D, statue->texture);
         glPushMatrix();
         glTranslatef(statue->x, statue->y, statue->z);

@@ -6,7 +6,6 @@
 
 #include "editor/editor.h"
 
-#include "common/load_budget.h"
 #include "terrain/terrain.h"
 #include "track/object_grid.h"
 #include "track/track_objects.h"
@@ -99,16 +98,10 @@ void StatueDuplicate()
 {
     if (Locked() || !Valid(Editor.selectedStatue))
         return;
-    // No more than a "statues" file gives back, nor than the track's
-    // statues may draw.
+    // No more than a "statues" file gives back; what they draw is bounded
+    // per frame instead.
     Statue from = *StatueAt(Editor.selectedStatue);
-    if (ObjectRefused(Statues.count - FirstTrackStatue + 1, StatueFileMax, "Too many statues!", "") ||
-        ObjectRefused(LoadBudgetUsed(LoadBudgetStatueVertices, LoadOwnerTrack) + from.drawnVertices,
-                      LoadBudgetBound(LoadBudgetStatueVertices, LoadOwnerTrack), "Too many statue vertices!",
-                      " vertices") ||
-        ObjectRefused(LoadBudgetUsed(LoadBudgetStatueTriangles, LoadOwnerTrack) + from.drawnTriangles,
-                      LoadBudgetBound(LoadBudgetStatueTriangles, LoadOwnerTrack), "Too many statue triangles!",
-                      " triangles"))
+    if (ObjectRefused(Statues.count - FirstTrackStatue + 1, StatueFileMax, "Too many statues!", ""))
         return;
     // The copy names what the original names, loaded or not, so a save
     // writes both alike.

@@ -102,7 +102,7 @@ void SceneRender(const float eye[3], const float rotation[9], float fieldOfView,
     float opacity[RaceSlotCount];
     BikeSceneOpacities(opacity);
     BikeScenePass(opacity, eye, viewedSlot, 0);
-    StatuesDraw(eye);
+    StatuesDraw(eye, StatueSceneView());
     glDisable(GL_ALPHA_TEST);
     BillboardsDraw(eye, rotation);
     BikeScenePass(opacity, eye, viewedSlot, 1);

@@ -33,3 +33,20 @@ void SetViewProjection(float width, float height, float fieldOfView)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
+
+void ViewCameraPoint(const float eye[3], const float rotation[9], const float point[3], float out[3])
+{
+    const float* r = rotation;
+    float d[3] = {point[0] - eye[0], point[1] - eye[1], point[2] - eye[2]};
+    out[0] = d[0] * r[0] + d[1] * r[3] + d[2] * r[6];
+    out[1] = d[0] * r[1] + d[1] * r[4] + d[2] * r[7];
+    out[2] = -(d[0] * r[2] + d[1] * r[5] + d[2] * r[8]);
+}
+
+int ViewSphereVisible(const float camera[3], float radius, float halfX, float halfY)
+{
+    float x = camera[0], y = camera[1], z = camera[2];
+    // A side plane's distance from the centre grows with its slope.
+    return z > -radius && std::fabs(x) - halfX * z < radius * std::sqrt(1 + halfX * halfX) &&
+           std::fabs(y) - halfY * z < radius * std::sqrt(1 + halfY * halfY);
+}

@@ -14,3 +14,12 @@ void ViewHalfExtents(float width, float height, float fieldOfView, float* halfX,
 // Viewport, frustum from 0.25 to 5000 ft, the half extents stored; leaves
 // the modelview current and at identity.
 void SetViewProjection(float width, float height, float fieldOfView);
+
+// A world point in the camera's frame: x right, y up, z ahead (the view
+// direction), for an eye turned by rotation (row by row, columns right,
+// up, backward, as SceneCamera has it).
+void ViewCameraPoint(const float eye[3], const float rotation[9], const float point[3], float out[3]);
+// 1 when a sphere of that radius about a point in the camera's frame
+// touches the perspective view of half extents halfX, halfY at distance 1
+// (no far plane).
+int ViewSphereVisible(const float camera[3], float radius, float halfX, float halfY);

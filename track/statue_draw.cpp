@@ -11,10 +11,27 @@
 #include "media/model_values.h"
 #include "media/scene_values.h"
 #include "media/shaders.h"
+#include "media/view_projection.h"
 
+#include <algorithm>
 #include <cmath>
 
+// Any one statue a file gives is drawn, even the nearest.
+static_assert(StatueFrameTriangleMax >= ModelTriangleMax);
+
 namespace {
+
+// A statue in view this frame: its distance key and what its level draws.
+struct StatueCandidate {
+    float key;
+    int32_t index;
+    int32_t triangles;
+};
+
+// The frame's candidates and those it draws, their room kept from frame
+// to frame.
+std::vector<StatueCandidate> Candidates;
+std::vector<int32_t> Chosen;
 
 int Drawable(const Statue* s) { return s->model && s->texture; }
 
@@ -47,13 +64,36 @@ void MapUnbind(GLenum unit)
     ActiveTexture(GL_TEXTURE0_ARB);
 }
 
-void OpaquePass(const float eye[3], int shaders)
+// Whether the statue's sphere touches the view; *key its squared distance
+// from the eye, or across the view when the view is orthographic.
+int InView(const StatueView& view, const Statue* s, float* key)
+{
+    const float at[3] = {s->x, s->y, s->z};
+    float c[3];
+    ViewCameraPoint(view.eye, view.rotation, at, c);
+    float w = view.halfWidth, h = view.halfHeight;
+    if (view.orthographic) {
+        *key = c[0] * c[0] + c[1] * c[1];
+        return std::fabs(c[0]) < w + s->radius && std::fabs(c[1]) < h + s->radius;
+    }
+    *key = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+    return !(w > 0) || !(h > 0) || ViewSphereVisible(c, s->radius, w, h);
+}
+
+int32_t LevelTriangles(Statue* s)
+{
+    const float pos[3] = {s->x, s->y, s->z};
+    int32_t triangles = 0;
+    for (const ModelPart* part = ModelLodChoose(s->model, pos); part; part = part->next)
+        triangles += part->triangleCount;
+    return triangles;
+}
+
+void OpaquePass(const float eye[3], int shaders, const std::vector<int32_t>& chosen)
 {
     unsigned texture = 0, normalMap = 0, specularMap = 0;
-    for (int i = 0; i < Statues.count; ++i) {
+    for (int32_t i : chosen) {
         Statue* s = StatueAt(i);
-        if (!Drawable(s))
-            continue;
         if (s->texture != texture) {
             glBindTexture(GL_TEXTURE_2D, s->texture);
             texture = s->texture;
@@ -79,15 +119,15 @@ void OpaquePass(const float eye[3], int shaders)
     }
 }
 
-void TranslucentPass(const float eye[3], int shaders)
+void TranslucentPass(const float eye[3], int shaders, const std::vector<int32_t>& chosen)
 {
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_ONE, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, Lighting.skyEnvironment);
     unsigned normalMap = 0;
-    for (int i = 0; i < Statues.count; ++i) {
+    for (int32_t i : chosen) {
         Statue* s = StatueAt(i);
-        if (!Drawable(s) || !ModelIsTranslucent(s->model))
+        if (!ModelIsTranslucent(s->model))
             continue;
         if (shaders && s->normalMap != normalMap) {
             MapBind(GL_TEXTURE1_ARB, s->normalMap);
@@ -153,8 +193,55 @@ void StatueDraw(Statue* statue, const float eye[3], int translucent)
     glPopMatrix();
 }
 
-void StatuesDraw(const float eye[3])
+StatueView StatueSceneView()
 {
+    StatueView view{};
+    std::copy(SceneCamera.eye, SceneCamera.eye + 3, view.eye);
+    std::copy(SceneCamera.rotation, SceneCamera.rotation + 9, view.rotation);
+    view.halfWidth = ScreenHalfWidth;
+    view.halfHeight = ScreenHalfHeight;
+    return view;
+}
+
+int64_t StatuesChoose(const StatueView& view, const float eye[3], double detail, int64_t bound,
+                      std::vector<int32_t>* chosen, int outlines)
+{
+    Candidates.clear();
+    int64_t total = 0;
+    for (int i = 0; i < Statues.count; ++i) {
+        Statue* s = StatueAt(i);
+        float key;
+        if (outlines ? !s->model : !Drawable(s) || StatueBeyondDetail(detail, EyeDistance2(s, eye)))
+            continue;
+        if (!InView(view, s, &key))
+            continue;
+        int32_t triangles = outlines ? s->model->triangleCount : LevelTriangles(s);
+        Candidates.push_back({key, i, triangles});
+        total += triangles;
+    }
+    chosen->clear();
+    if (total <= bound) {
+        for (const StatueCandidate& c : Candidates)
+            chosen->push_back(c.index);
+        return total;
+    }
+    std::sort(Candidates.begin(), Candidates.end(), [](const StatueCandidate& a, const StatueCandidate& b) {
+        return a.key < b.key || (a.key == b.key && a.index < b.index);
+    });
+    total = 0;
+    for (const StatueCandidate& c : Candidates) {
+        if (c.triangles > bound - total)
+            break;
+        total += c.triangles;
+        chosen->push_back(c.index);
+    }
+    std::sort(chosen->begin(), chosen->end());
+    return total;
+}
+
+void StatuesDraw(const float eye[3], const StatueView& view)
+{
+    StatuesChoose(view, eye, SettingModelDetail, StatueFrameTriangleMax, &Chosen);
     const GLfloat material[4] = {1, 1, 1, BikeAlpha};
     glMaterialfv(GL_FRONT, GL_AMBIENT, material);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, material);
@@ -167,10 +254,10 @@ void StatuesDraw(const float eye[3])
     int shaders = ModelShadersUsable() && GlCaps.glActiveTextureARB;
     if (shaders)
         ShaderProgramUse((int)ShaderProgram::Lit);
-    OpaquePass(eye, shaders);
+    OpaquePass(eye, shaders, Chosen);
     if (shaders)
         ShaderProgramUse((int)ShaderProgram::Env);
-    TranslucentPass(eye, shaders);
+    TranslucentPass(eye, shaders, Chosen);
     glDisable(GL_BLEND);
     if (shaders)
         ShaderProgramUse((int)ShaderProgram::FixedFunction);

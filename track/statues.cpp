@@ -5,7 +5,6 @@
 
 #include "common/console.h"
 #include "common/data_file.h"
-#include "common/load_budget.h"
 #include "common/strings.h"
 #include "media/gl_caps.h"
 #include "media/model.h"
@@ -52,18 +51,22 @@ unsigned int StatueMapFind(const char* textureName, const char* modelName, const
     return map;
 }
 
-// A frame draws one level of a statue's model, all its parts: the most
-// any level holds is what the statue may draw.
-void Drawn(const ModelPart* model, int32_t* vertices, int32_t* triangles)
+// The farthest any vertex of any level of the model lies from its origin;
+// a statue just placed with the same model as the last one takes its
+// figure, so a file of one model often is not walked again and again.
+float ModelReach(const ModelPart* model)
 {
-    *vertices = *triangles = 0;
-    for (const ModelPart* level = model; level; level = level->nextLod) {
-        int32_t v = 0, t = 0;
+    const Statue* last = StatueAt(Statues.count - 1);
+    if (last && last->model == model)
+        return last->radius;
+    float reach2 = 0;
+    for (const ModelPart* level = model; level; level = level->nextLod)
         for (const ModelPart* part = level; part; part = part->next)
-            v += part->vertexCount, t += part->triangleCount;
-        *vertices = std::max(*vertices, v);
-        *triangles = std::max(*triangles, t);
-    }
+            for (int v = 0; v < part->vertexCount; ++v) {
+                const float* p = part->positions + 3 * v;
+                reach2 = std::max(reach2, p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            }
+    return std::sqrt(reach2);
 }
 
 const char* Interned(const char* name) { return name ? InternString(name) : nullptr; }
@@ -78,10 +81,10 @@ void StatuesWriteRecords(DataFile* stream)
     }
 }
 
-// StatueCreate, the budget's line naming chargedTo when the statue does
-// not fit.
-int StatuePlace(float x, float heightOffset, float z, float heading, const char* modelName,
-                const char* textureName, const char* shapeName, const char* chargedTo)
+} // namespace
+
+int StatueCreate(float x, float heightOffset, float z, float heading, const char* modelName,
+                 const char* textureName, const char* shapeName)
 {
     Statue s{};
     s.x = x, s.z = z, s.heightOffset = heightOffset, s.heading = heading;
@@ -91,17 +94,6 @@ int StatuePlace(float x, float heightOffset, float z, float heading, const char*
     s.faceViewer = heading >= StatueFaceViewerHeading ? exp2f(heading) : 0;
     if (TrackNameLoadable(modelName))
         s.model = ModelLoad(modelName);
-    // A track's file says how often a model is drawn, so even the game's
-    // own models are charged.
-    if (s.model) {
-        Drawn(s.model, &s.drawnVertices, &s.drawnTriangles);
-        if (!LoadBudgetCharge(LoadBudgetStatueVertices, LoadOwnerTrack, s.drawnVertices, chargedTo, 0))
-            return -1;
-        if (!LoadBudgetCharge(LoadBudgetStatueTriangles, LoadOwnerTrack, s.drawnTriangles, chargedTo, 0)) {
-            LoadBudgetRelease(LoadBudgetStatueVertices, LoadOwnerTrack, s.drawnVertices);
-            return -1;
-        }
-    }
     if (s.model && TrackNameLoadable(textureName)) {
         s.texture = TextureLoad(textureName);
         // Shader drawing takes the maps from further texture units only.
@@ -119,23 +111,17 @@ int StatuePlace(float x, float heightOffset, float z, float heading, const char*
     return StatueAppend(&s);
 }
 
-} // namespace
-
-int StatueCreate(float x, float heightOffset, float z, float heading, const char* modelName,
-                 const char* textureName, const char* shapeName)
+int StatueAppend(const Statue* statue)
 {
-    return StatuePlace(x, heightOffset, z, heading, modelName, textureName, shapeName, modelName);
+    Statue s = *statue;
+    s.radius = s.model ? ModelReach(s.model) : 0;
+    return TrackListAppend(&Statues, sizeof(Statue), &s);
 }
-
-int StatueAppend(const Statue* statue) { return TrackListAppend(&Statues, sizeof(Statue), statue); }
 
 void StatueFree(Statue* statue)
 {
     free(statue->shape);
     statue->shape = nullptr;
-    LoadBudgetRelease(LoadBudgetStatueVertices, LoadOwnerTrack, statue->drawnVertices);
-    LoadBudgetRelease(LoadBudgetStatueTriangles, LoadOwnerTrack, statue->drawnTriangles);
-    statue->drawnVertices = statue->drawnTriangles = 0;
 }
 
 void StatueSeat(Statue* statue)
@@ -176,11 +162,8 @@ void StatuesRead(const char* path)
             ConsolePrintf("Warning: more than %d statues in 'statues', the rest is not read", StatueFileMax);
             return;
         }
-        // Past the budget the rest is not read, as past the count: one
-        // line for the file, not one a statue.
-        if (StatuePlace(x, heightOffset, z, heading, TrackNameRead(model), TrackNameRead(texture),
-                        TrackNameRead(shape), path) < 0)
-            return;
+        StatueCreate(x, heightOffset, z, heading, TrackNameRead(model), TrackNameRead(texture),
+                     TrackNameRead(shape));
     }
 }
 

@@ -21,6 +21,15 @@ constexpr float StatueFaceViewerHeading = 3.25f;
 // tracks (a few dozen): each costs its record, grid entries and a test
 // for every bike on every tick.
 constexpr int StatueFileMax = 16384;
+// The triangles the statues may draw in one frame, the nearest first
+// (StatuesDraw). At least one model at the model bound (ModelTriangleMax,
+// 524,288), so that any one statue a file gives is drawn; and every statue
+// of what players make of the game's own models, each at its largest
+// level, all in view at once: the shipped track's statues with its gates
+// (5,496) and a wall of 1000 tyre stacks (624 each) 629,496; 16,384 hay
+// bales (24 each) 393,216; a grandstand of 298k beside the shipped
+// statues 303.5k. Farther statues wait for a nearer view.
+constexpr int64_t StatueFrameTriangleMax = 640 << 10;
 constexpr int BillboardTintLength = 8;  // "#rrggbb#"
 constexpr int FlaggerCheckpoints = 4;
 constexpr int StartFlaggerPoses = 5;
@@ -39,9 +48,8 @@ struct Statue {
     float heading;           // radians; StatueFaceViewerHeading or more faces the viewer
     float frame[9];          // TerrainAlignedFrame(x, z, heading)
     float faceViewer;        // 2^heading when facing the viewer, else 0
+    float radius;            // about (x, y, z), holding every level of its model: the view's test
     int32_t lastHitTick;     // race tick of the latest contact with a bike
-    int32_t drawnVertices;   // charged to LoadBudgetStatueVertices (the track's): the most a level of its model holds
-    int32_t drawnTriangles;  // likewise to LoadBudgetStatueTriangles
     const char* modelName;   // interned names as given; null for none
     const char* textureName;
     const char* shapeName;
@@ -108,16 +116,13 @@ void TrackObjectsFree();
 
 // Loads the model, texture with its normal and specular maps, and shape,
 // seats the statue on ActiveTerrain and appends it. Names may be null.
-// Returns its index; -1, placing nothing, after the budget's line naming
-// the model when what it draws would take the track's statues past
-// LoadBudgetStatueVertices or LoadBudgetStatueTriangles.
+// Returns its index.
 int StatueCreate(float x, float heightOffset, float z, float heading, const char* modelName,
                  const char* textureName, const char* shapeName);
-// Appends a ready record as it is, its charge with it (the generator
-// furnishes tracks so, without loading anything). Returns its index.
+// Appends a ready record as it is (the generator furnishes tracks so,
+// without loading anything). Returns its index.
 int StatueAppend(const Statue* statue);
-// Frees the statue's shape and gives back its charge; the record stays in
-// the list.
+// Frees the statue's shape; the record stays in the list.
 void StatueFree(Statue* statue);
 // Ground height plus offset, and the frame, after a move or turn.
 void StatueSeat(Statue* statue);
@@ -133,8 +138,6 @@ int BillboardTint(const char* name, unsigned char rgb[3]);
 
 // The readers of the track files at data names or paths; a missing file
 // gives no objects. Marshals' checkpoints are limited to checkpointCount.
-// The first statue past the statue budgets ends the statues read
-// after the budget's line naming the file.
 void StatuesRead(const char* path);
 void BillboardsRead(const char* path);
 void FlaggersRead(const char* path, int checkpointCount);

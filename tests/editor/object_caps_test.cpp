@@ -35,18 +35,6 @@ TEST_F(ObjectTest, ToolsPlaceNothingPastWhatTheFilesReadBack)
          },
          [this] { KeyAt('d', 12, 8); }, [] { return Statues.count; }, "Too many statues!",
          "Too many statues! 16384 at most"},
-        {"statue vertices", EditorStatues,
-         [this] {
-             WriteWholeFile(home / "hay.kw", "KW1\n60 1 1 1 1 3 1\n0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0\n"
-                                             "0 1 0 0 0 1 0 1\n0 1 2\n");
-             Statue(8, 8);
-             Editor.selectedStatue = 0;
-             const int64_t bound = LoadBudgetBound(LoadBudgetStatueVertices, LoadOwnerTrack);
-             ASSERT_EQ(LoadBudgetCharge(LoadBudgetStatueVertices, LoadOwnerTrack, bound - 3 - 3 - 2, "test", 0), 1);
-         },
-         [this] { KeyAt('d', 12, 8); }, [] { return Statues.count; }, "Too many statue vertices!",
-         "Too many statue vertices! " + std::to_string(LoadBudgetBound(LoadBudgetStatueVertices, LoadOwnerTrack)) +
-             " vertices at most"},
         {"billboards", EditorBillboards,
          [] {
              for (int i = 0; i < TrackRecordsMax + 1; ++i)
@@ -96,6 +84,8 @@ TEST_F(ObjectTest, ToolsPlaceNothingPastWhatTheFilesReadBack)
         EXPECT_STREQ(Editor.status, c.status);
         EXPECT_EQ(console.Lines(), std::vector<std::string>{c.said});
     }
+    // The area the last case charged for others.
+    LoadBudgetRelease(LoadBudgetDecalArea, LoadOwnerTrack, area - 4 - 3);
 }
 
 // Painting past the count says so once, however many ticks it is held.

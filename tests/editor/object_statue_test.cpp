@@ -1,7 +1,5 @@
 #include "tests/editor/object_fixture.h"
 
-#include "common/load_budget.h"
-
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -113,20 +111,28 @@ TEST_F(ObjectTest, StatueDeleteAndDuplicate)
     EXPECT_EQ(Editor.selectedStatue, 0);
 }
 
-// A copy is charged what its model draws; a deleted statue gives it back.
-TEST_F(ObjectTest, StatuesPlacedAreChargedAndDeletedOnesGiveItBack)
+// What the statues draw is bounded per frame, not per track: a statue
+// is copied however much the track's statues draw at their largest levels
+// (here past 192 Ki triangles), and deleted as before.
+TEST_F(ObjectTest, StatueDuplicateHasNoDrawnBound)
 {
-    WriteWholeFile(home / "hay.kw", "KW1\n60 1 1 1 1 3 1\n0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0\n"
-                                    "0 1 0 0 0 1 0 1\n0 1 2\n");
+    std::string flat = "KW1\n60 1 1 1 1 3 4096\n0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0\n0 1 0 0 0 1 0 1\n";
+    for (int k = 0; k < 4096; ++k)
+        flat += "0 1 2\n";
+    WriteWholeFile(home / "hay.kw", flat);
     Mode(EditorStatues);
-    Editor.selectedStatue = Statue(8, 8);
+    for (int i = 0; i < 48; ++i)
+        Statue(8, 8);
     ASSERT_NE(StatueAt(0)->model, nullptr);
-    KeyAt('d', 12, 8);
-    ASSERT_EQ(Statues.count, 2);
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetStatueVertices, LoadOwnerTrack), 6);
+    Editor.selectedStatue = 0;
+    for (int copies = 1; copies <= 2; ++copies) {
+        EXPECT_EQ(KeyAt('d', 12, 8), 1);
+        ASSERT_EQ(Statues.count, 48 + copies);
+        EXPECT_EQ(StatueAt(Statues.count - 1)->model, StatueAt(0)->model);
+    }
+    EXPECT_GT((int64_t)Statues.count * 4096, 192 << 10);
     KeyAt('x', 12, 8);
-    ASSERT_EQ(Statues.count, 1);
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetStatueVertices, LoadOwnerTrack), 3);
+    EXPECT_EQ(Statues.count, 49);
 }
 
 TEST_F(ObjectTest, StatueInterpolateSpacesTheRunEvenly)

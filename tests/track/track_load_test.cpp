@@ -2,6 +2,7 @@
 #include "track/track_load.h"
 
 #include "track/lighting.h"
+#include "track/statue_draw.h"
 #include "track/object_grid.h"
 #include "track/timing_gates.h"
 #include "track/track_objects.h"
@@ -10,17 +11,21 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/data_names.h"
-#include "common/load_budget.h"
 #include "common/program_values.h"
 #include "common/ripemd160.h"
 #include "media/gl_caps.h"
+#include "media/model.h"
 #include "media/shapes.h"
 #include "media/texture.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_window.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
+#include "tests/support/gl/context_caches.h"
+#include "tests/support/platform_state.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/track_list_lent.h"
 #include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
@@ -39,13 +44,8 @@ namespace {
 // in front of it for files a test puts there.
 struct Loaded {
     TempDir dir;
-    explicit Loaded(const char* data = TRELMO_BINARY_DIR "/bin")
-    {
-        setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
-        setenv("ZQ_HOME", data, 1);
-        DataNamesReset();
-        ConsoleClear();
-    }
+    TestSearchFolders search;
+    explicit Loaded(const char* data = TRELMO_BINARY_DIR "/bin") : search(dir / "user", data) { ConsoleClear(); }
     ~Loaded() { TrackFree(); }
     int Load(const char* folder)
     {
@@ -108,8 +108,10 @@ struct Window {
     }
     ~Window()
     {
-        if (window)
+        if (window) {
+            ContextCachesFree();
             VoskGlClose(window);
+        }
     }
 };
 
@@ -117,7 +119,7 @@ TEST(TrackLoad, RavorireveWhole)
 {
     TempDir logs;
     // Before the window's own lines set the log up.
-    setenv("VOSK_LOGFILE", (logs / "log.txt").c_str(), 1);
+    TestLog logging(logs / "log.txt");
     Window gl;
     if (!gl.window)
         return DisplayMissing("no display");
@@ -185,10 +187,25 @@ TEST(TrackLoad, RavorireveWhole)
     EXPECT_LT((int)models.size(), Statues.count - FirstTrackStatue);
     EXPECT_GE(facing, 1);
     EXPECT_GE(mapped, 1);
-    // What the gates' and the track's statues draw is the budget's figure
-    // for the game's own.
-    for (LoadBudgetKind kind : {LoadBudgetStatueVertices, LoadBudgetStatueTriangles})
-        EXPECT_EQ(LoadBudgetUsed(kind, LoadOwnerTrack), LoadBudgetRows[kind].gameOwn[LoadOwnerTrack]) << kind;
+    // The gates' and the track's statues, each at its largest level, are
+    // the figure the frame's bound was reckoned from; from any view they
+    // are all drawn.
+    int64_t largest = 0;
+    for (int i = 0; i < Statues.count; ++i) {
+        int32_t most = 0;
+        for (const ModelPart* level = StatueAt(i)->model; level; level = level->nextLod) {
+            int32_t triangles = 0;
+            for (const ModelPart* part = level; part; part = part->next)
+                triangles += part->triangleCount;
+            most = std::max(most, triangles);
+        }
+        largest += most;
+    }
+    EXPECT_EQ(largest, 5496);
+    const StatueView everywhere{};  // no half extents: everything is in view
+    std::vector<int32_t> chosen;
+    StatuesChoose(everywhere, everywhere.eye, 100, StatueFrameTriangleMax, &chosen);
+    EXPECT_EQ((int)chosen.size(), Statues.count);
     int tinted = 0;
     for (int i = FirstTrackBillboard; i < Billboards.count; ++i) {
         const Billboard* b = BillboardAt(i);
@@ -212,7 +229,6 @@ TEST(TrackLoad, RavorireveWhole)
     EXPECT_NE(log.find("bytes texture memory used after statue creation"), std::string::npos);
 
     TrackFree();
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetStatueVertices, LoadOwnerTrack), 0);
 }
 
 // The digest is the files that decide the race, in order, each distinct
@@ -271,10 +287,11 @@ TEST(TrackLoad, NamesFailureAndFree)
     char folder[] = "ravorireve", name[] = "Ravo Rive";
     char* folders[] = {folder};
     char* names[] = {name};
-    TrackList = {folders, names, 1};
-    ASSERT_EQ(track.Load("ravorireve"), 1);
-    EXPECT_STREQ(TrackName.display, "Ravo Rive");
-    TrackList = {};
+    {
+        TrackListLent list(folders, names, 1);
+        ASSERT_EQ(track.Load("ravorireve"), 1);
+        EXPECT_STREQ(TrackName.display, "Ravo Rive");
+    }
     int places = StartingGate.count;
     EXPECT_GT(places, 0);
 

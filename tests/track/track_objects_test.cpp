@@ -1,6 +1,5 @@
 #include "tests/track/track_fixture.h"
 
-#include "common/load_budget.h"
 #include "media/gl_caps.h"
 #include "media/model.h"
 #include "media/texture.h"
@@ -10,6 +9,8 @@
 #include "terrain/track_file_bounds.h"
 #include "track/track_files.h"
 #include "tests/support/console_watch.h"
+#include "tests/support/process_state.h"
+#include "tests/support/gl/context_caches.h"
 #include "tests/support/display_missing.h"
 #include "tests/support/hostile_bytes.h"
 #include "tests/support/save_temporaries.h"
@@ -108,88 +109,72 @@ TEST(Statues, WrittenAsReadFromTheFirstTrackStatue)
     EXPECT_EQ(track.Written("u/statues"), written);
 }
 
-// A part of n vertices and one triangle.
-std::string PartOf(int n)
+// A part of three vertices at distance reach from the origin, and n
+// triangles.
+std::string PartOf(float reach, int n)
 {
-    return "60 1 1 1 1 " + std::to_string(n) + " 1\n" + HostileRepeated("0 0 0 0 0 1 0 0\n", n) + "0 1 2\n";
+    std::string r = std::to_string(reach);
+    return "60 1 1 1 1 3 " + std::to_string(n) + "\n" + r + " 0 0 0 0 1 0 0\n0 -" + r + " 0 0 0 1 1 0\n0 0 " + r +
+           " 0 0 1 0 1\n" + HostileRepeated("0 1 2\n", n);
 }
 
-int64_t StatueVerticesUsed() { return LoadBudgetUsed(LoadBudgetStatueVertices, LoadOwnerTrack); }
-
-// A frame draws one level of a statue with all its parts, whichever level
-// is the largest; freeing the statues gives it all back.
-TEST(Statues, ChargedTheLargestLevelTheyDraw)
+// The view's test holds a statue in a sphere about its origin that every
+// part of every level of its model fits in, whichever level a frame draws.
+TEST(Statues, RadiusHoldsEveryLevelOfTheirModel)
 {
     TrackFixture track;
-    track.Data("two.kw", "KW1\n" + PartOf(4) + PartOf(3));
-    track.Data("two_lod4.kw", "KW1\n" + PartOf(5));
-    track.Data("grows.kw", "KW1\n" + PartOf(3));
-    track.Data("grows_lod4.kw", "KW1\n" + PartOf(6));
+    track.Data("two.kw", "KW1\n" + PartOf(2, 1) + PartOf(3, 1));
+    track.Data("two_lod4.kw", "KW1\n" + PartOf(1, 1));
+    track.Data("grows.kw", "KW1\n" + PartOf(1, 1));
+    track.Data("grows_lod4.kw", "KW1\n" + PartOf(5, 1));
     const struct {
         const char* model;
-        int charged;
-    } cases[] = {{"@two.kw", 7}, {"@grows.kw", 6}, {"@two.kw", 7}, {"@missing.kw", 0}, {nullptr, 0}};
-    int64_t used = 0;
+        float radius;
+    } cases[] = {{"@two.kw", 3}, {"@grows.kw", 5}, {"@grows.kw", 5}, {"@two.kw", 3}, {"@missing.kw", 0}, {nullptr, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model ? c.model : "none");
         int i = StatueCreate(10, 0, 10, 0, c.model, nullptr, nullptr);
         ASSERT_GE(i, 0);
-        EXPECT_EQ(StatueAt(i)->drawnVertices, c.charged);
-        EXPECT_EQ(StatueVerticesUsed(), used += c.charged);
+        EXPECT_FLOAT_EQ(StatueAt(i)->radius, c.radius);
     }
-    TrackObjectsFree();
-    EXPECT_EQ(StatueVerticesUsed(), 0);
+    // A record appended as it is gets its model's too.
+    Statue ready{};
+    ready.model = StatueAt(1)->model;
+    EXPECT_FLOAT_EQ(StatueAt(StatueAppend(&ready))->radius, 5);
 }
 
-// However often a file names one model, its statues are placed up to the
-// budget: the first past it says so for the file and ends the read.
-TEST(Statues, AFileNamingOneModelOftenIsPlacedUpToTheBudget)
+// What the statues draw is bounded per frame, not per file: a file whose
+// statues draw far more than any frame may (the vertices and triangles of
+// their largest levels past 192 Ki each) is placed whole, each statue with
+// its collision shape, and written back as it was read.
+TEST(Statues, AFileDrawingPastAFramesBoundIsPlacedAndWrittenWhole)
 {
     TrackFixture track;
-    track.Data("two.kw", "KW1\n" + PartOf(4) + PartOf(3));
-    track.Data("two_lod4.kw", "KW1\n" + PartOf(5));
-    const int64_t bound = LoadBudgetBound(LoadBudgetStatueVertices, LoadOwnerTrack);
-    // Room left for three statues and 6 vertices.
-    const int64_t gates = bound - 3 * 7 - 6;
-    ASSERT_EQ(LoadBudgetCharge(LoadBudgetStatueVertices, LoadOwnerTrack, gates, "gates", 0), 1);
+    track.Data("flat.kw", "KW1\n" + PartOf(1, 4096));
+    track.Data("flat.shp", ShapeOfRadius(1));
+    std::string many = "KW1\n60 1 1 1 1 4096 1\n" + HostileRepeated("0 0 0 0 0 1 0 0\n", 4096) + "0 1 2\n";
+    track.Data("many.kw", many);
+    std::string file;
+    for (int i = 0; i < 64; ++i)
+        for (const char* model : {"@flat.kw", "@many.kw"})
+            file += "[" + std::to_string(i) + ".000000 0.000000 10.000000] 0.000000 " + model +
+                    " @flat.png @flat.shp\n";
     ConsoleWatch console;
-    StatuesRead(track.Data("t/statues", HostileRepeated("[10 0 10] 0 @two.kw null null\n", 1000) +
-                                            "[20 0 10] 0 null null null\n")
-                    .c_str());
-    EXPECT_EQ(Statues.count, 3);
-    EXPECT_EQ(StatueVerticesUsed(), bound - 6);
-    EXPECT_EQ(console.Lines(), std::vector<std::string>{"'@t/statues' would take the statue vertex budget past " +
-                                                        std::to_string(bound) + " vertices; not loaded"});
-    // Any other caller is told of the model.
-    EXPECT_EQ(StatueCreate(10, 0, 10, 0, "@two.kw", nullptr, nullptr), -1);
-    EXPECT_EQ(Statues.count, 3);
-    EXPECT_EQ(console.Lines().back(), "'@two.kw' would take the statue vertex budget past " + std::to_string(bound) +
-                                          " vertices; not loaded");
-    TrackObjectsFree();
-    EXPECT_EQ(StatueVerticesUsed(), gates);
-    LoadBudgetRelease(LoadBudgetStatueVertices, LoadOwnerTrack, gates);
-}
-
-// What a statue draws is its triangles as much as its vertices: a model of
-// three vertices and many triangles is placed up to the triangle budget.
-TEST(Statues, ManyTrianglesOnFewVerticesArePlacedUpToTheirBudget)
-{
-    TrackFixture track;
-    track.Data("flat.kw", "KW1\n60 1 1 1 1 3 100\n" + HostileRepeated("0 0 0 0 0 1 0 0\n", 3) +
-                              HostileRepeated("0 1 2\n", 100));
-    const int64_t bound = LoadBudgetBound(LoadBudgetStatueTriangles, LoadOwnerTrack);
-    const int64_t others = bound - 2 * 100 - 50;
-    ASSERT_EQ(LoadBudgetCharge(LoadBudgetStatueTriangles, LoadOwnerTrack, others, "others", 0), 1);
-    ConsoleWatch console;
-    StatuesRead(track.Data("t/statues", HostileRepeated("[10 0 10] 0 @flat.kw null null\n", 1000)).c_str());
-    EXPECT_EQ(Statues.count, 2);
-    EXPECT_EQ(StatueVerticesUsed(), 2 * 3);
-    EXPECT_EQ(console.Lines(), std::vector<std::string>{"'@t/statues' would take the statue triangle budget past " +
-                                                        std::to_string(bound) + " triangles; not loaded"});
-    TrackObjectsFree();
-    EXPECT_EQ(StatueVerticesUsed(), 0);
-    EXPECT_EQ(LoadBudgetUsed(LoadBudgetStatueTriangles, LoadOwnerTrack), others);
-    LoadBudgetRelease(LoadBudgetStatueTriangles, LoadOwnerTrack, others);
+    StatuesRead(track.Data("t/statues", file).c_str());
+    ASSERT_EQ(Statues.count, 128);
+    int64_t triangles = 0, vertices = 0;
+    for (int i = 0; i < Statues.count; ++i) {
+        const Statue* s = StatueAt(i);
+        ASSERT_NE(s->model, nullptr) << i;
+        EXPECT_NE(s->shape, nullptr) << i;
+        triangles += s->model->triangleCount;
+        vertices += s->model->vertexCount;
+    }
+    EXPECT_GT(triangles, 192 << 10);
+    EXPECT_GT(vertices, 192 << 10);
+    EXPECT_EQ(console.Lines(), std::vector<std::string>{});
+    ASSERT_EQ(StatuesWriteFolder("@t"), 1);
+    EXPECT_EQ(track.Written("t/statues"), file);
 }
 
 TEST(Statues, HostileNamesAndRecords)
@@ -198,7 +183,7 @@ TEST(Statues, HostileNamesAndRecords)
     std::filesystem::create_directories(track.dir / "data/t");
     // A name outside the data folders is kept for writing back, never opened.
     WriteWholeFile(track.dir / "x.kw", Triangle);
-    std::filesystem::current_path(track.dir / "data/t");
+    ScopedCwd inTrack(track.dir / "data/t");
     StatuesRead(track.Data("t/statues", "[1 0 1] 0 ../../x.kw @../x.png /etc/passwd\n"
                                         "[2 0 2] 0 null null\n")
                     .c_str());
@@ -210,7 +195,6 @@ TEST(Statues, HostileNamesAndRecords)
     EXPECT_EQ(ConsoleLinesWith("Warning: refused name '/etc/passwd'"), 1);
     // The second record lacks its shape name.
     EXPECT_EQ(ConsoleLinesWith("Warning: bad record in 'statues'"), 1);
-    std::filesystem::current_path(track.dir.path);
 }
 
 TEST(Billboards, TintsSidesAndWriting)
@@ -382,6 +366,7 @@ TEST(Statues, NormalAndSpecularMapsInGl)
     EXPECT_EQ(StatueAt(StatueCreate(10, 0, 10, 0, "@none.kw", "@hay.ppm", nullptr))->texture, 0u);
     EXPECT_STREQ(TextureName(TextureVariantLoad("@hay-x.ppm", "-x.ppm", "_norm.ppm")), "@hay_norm.ppm");
     EXPECT_EQ(TextureVariantLoad("@hay.ppm", "-x.ppm", "_norm.ppm"), 0u);
+    ContextCachesFree();
     VoskGlClose(window);
 }
 

@@ -10,15 +10,19 @@
 #include "track/lighting.h"
 #include "track/race_values.h"
 #include "track/scene_reads.h"
+#include "track/scene_settings.h"
+#include "track/statue_draw.h"
 #include "track/track_load.h"
 #include "track/track_objects.h"
 
 #include "common/program_values.h"
 #include "media/font.h"
 #include "media/gl_caps.h"
+#include "media/model.h"
 #include "media/scene_values.h"
 #include "media/shaders.h"
 #include "media/texture.h"
+#include "media/view_projection.h"
 #include "platform/vosk_window.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
@@ -91,6 +95,30 @@ struct TrackScene : SceneWindow {
     }
 };
 
+// Whether a vertex of any level of the statue's model lies inside the
+// scene's last view, whichever way the statue is turned now.
+bool AVertexInView(const Statue* s)
+{
+    const float* e = SceneCamera.eye;
+    const float* r = SceneCamera.rotation;
+    const float* f = s->frame;
+    const float at[3] = {s->x, s->y, s->z};
+    for (const ModelPart* level = s->model; level; level = level->nextLod)
+        for (const ModelPart* part = level; part; part = part->next)
+            for (int v = 0; v < part->vertexCount; ++v) {
+                const float* p = part->positions + 3 * v;
+                float d[3];
+                for (int k = 0; k < 3; ++k)
+                    d[k] = at[k] + f[3 * k] * p[0] + f[3 * k + 1] * p[1] + f[3 * k + 2] * p[2] - e[k];
+                float x = d[0] * r[0] + d[1] * r[3] + d[2] * r[6];
+                float y = d[0] * r[1] + d[1] * r[4] + d[2] * r[7];
+                float ahead = -(d[0] * r[2] + d[1] * r[5] + d[2] * r[8]);
+                if (ahead > 0.25f && std::fabs(x) <= ScreenHalfWidth * ahead && std::fabs(y) <= ScreenHalfHeight * ahead)
+                    return true;
+            }
+    return false;
+}
+
 // The whole track through TrackLoad, or only its ground and light.
 #define OPEN_TRACK_OR_SKIP(scene, whole)                                                                               \
     TrackScene scene;                                                                                                  \
@@ -136,7 +164,18 @@ TEST(RavorireveGl, SkyGroundStatuesBillboardsAndFlaggersFromTheGateAndFromAbove)
         EXPECT_GT(groundBottom, Width * 9 / 10) << v.name << ": ground along the bottom";
         EXPECT_GT(ActiveTerrain->groundPolygonCount, 500) << v.name;
         EXPECT_GT(RenderStats.billboardsDrawn, 20) << v.name << ": banners, trees and flaggers";
-        EXPECT_GT(RenderStats.models.triangles, 100) << v.name << ": statues";
+        // The frame draws the statues in view, each one that shows.
+        std::vector<int32_t> chosen;
+        StatuesChoose(StatueSceneView(), eye, SettingModelDetail, StatueFrameTriangleMax, &chosen);
+        EXPECT_GT(RenderStats.models.triangles, 0) << v.name << ": statues";
+        int shown = 0;
+        for (int i = 0; i < Statues.count; ++i)
+            if (AVertexInView(StatueAt(i))) {
+                shown++;
+                EXPECT_TRUE(std::binary_search(chosen.begin(), chosen.end(), i)) << v.name << ": statue " << i;
+            }
+        EXPECT_GE(shown, 3) << v.name;
+        EXPECT_LT((int)chosen.size(), Statues.count) << v.name << ": those out of view are not drawn";
         // Grass and dirt both show in the lower half.
         int grass = 0, dirt = 0;
         for (int y = 0; y < Height / 2; ++y)
