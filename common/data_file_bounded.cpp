@@ -53,6 +53,19 @@ void SayTooLarge(const char* nameOrPath, int64_t bound)
     ConsolePrintf("'%.900s' is larger than %lld bytes", nameOrPath, (long long)bound);
 }
 
+// The capped stream ends after bound + 1 bytes, a count that must stay
+// below the one meaning no limit.
+static_assert(DataFileCappedBoundMax + 1 < DataFileSizeUnlimited);
+
+int CappedBoundKept(const char* nameOrPath, int64_t bound)
+{
+    if (bound >= 0 && bound <= DataFileCappedBoundMax)
+        return 1;
+    ConsolePrintf("Can't read '%.900s' within %lld bytes: a capped read keeps at most %lld", nameOrPath,
+                  (long long)bound, (long long)DataFileCappedBoundMax);
+    return 0;
+}
+
 int StreamIsRegular(DataFile* stream)
 {
     struct stat status;
@@ -98,10 +111,10 @@ DataFile* DataFileOpenBoundedAsGiven(const char* nameOrPath, int64_t bound)
     return OpenBounded(nameOrPath, bound, nullptr, 0);
 }
 
-DataFile* DataFileOpenCapped(const char* nameOrPath, int64_t bound, DataFileId* id, int* tooLarge)
+DataFile* DataFileOpenCappedAt(const char* nameOrPath, int64_t bound, DataFileId* id, int* tooLarge)
 {
     *tooLarge = 0;
-    if (!nameOrPath)
+    if (!nameOrPath || !CappedBoundKept(nameOrPath, bound))
         return nullptr;
     DataFileHolder stream(OpenStream(nameOrPath, 1));
     if (!stream || !DataFileIdOf(stream.get(), id))
@@ -120,6 +133,8 @@ DataFile* DataFileOpenCapped(const char* nameOrPath, int64_t bound, DataFileId* 
 
 int DataFileCappedWithin(DataFile* stream, const char* nameOrPath, int64_t bound)
 {
+    if (!CappedBoundKept(nameOrPath, bound))
+        return 0;
     if (!stream->gzip)
         return 1;  // measured at the open
     unsigned char scratch[16384];

@@ -26,7 +26,18 @@ DataFile* DataFileOpenBoundedAsGiven(const char* nameOrPath, int64_t bound);
 // whether it held more. So a file is unpacked at most once. *id gets the
 // file's identity whenever one opens; *tooLarge is 1 (after the line) when
 // its size is known at once to be past the bound, and the stream is null.
-DataFile* DataFileOpenCapped(const char* nameOrPath, int64_t bound, DataFileId* id, int* tooLarge);
+// A stream counts its bytes in 31 bits, its largest count standing for no
+// limit: so the largest bound it keeps is 2^31 - 3, and a bound past it
+// (or below 0) opens nothing, after a line saying so. A constant bound is
+// checked as the program is built, through DataFileOpenCapped.
+constexpr int64_t DataFileCappedBoundMax = 2147483645;
+DataFile* DataFileOpenCappedAt(const char* nameOrPath, int64_t bound, DataFileId* id, int* tooLarge);
+template <int64_t Bound> DataFile* DataFileOpenCapped(const char* nameOrPath, DataFileId* id, int* tooLarge)
+{
+    static_assert(Bound >= 0 && Bound <= DataFileCappedBoundMax, "a capped stream cannot keep this bound");
+    return DataFileOpenCappedAt(nameOrPath, Bound, id, tooLarge);
+}
 // 1 when the capped stream held no more than bound bytes, reading what is
-// left of it (up to the bound); else 0 after the line.
+// left of it (up to the bound); else 0 after the line, as for a bound the
+// stream cannot keep.
 int DataFileCappedWithin(DataFile* stream, const char* nameOrPath, int64_t bound);

@@ -7,15 +7,21 @@
 // Each owner's bound is at least 20 times what the game's own data
 // charges that owner at its peak, and admits at least one file at that
 // kind's own bound. Beside the bounds, everything the owners can hold
-// stays under 1 GB: images and models are what memory goes on.
+// stays under 1 GB: images and models are what memory goes on. With every
+// budget full at once the game peaks at 769 MB on the default track.
 constexpr int64_t Ki = 1 << 10, Mi = 1 << 20;
+const char* const LoadBudgetOwnerNames[LoadOwnerCount] = {"start-up", "track's", "riders'"};
 const LoadBudgetRow LoadBudgetRows[LoadBudgetKindCount] = {
     // The shipped demo's load holds 6.0 MiB of textures, images, frames
     // and fonts: 2.2 MiB for the start-up set, 3.3 MiB for the track and
     // 0.5 MiB for the bikes. One image at its bound holds 85.3 MiB as a
-    // texture of 4096 x 4096 RGBA with its chain, and so does one animation
-    // at its frame bound, with its texture.
-    {"image", "bytes", {96 * Mi, 96 * Mi, 96 * Mi}, {2359303, 3418782, 524280}},
+    // texture of 4096 x 4096 RGBA with its chain, one animation at its
+    // bound 90 MiB with its texture. The riders' budget also holds the
+    // demo race's six skins (three bikes, the wheels, the rider's body and
+    // head) redrawn at 2048 x 2048, at full texture detail: six RGB chains
+    // of 16 MiB beside the shipped maps, 101,187,576 bytes (96.5 MiB),
+    // with 15.5 MiB to spare.
+    {"image", "bytes", {96 * Mi, 96 * Mi, 112 * Mi}, {2359303, 3418782, 524280}},
     // The shipped track's models, and every model of all twenty bikes and
     // the rider (a full field may bring them all), levels included: 3,048
     // and 149,928 vertices (a skinned vertex weighs as three,
@@ -27,17 +33,10 @@ const LoadBudgetRow LoadBudgetRows[LoadBudgetKindCount] = {
     // The shipped tables' ten samples hold 25,600 floats; one sample file
     // at its bound holds 4 Mi, 16 MiB: two of them fit beside the game's
     // own.
-    {"sound sample", "bytes", {33 * Mi, 33 * Mi, 33 * Mi}, {0, 0, 100 * Ki}},
+    {"sample", "bytes", {33 * Mi, 33 * Mi, 33 * Mi}, {0, 0, 100 * Ki}},
     // The shipped track's three decals paint 336; one decal may have both
     // edges at DecalEdgeMax (2048 feet).
     {"decal area", "square feet", {4 * Mi, 4 * Mi, 4 * Mi}, {0, 336, 0}},
-    // A frame draws one level of each statue: the shipped track's statues,
-    // its twelve starting gates with them, draw 6,912 vertices and 5,496
-    // triangles at their largest levels. Not so many that a model at the
-    // model bound is a statue: one such alone holds software GL near five
-    // frames a second.
-    {"statue vertex", "vertices", {192 * Ki, 192 * Ki, 192 * Ki}, {0, 6912, 0}},
-    {"statue triangle", "triangles", {192 * Ki, 192 * Ki, 192 * Ki}, {0, 5496, 0}},
 };
 
 namespace {
@@ -77,8 +76,8 @@ int LoadBudgetCharge(LoadBudgetKind kind, LoadBudgetOwner owner, int64_t amount,
     int64_t used = usage.load();
     do {
         if (amount > bound - used) {
-            ConsolePrintf("'%.900s' would take the %s budget past %lld %s; not loaded", fileName ? fileName : "?",
-                          row.name, (long long)bound, row.unit);
+            ConsolePrintf("'%.900s' would take the %s %s budget past %lld %s; not loaded", fileName ? fileName : "?",
+                          LoadBudgetOwnerNames[owner], row.name, (long long)bound, row.unit);
             return 0;
         }
     } while (!usage.compare_exchange_weak(used, used + amount));

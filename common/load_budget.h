@@ -18,8 +18,6 @@ enum LoadBudgetKind : int {
     LoadBudgetModelTriangles,  // likewise
     LoadBudgetSoundSamples,    // sample bytes over every sound table
     LoadBudgetDecalArea,       // square feet the decals of a terrain paint
-    LoadBudgetStatueVertices,  // model vertices the track's statues draw in one frame
-    LoadBudgetStatueTriangles, // likewise triangles
     LoadBudgetKindCount,
 };
 
@@ -29,6 +27,9 @@ enum LoadBudgetOwner : int {
     LoadOwnerRiders,   // the race's bikes and riders, their sounds
     LoadOwnerCount,
 };
+
+// Each owner's name in a budget line: "the track's image budget".
+extern const char* const LoadBudgetOwnerNames[LoadOwnerCount];
 
 struct LoadBudgetRow {
     const char* name;  // for the log line
@@ -55,8 +56,8 @@ struct LoadBudgetOwnerScope {
 // 1 when amount more still fits the owner's budget, charging nothing.
 int LoadBudgetFits(LoadBudgetKind kind, LoadBudgetOwner owner, int64_t amount);
 // 1 with amount charged to the owner; 0, charging nothing, after a line
-// naming the file and the budget when it would go past the bound, unless
-// the file is the game's own (gameOwn 1), which always fits.
+// naming the file and the owner's budget when it would go past the bound,
+// unless the file is the game's own (gameOwn 1), which always fits.
 int LoadBudgetCharge(LoadBudgetKind kind, LoadBudgetOwner owner, int64_t amount, const char* fileName,
                      int gameOwn);
 void LoadBudgetRelease(LoadBudgetKind kind, LoadBudgetOwner owner, int64_t amount);

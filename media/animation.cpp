@@ -43,18 +43,18 @@ char* Trim(char* text)
     return text;
 }
 
-// frameCount frames of width x height within the budget of one
-// animation, else 0 after the message.
+// frameCount frames of width x height, with the texture made of one of
+// them, within the bound of one animation, else 0 after the message.
 int FramesFit(int frameCount, int width, int height)
 {
-    if ((int64_t)frameCount * width * height <= AnimationPixelsMax)
+    if ((int64_t)(frameCount + 1) * MipChainPixels(width, height) <= AnimationPixelsMax)
         return 1;
     ConsolePrint("Frames too large reading .seq");
     return 0;
 }
 
 // A frame weighed from its header before its pixels are decoded: within
-// the animation's pixels (tooLarge after the message), then charged, to be
+// the animation's bound (tooLarge after the message), then charged, to be
 // kept by an inline frame and held while a PNG's pixels are decoded.
 struct FrameWeighing {
     int frameCount;
@@ -137,7 +137,7 @@ int FrameFileUse(const char* name, int frameCount, AnimationFrame* frame, int* r
     if (!shared) {
         CacheIndexLook look = {};
         int tooLarge;
-        DataFileHolder file(DataFileOpenCapped(name, ImageFileBytesMax, &look.id, &tooLarge));
+        DataFileHolder file(DataFileOpenCapped<ImageFileBytesMax>(name, &look.id, &tooLarge));
         if (!file) {
             ConsolePrintf("Can't read %.900s", name);
             return 0;

@@ -30,11 +30,15 @@ int ImageSizeValid(int64_t width, int64_t height, int64_t pixelsMax = ImagePixel
 // decoded).
 constexpr int64_t ImageFileBytesFor(int64_t pixelsMax) { return pixelsMax * 8 + (int64_t(1) << 20); }
 constexpr int64_t ImageFileBytesMax = ImageFileBytesFor(ImagePixelsMax);
-// The frames of one "ANIM1" animation together hold no more pixels than
-// half an image may, so the frames with the texture made of one of them
-// hold no more than the largest image: 512 times the game's own use, one
-// frame of 4096 x 2048, or 64 of 512 x 256.
-constexpr int64_t AnimationPixelsMax = ImagePixelsMax / 2;
+// The frames of one "ANIM1" animation and the texture shown from them hold
+// no more than AnimationPixelsMax pixels, 90 MiB as RGBA. Each is a MIP
+// chain, as held: a frame keeps its chain, uploaded whole when it is
+// shown. 256 frames of 256 x 256 with their texture hold 257 chains of
+// 87,381 pixels, 85.7 MiB as RGBA, about a frame past the largest image's
+// chain (85.3 MiB); the bound holds them, and leaves each owner's image
+// budget room for the game's own beside it. Also one frame of 4096 x 2048,
+// or 269 of 256 x 256; the game's own: 4 of 64 x 64.
+constexpr int64_t AnimationPixelsMax = (int64_t(90) << 20) / 4;
 // A PNG is refused when a critical chunk other than the pixels' IDAT holds
 // more than PngChunkBytesMax bytes. Ancillary chunks, which a reader may
 // ignore, are passed over instead: a text chunk (the options text) over

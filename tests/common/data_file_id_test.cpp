@@ -94,8 +94,8 @@ const LoadBudgetOwner Owners[] = {LoadOwnerStartup, LoadOwnerTrack, LoadOwnerRid
 std::string Line(LoadBudgetKind kind, LoadBudgetOwner owner)
 {
     const LoadBudgetRow& row = LoadBudgetRows[kind];
-    return "'player.file' would take the " + std::string(row.name) + " budget past " + std::to_string(row.bound[owner]) +
-           " " + row.unit + "; not loaded";
+    return "'player.file' would take the " + std::string(LoadBudgetOwnerNames[owner]) + " " + row.name +
+           " budget past " + std::to_string(row.bound[owner]) + " " + row.unit + "; not loaded";
 }
 
 } // namespace
@@ -128,6 +128,38 @@ TEST(LoadBudget, OneOwnerFullRefusesNoOtherOwnerNorTheGamesOwn)
             LoadBudgetRelease(kind, full, own + 1);
             EXPECT_TRUE(LoadBudgetCharge(kind, full, 1, "player.file", 0));
         }
+    }
+    LoadBudgetReset();
+}
+
+// A budget line says whose budget a file would take past its bound, in one
+// style for every kind and owner.
+TEST(LoadBudget, EachLineNamesItsOwnersBudget)
+{
+    const struct {
+        LoadBudgetKind kind;
+        LoadBudgetOwner owner;
+        const char* budget;  // as the line names it
+        const char* unit;
+    } cases[] = {
+        {LoadBudgetImageBytes, LoadOwnerStartup, "start-up image", "bytes"},
+        {LoadBudgetImageBytes, LoadOwnerTrack, "track's image", "bytes"},
+        {LoadBudgetImageBytes, LoadOwnerRiders, "riders' image", "bytes"},
+        {LoadBudgetModelVertices, LoadOwnerTrack, "track's model vertex", "vertices"},
+        {LoadBudgetModelTriangles, LoadOwnerRiders, "riders' model triangle", "triangles"},
+        {LoadBudgetSoundSamples, LoadOwnerRiders, "riders' sample", "bytes"},
+        {LoadBudgetSoundSamples, LoadOwnerStartup, "start-up sample", "bytes"},
+        {LoadBudgetDecalArea, LoadOwnerTrack, "track's decal area", "square feet"},
+    };
+    for (const auto& c : cases) {
+        LoadBudgetReset();
+        const int64_t bound = LoadBudgetBound(c.kind, c.owner);
+        ASSERT_TRUE(LoadBudgetCharge(c.kind, c.owner, bound, "@first", 0));
+        ConsoleWatch console;
+        EXPECT_FALSE(LoadBudgetCharge(c.kind, c.owner, 1, "@mine.file", 0));
+        EXPECT_EQ(console.Lines(), std::vector<std::string>{"'@mine.file' would take the " + std::string(c.budget) +
+                                                            " budget past " + std::to_string(bound) + " " + c.unit +
+                                                            "; not loaded"});
     }
     LoadBudgetReset();
 }

@@ -5,6 +5,7 @@
 #include "media/font.h"
 #include "media/image.h"
 #include "tests/media/png_fixture.h"
+#include "tests/media/texture_cache_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 namespace {
 
@@ -283,23 +283,18 @@ TEST(TextureRules, BadAnimationsStop)
     picture.rows.assign(12, 1);
     ASSERT_TRUE(PngFixture(fixture.dir / "rgb.png", picture));
     const std::string f = R7Frame(2, 2, 1);
-    // 1024 frames of 512 x 256 fill the pixel budget of one animation.
-    const int rows = (int)(AnimationPixelsMax / (1024 * 512));
-    auto frames512 = [&](int height) {
-        std::string name = fixture.dir / ("h" + std::to_string(height) + ".png");
-        picture.width = 512;
-        picture.height = height;
-        picture.rows.assign((size_t)512 * height * 3, 0);
-        EXPECT_TRUE(PngFixture(name, picture));
-        return "ANIM1 1 1024 5 0\n0\nPNG " + name + "\n";
+    // Frames of 256 x 256 and the texture made of one, each a MIP chain, up
+    // to the bound of one animation, and a frame more.
+    const int frames = (int)(AnimationPixelsMax / MipChainPixels(256, 256)) - 1;
+    picture.width = picture.height = 256;
+    picture.rows.assign((size_t)256 * 256 * 3, 0);
+    ASSERT_TRUE(PngFixture(fixture.dir / "f256.png", picture));
+    auto frames256 = [&](int count) {
+        return "ANIM1 1 " + std::to_string(count) + " 5 0\n0\nPNG " + (fixture.dir / "f256.png") + "\n";
     };
-    const std::string atTheBudget = frames512(rows), pastTheBudget = frames512(rows + 1);
+    const std::string atTheBudget = frames256(frames), pastTheBudget = frames256(frames + 1);
     // A PNG's signature and header alone: two frames of the largest image.
-    std::string header = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x10\0\0\0\x10\0\x08\x06\0\0\0", 29);
-    const uLong crc = crc32(0, (const Bytef*)header.data() + 12, 17);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        header += (char)(crc >> shift);
-    WriteWholeFile(fixture.dir / "header.png", header);
+    WriteWholeFile(fixture.dir / "header.png", PngHeaderOnly(4096, 4096));
     const struct {
         std::string bytes;
         const char* message;
@@ -357,6 +352,48 @@ TEST(TextureRules, BadAnimationsStop)
             EXPECT_EQ(LastConsoleLine(), "-") << bad;
         }
     }
+}
+
+// An animation is bounded by its frames with the texture shown from them,
+// MIP chains as they are held: 256 frames of 256 x 256, RGBA or RGB, load
+// (257 chains, about a frame past the largest image's chain; the frames
+// name one file, but the bound counts each as its own), and the bound fits
+// each owner's image budget beside the game's own; 257 frames of
+// 4096 x 4096 are refused from the first frame's header, before a pixel is
+// decoded (the PNG has nothing past its header).
+TEST(TextureRules, AnimationsBoundedByTheirFramesWithTheirTexture)
+{
+    AnimationFixture fixture;
+    const std::string frames = "ANIM1 1 256 5 0\n0\n";
+    for (int colourType : {PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_RGB}) {
+        const int channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+        PngPicture picture;
+        picture.width = picture.height = 256;
+        picture.colourType = colourType;
+        picture.rows.assign((size_t)256 * 256 * channels, 40);
+        const std::string name = fixture.dir / ("f" + std::to_string(channels) + ".png");
+        ASSERT_TRUE(PngFixture(name, picture));
+        std::string seq = frames;
+        for (int i = 0; i < 256; i++)
+            seq += "PNG " + name + "\n";
+        ConsolePrint("-");
+        AnimatedTexture* animation = fixture.Read(seq);
+        ASSERT_NE(animation, nullptr) << channels;
+        EXPECT_EQ(animation->frameCount, 256);
+        EXPECT_EQ(animation->frames[255].channels, channels);
+        EXPECT_EQ(animation->frames[255].pixels[0], 40);
+        EXPECT_EQ(LinesSinceMark(), std::vector<std::string>{});
+        AnimationFree(animation);
+    }
+    WriteWholeFile(fixture.dir / "header.png", PngHeaderOnly(4096, 4096));
+    for (const std::string& frame : {"PNG " + (fixture.dir / "header.png") + "\n", std::string("R7 4096 4096\n")}) {
+        ConsolePrint("-");
+        EXPECT_EQ(fixture.Read("ANIM1 1 257 5 0\n0\n" + frame), nullptr) << frame;
+        EXPECT_EQ(LinesSinceMark(), std::vector<std::string>{"Frames too large reading .seq"}) << frame;
+    }
+    const LoadBudgetRow& images = LoadBudgetRows[LoadBudgetImageBytes];
+    for (int owner = 0; owner < LoadOwnerCount; owner++)
+        EXPECT_LE(AnimationPixelsMax * 4 + images.gameOwn[owner], images.bound[owner]) << owner;
 }
 
 // Data loads run before any window exists (and in tests without one): with
