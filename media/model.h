@@ -119,3 +119,6 @@ void ModelPartsFree(ModelPart* part);
 // Frees every cached model not requested since the generation was raised,
 // giving back its charge.
 void ModelPurge();
+// Frees every cached model, generation 0's too, and forgets every file and
+// failure: for tests, which load many sets in one process.
+void ModelCacheReset();

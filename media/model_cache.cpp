@@ -218,3 +218,14 @@ void ModelPurge()
     if (!freed.empty())
         CacheIndexDrop(&ModelIndex, [&](const void* entry) { return freed.count(entry) != 0; });
 }
+
+void ModelCacheReset()
+{
+    // Every model is of an old generation, those of generation 0 too.
+    for (int i = 0; i < ModelCache.models.count; ++i)
+        ModelCacheAt(i)->generation = -1;
+    ModelCache.generation = 0;
+    ModelPurge();
+    CacheIndexClear(&ModelIndex);
+    ModelPurgedEarly = -1;
+}

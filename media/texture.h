@@ -135,6 +135,10 @@ void AnimationStop(TextureId texture);
 // Frees textures, images and animations of old generations and gives
 // their charges back.
 void TexturesPurge();
+// Frees every one of them, generation 0's too, and forgets every file and
+// failure, with the GL context they were made in still current: for tests,
+// which open many windows in one process.
+void TexturesReset();
 
 // The rules behind the above, without GL.
 

@@ -119,7 +119,7 @@ template <typename Entry> Entry* EntryFind(CacheIndex* index, const char* name, 
         return Restamp((Entry*)found);
     int tooLarge;
     request->look = {};
-    request->file.reset(DataFileOpenCapped(request->key, ImageFileBytesMax, &request->look.id, &tooLarge));
+    request->file.reset(DataFileOpenCapped<ImageFileBytesMax>(request->key, &request->look.id, &tooLarge));
     if (!request->file) {
         if (!tooLarge && DebugLevel != 0)
             ConsolePrintf("Can't open texture \"%.900s\"", request->key);
@@ -481,6 +481,21 @@ void TexturesPurge()
         AnimationFree(animation);
         return true;
     });
+}
+
+void TexturesReset()
+{
+    // Every entry is of an old generation, those of generation 0 too.
+    for (int i = 0; TextureTable.created && i < TextureTable.textures.count; i++)
+        EntryAt<TextureEntry>(TextureTable.textures, i)->generation = -1;
+    for (int i = 0; ImageTable.created && i < ImageTable.images.count; i++)
+        EntryAt<ImageEntry>(ImageTable.images, i)->generation = -1;
+    TextureTable.generation = 0;
+    TexturesPurge();
+    CacheIndexClear(&TextureFiles);
+    CacheIndexClear(&ImageFiles);
+    TextureTable.byteCounter = 0;
+    std::fill(std::begin(PurgedEarlyGeneration), std::end(PurgedEarlyGeneration), 0);
 }
 
 int TextureBudgetCharge(int64_t bytes, const char* fileName, LoadBudgetOwner owner, int gameOwn)

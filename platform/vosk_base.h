@@ -17,6 +17,9 @@ void VoskTimeSetSource(int64_t (*msNow)());
 // a text sets the log up (VOSK_LOGFILE, or a "VOSK_LOGFILE=" request).
 void VoskLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void VoskLogClose();
+// Tests that run many logs in one process: the next message sets the log up
+// again, and the last error is forgotten.
+void VoskLogForget();
 
 void VoskError(const char* text);
 const char* VoskLastError();

@@ -14,7 +14,8 @@ struct VoskLogState {
 };
 VoskLogState VoskLogStatic;
 
-const char* VoskLastErrorText = "Unknown";
+constexpr char VoskNoError[] = "Unknown";
+const char* VoskLastErrorText = VoskNoError;
 
 constexpr char VoskLogRequest[] = "VOSK_LOGFILE=";
 constexpr size_t VoskLogRequestLength = sizeof VoskLogRequest - 1;
@@ -84,6 +85,13 @@ void VoskLogClose()
     if (VoskLogStatic.file)
         fclose(VoskLogStatic.file);
     VoskLogStatic.file = nullptr;
+}
+
+void VoskLogForget()
+{
+    VoskLogClose();
+    VoskLogStatic.setUp = 0;
+    VoskLastErrorText = VoskNoError;
 }
 
 void VoskError(const char* text)

@@ -152,6 +152,10 @@ int TerrainAllocate(Terrain* terrain, int n, float spacing);
 // Frees every array the record holds and leaves it unloaded. GL objects
 // named in it must be deleted first by their owners.
 void TerrainRelease(Terrain* terrain);
+// For tests, which load many fields in one process: the static record
+// released, its decal names freed and every field back as at start-up,
+// the tile tables a track's files filled included.
+void TerrainRecordReset();
 
 // Ground height at world (x, z): the plane of the cell triangle under the
 // point; border samples extend outward. 0 on an unloaded terrain.

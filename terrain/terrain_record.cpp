@@ -1,5 +1,6 @@
 // The static terrain record, its unloaded state and its arrays.
 #include "common/memory.h"
+#include "terrain/decals.h"
 #include "terrain/terrain.h"
 
 #include <cmath>
@@ -84,6 +85,14 @@ void TerrainRelease(Terrain* terrain)
     DynArrayFree(&terrain->mergeLists[0]);
     DynArrayFree(&terrain->mergeLists[1]);
     TerrainSetUnloaded(terrain);
+}
+
+void TerrainRecordReset()
+{
+    DecalNamesFree(&TerrainStatic);
+    TerrainRelease(&TerrainStatic);
+    TerrainStatic = Terrain{};
+    TerrainSetUnloaded(&TerrainStatic);
 }
 
 int TerrainAllocate(Terrain* terrain, int n, float spacing)

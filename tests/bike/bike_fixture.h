@@ -4,19 +4,21 @@
 
 #include "bike/bike.h"
 #include "bike/physics_world.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 struct PhysicsTest : ::testing::Test {
     TempDir user;
+    std::optional<TestSearchFolders> search;
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
+        search.emplace(user.path.string(), TRELMO_BINARY_DIR "/bin");
         PhysicsLibraryInit();
         PhysicsWorld = dWorldCreate();
         dWorldSetGravity(PhysicsWorld, 0, -32, 0);
@@ -27,6 +29,7 @@ struct PhysicsTest : ::testing::Test {
         dJointGroupDestroy(ContactGroup);
         dWorldDestroy(PhysicsWorld);
         dCloseODE();
+        search.reset();
     }
 };
 

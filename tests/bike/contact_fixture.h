@@ -23,13 +23,14 @@ struct ContactTest : PhysicsTest {
     void SetUp() override
     {
         PhysicsTest::SetUp();
+        TerrainRecordReset();  // no tile tables of an earlier test's track
         // 33 x 33 samples 2 ft apart: a flat field of 64 ft, one tile kind.
         ASSERT_EQ(TerrainAllocate(terrain, 4, 2.0f), 1);
         terrain->frictionValues[0][0] = 1.0f;
     }
     void TearDown() override
     {
-        TerrainRelease(terrain);
+        TerrainRecordReset();
         PhysicsTest::TearDown();
     }
     template <typename F> void Shape(F height)

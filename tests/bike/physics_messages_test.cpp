@@ -2,6 +2,7 @@
 // logged on the main thread in an order that does not depend on which
 // worker raised which.
 #include "bike/bike.h"
+#include "tests/support/platform_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ TEST(PhysicsMessages, HeldDuringTheStepThenLoggedSorted)
 {
     TempDir folder;
     std::string log = folder / "log.txt";
-    setenv("VOSK_LOGFILE", log.c_str(), 1);
+    TestLog logging(log);
     PhysicsLibraryInit();
     dMessage(9, "before the step");
     PhysicsMessagesHold();

@@ -3,6 +3,7 @@
 #include "common/heap_sort.h"
 #include "common/program_values.h"
 #include "common/strings.h"
+#include "tests/support/platform_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 TEST(ConsolePrint, RingWrapsAtTheThousandAndFirstLine)
 {
+    ConsoleRing = {};  // as at start-up
     char text[32];
     for (int i = 0; i < 1001; ++i) {
         snprintf(text, sizeof text, "message %d", i);
@@ -28,6 +30,8 @@ TEST(ConsolePrint, RingWrapsAtTheThousandAndFirstLine)
 
 TEST(ConsolePrint, LongLinesAreCutInTheRingButLoggedWhole)
 {
+    ConsoleRing = {};
+    LogStartsOver over;
     TempDir dir;
     std::string log = dir / "log.txt";
     std::string request = "VOSK_LOGFILE=" + log;

@@ -4,6 +4,7 @@
 
 #include "common/data_file.h"
 #include "common/data_names.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -13,13 +14,8 @@
 struct DataFolders {
     TempDir user;
     TempDir home;
-    DataFolders()
-    {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", home.path.c_str(), 1);
-        DataNamesReset();
-    }
-    ~DataFolders() { DataNamesReset(); }
+    ScopedEnv homeFolder{"HOME", getenv("HOME")};  // a test may change it
+    TestSearchFolders search{user.path.string(), home.path.c_str()};
     std::string UserFolder() const { return user / "Trelmo/"; }
     // Writes a file below folder 0 (user) or folder 1 (home), making folders.
     std::string Put(int folder, const std::string& name, const std::string& bytes) const

@@ -3,6 +3,7 @@
 #include "common/ripemd160.h"
 #include "platform/vosk_base.h"
 #include "tests/common/data_fixture.h"
+#include "tests/support/platform_state.h"
 
 #include <cstring>
 #include <filesystem>
@@ -205,6 +206,7 @@ TEST(DataIndex, ArchiveOfAsManyMembersAsMayBeListedIsRead)
     EXPECT_EQ(DataIndexCount(), DataArchiveMemberMax + 1);
 
     std::string log = folders.user / "log.txt";
+    LogStartsOver over;
     VoskLog(("VOSK_LOGFILE=" + log).c_str(), 0);
     DataNamesReset();
     folders.Put(1, "pack.qrb", directory + "0 y\n-\nhello");
@@ -397,11 +399,20 @@ std::string DigestOf(const std::string& bytes)
     return hex;
 }
 
+// The game's data identity while it lives; the test's digest text goes
+// with the test.
+struct IdentityDigest {
+    const char* old = DataIdentityDigest;
+    ~IdentityDigest() { DataIdentityDigest = old; }
+};
+
 } // namespace
 
 TEST(FindGameData, MatchesTheFirstMibAndPointsTheLogAtTheUserFolder)
 {
+    LogStartsOver over;
     DataFolders folders;
+    IdentityDigest identity;
     std::string archive = ArchiveOf({{"big.bin", std::string(DataIdentityBytes + 5000, 'q')}});
     folders.Put(1, "zzzz.qrb", archive);
     std::string digest = DigestOf(archive);
@@ -427,6 +438,7 @@ TEST(FindGameData, MatchesTheFirstMibAndPointsTheLogAtTheUserFolder)
 TEST(FindGameData, NoArchiveOrAFolderInItsPlaceIsNotFound)
 {
     DataFolders folders;
+    IdentityDigest identity;
     std::string digest = DigestOf("");
     DataIdentityDigest = digest.c_str();
     EXPECT_EQ(FindGameData(), 0);
@@ -447,11 +459,12 @@ TEST(OpenUserFolder, CreatesTheFolderAndHandsItToXdgOpen)
                                          ".tmp' '" + marker + "'\n");
     chmod((bin / "xdg-open").c_str(), 0700);
     std::string path = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", (bin.path.string() + ":" + path).c_str(), 1);
-    OpenUserFolder();
-    for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)
-        usleep(10000);
-    setenv("PATH", path.c_str(), 1);
+    {
+        ScopedEnv search("PATH", (bin.path.string() + ":" + path).c_str());
+        OpenUserFolder();
+        for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)
+            usleep(10000);
+    }
     EXPECT_TRUE(std::filesystem::is_directory(folders.UserFolder()));
     std::string folder = folders.UserFolder();
     folder.pop_back();

@@ -2,6 +2,8 @@
 #include "common/data_names.h"
 #include "common/data_save.h"
 #include "platform/vosk_base.h"
+#include "tests/support/platform_state.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <csignal>
@@ -71,6 +73,7 @@ TEST(DataFileReplacing, CommitReplacesAndOnlyThen)
 // leave no temporary; the log says why.
 TEST(DataFileReplacing, FailuresKeepTheOldFile)
 {
+    LogStartsOver over;
     TempDir dir;
     std::string log = dir / "log.txt";
     LogTo(log);
@@ -82,16 +85,15 @@ TEST(DataFileReplacing, FailuresKeepTheOldFile)
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(Temporaries(dir.path), 0);
 
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{4096, 4096};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    DataFile* file = DataFileCreateReplacing(target.c_str());
-    ASSERT_TRUE(file);
-    for (int i = 0; i < 1000; ++i)
-        DataFilePuts(file, "a line of the new file\n");
-    EXPECT_FALSE(DataFileCommit(file));
-    limit = {RLIM_INFINITY, RLIM_INFINITY};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    {
+        FileSizeLimit full(4096);
+        ASSERT_TRUE(full.set);
+        DataFile* file = DataFileCreateReplacing(target.c_str());
+        ASSERT_TRUE(file);
+        for (int i = 0; i < 1000; ++i)
+            DataFilePuts(file, "a line of the new file\n");
+        EXPECT_FALSE(DataFileCommit(file));
+    }
     EXPECT_EQ(ReadWholeFile(target), "old\n");
     EXPECT_EQ(Temporaries(dir.path), 0);
 
@@ -120,15 +122,16 @@ TEST(DataFileReplacing, CommitAllIsAllOrNothing)
     EXPECT_EQ(ReadWholeFile(a), "new a");
     EXPECT_EQ(ReadWholeFile(b), "new b");
 
-    signal(SIGXFSZ, SIG_IGN);
     files[0] = DataFileCreateReplacing(a.c_str());
     files[1] = DataFileCreateReplacing(b.c_str());
     ASSERT_TRUE(files[0] && files[1]);
-    rlimit limit{16, 16};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    WriteText(files[0], "short");
-    WriteText(files[1], std::string(4096, 'b'));
-    EXPECT_FALSE(DataFileCommitAll(files, 2));
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.set);
+        WriteText(files[0], "short");
+        WriteText(files[1], std::string(4096, 'b'));
+        EXPECT_FALSE(DataFileCommitAll(files, 2));
+    }
     EXPECT_EQ(ReadWholeFile(a), "new a");
     EXPECT_EQ(ReadWholeFile(b), "new b");
     EXPECT_EQ(Temporaries(dir.path), 0);
@@ -157,8 +160,7 @@ TEST(DataFileReplacing, TwoWritersOfOneFileKeepTheirBytesApart)
 TEST(DataFileReplacing, DataNamesGoToTheUserFolder)
 {
     TempDir home;
-    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
-    DataNamesReset();
+    TestSearchFolders folders(home.path.string(), getenv("ZQ_HOME"));
     DataFile* file = DataFileCreateReplacing("@setups/kx250f(2009)");
     ASSERT_TRUE(file);
     WriteText(file, "stability=50\n");

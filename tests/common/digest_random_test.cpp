@@ -94,8 +94,11 @@ TEST(Random, MatchesTheReferenceSequence)
 
 TEST(Random, ZerosBeforeTheFirstSeed)
 {
+    const Mt19937State before = RandomState;
+    RandomState = {};  // unseeded, as at start-up
     EXPECT_EQ(RandomNext(), 0u);
     RandomSeed(1);
     std::mt19937 reference(1);
     EXPECT_EQ(RandomNext(), reference());
+    RandomState = before;
 }

@@ -159,26 +159,25 @@ TEST(GameControls, ControlsAndGraphicsMenusRebindPresetAndSwitchTheMode)
     Picture windowedFrame = await("graphics_mode_size_again",
                                   [&](const Picture& s) { return VideoModeValue(s).pixels == sizeValue; });
     auto rested = [&](const std::string& names) {
-        CommandOutput("xdotool mousemove --window " + window.id + " 320 227 sleep 0.5 key --window " + window.id +
+        CommandOutput("xdotool mousemove --window " + window.id + " 320 227 key --window " + window.id +
                       " --delay 100 " + names);
     };
     rested("Down Return");
-    EXPECT_TRUE(ProgramAwaitText(running, logName, "WM_SIZE message 1280x1024", 30));
+    EXPECT_TRUE(ProgramAwaitText(running, logName, "WM_SIZE message 1280x1024"));
     // The full-screen frame's menu, larger, where the window's was.
     auto fullscreen = [&](const Picture& s) { return PixelsChanged(windowedFrame, s, 0, 0, 640, 480) > 640 * 480 / 20; };
     EXPECT_TRUE(fullscreen(GameWindowAwait(window, "graphics_fullscreen", fullscreen)))
         << "the full-screen frame, e2e_graphics_fullscreen.ppm";
     rested("Up Left Down Return");
     std::string geometry;
-    for (int tries = 0; tries < 100 && geometry.find("WIDTH=640\nHEIGHT=480") == std::string::npos; ++tries) {
-        usleep(100000);
+    EXPECT_TRUE(AwaitWithin(ProgramWaitSeconds, [&] {
         geometry = CommandOutput("xdotool getwindowgeometry --shell " + window.id);
-    }
-    EXPECT_NE(geometry.find("WIDTH=640\nHEIGHT=480"), std::string::npos) << geometry;
+        return geometry.find("WIDTH=640\nHEIGHT=480") != std::string::npos;
+    }, 100000)) << "the window back at 640 x 480: " << geometry;
     GameWindowShot(window, "graphics_windowed_again");
 
     kill(running.pid, SIGTERM);
-    ProgramResult run = ProgramFinish(running, 60);
+    ProgramResult run = ProgramFinish(running);
     EXPECT_EQ(run.exitCode, 0);
     std::string config = "\n" + ReadWholeFile(game.Config());
     for (const char* line : {"\nthrottle_key=(k)Q\n", "\nroost_density=0.000000\n", "\nuse_shader=No\n",

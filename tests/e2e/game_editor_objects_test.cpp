@@ -210,17 +210,11 @@ TEST(Game, TheEditorsObjectToolsChangeExactlyWhatTheyTouch)
     key("Escape");
     key("Tab");
     // The first frames of the view build its ground textures and take
-    // seconds each, while every event of a frame sees the pointer where it
-    // was at the frame's start: the tools are used once the brush circle
-    // follows the pointer at once, three times running.
-    int prompt = 0;
-    for (int tries = 0; tries < 100 && prompt < 3; ++tries) {
-        int x = tries % 2 ? 600 : 500, y = tries % 2 ? 400 : 300;
-        point(x, y);
-        Picture shot = GameWindowShot(window, "editor_ready");
-        prompt = shot.width == Width && EditorBrushAt(shot, x, y) ? prompt + 1 : 0;
-    }
-    ASSERT_EQ(prompt, 3);
+    // seconds each: the tools are used once a frame shows the brush circle
+    // round the pointer, the view drawn and following the pointer.
+    point(500, 300);
+    ASSERT_GT(frames.Await([](const Picture& p) { return EditorBrushAt(p, 500, 300); }).width, 0)
+        << "a frame of the editor's view with the brush round the pointer at (500, 300)";
 
     // Statues: the first one picked (the press puts it on the pointer's
     // whole-foot point), copied to the free spot, the second deleted.
@@ -266,7 +260,7 @@ TEST(Game, TheEditorsObjectToolsChangeExactlyWhatTheyTouch)
     save();
     // The export is renamed into place whole.
     key("p");
-    EXPECT_TRUE(AwaitWithin(60, [&] { return std::filesystem::exists(saved + "/track.pov"); }))
+    EXPECT_TRUE(AwaitWithin(ProgramWaitSeconds, [&] { return std::filesystem::exists(saved + "/track.pov"); }))
         << "the export's track.pov in " << saved;
 
     std::vector<std::string> expected = statues;

@@ -10,6 +10,7 @@
 #include "terrain/terrain_files.h"
 #include "terrain/terrain_values.h"
 #include "tests/support/save_kill.h"
+#include "track/track_load.h"
 
 #include <sys/wait.h>
 
@@ -123,11 +124,12 @@ std::vector<float> LoadedHeights()
     return heights;
 }
 
-// 1 when the program ended (and waits to be collected) within the time.
-bool EndsWithin(const RunningProgram& running, int seconds)
+// 1 when the program was killed (and waits to be collected) within the
+// wait for it.
+bool KilledWithin(const RunningProgram& running)
 {
     siginfo_t info{};
-    bool ended = AwaitWithin(seconds, [&] {
+    bool ended = AwaitWithin(ProgramWaitSeconds, [&] {
         info = {};
         return waitid(P_PID, (id_t)running.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == running.pid;
     });
@@ -195,6 +197,7 @@ TEST(GameEditorSave, GradientsPaintAndOutliveARestart)
     // up the screen: a faint white quad from pixel (400, 288) to (458, 171).
     EditorSession editor(game);
     editor.Key("7");
+    EXPECT_TRUE(editor.frames.AwaitInputShown()) << "Gradient Placement on the screen";
     Picture placement = GameWindowShot(editor.window, "editor_gradient_placement");
     editor.Key("8");
     Picture edit = GameWindowAwait(editor.window, "editor_gradient_edit", [&](const Picture& shot) {
@@ -215,6 +218,14 @@ TEST(GameEditorSave, ASaveKilledAnywhereLeavesEveryFileWhole)
 {
     GeneratedData data;
     std::string user = data.user / "Trelmo", folder = user + "/ravorireve";
+    // The track set here is the test program's own: gone again after it.
+    struct TrackKept {
+        ~TrackKept()
+        {
+            Editor.terrain = nullptr;
+            TrackUnload();
+        }
+    } kept;
     ASSERT_EQ(TerrainLoad(ActiveTerrain, "@ravorireve", 1), 1);
     TrackName.folder = MustStrdup("ravorireve");
     Editor.terrain = ActiveTerrain;
@@ -288,7 +299,7 @@ TEST(GameEditorSave, AProgramKilledMidSaveIsFinishedAtTheNextStart)
         ASSERT_TRUE(ProgramAwaitTracer(editor.running)) << "strace attached to the editor";
         // Killed in the save, the game draws no frame to wait for.
         editor.Send("key --window " + editor.window.id + " s");
-        EXPECT_TRUE(EndsWithin(editor.running, 30)) << "the save ran to its end";
+        EXPECT_TRUE(KilledWithin(editor.running)) << "killed in the save: it ran to its end, or never came";
         ProgramFinish(editor.running);
     }
     EXPECT_TRUE(FolderFiles(folder) != second) << "the kill came after the last rename";

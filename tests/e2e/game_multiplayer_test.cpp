@@ -96,7 +96,7 @@ TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
     type(address);
     EXPECT_TRUE(AddressShown(GameWindowAwait(window, "multiplayer_address", AddressShown)));
     keys("Up Up Return");
-    ASSERT_TRUE(server.Until(60, [&] { return server.racing; })) << game.Log();
+    ASSERT_TRUE(server.Until(ProgramWaitSeconds, [&] { return server.racing; })) << game.Log();
     EXPECT_EQ(server.udp.received[0].bytes[0], NetTypeHello) << "the hello first";
 
     {
@@ -124,7 +124,7 @@ TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
                 return true;
         return false;
     };
-    EXPECT_TRUE(server.Until(20, chatCame)) << "no chat";
+    EXPECT_TRUE(server.Until(ProgramWaitSeconds, chatCame)) << "no chat";
 
     // Quit from the main menu; the address is kept with its history.
     keys("Escape");
@@ -134,7 +134,7 @@ TEST(GameMultiplayer, ConnectFromTheMenuRideAndChat)
     keys("Down Down Down Down Down Down Down Down Return");
     ASSERT_TRUE(await("exit", ExitScreenShown));
     keys("a");
-    ProgramResult run = ProgramFinish(running, 60);
+    ProgramResult run = ProgramFinish(running);
     EXPECT_EQ(run.exitCode, 0);
     std::string config = "\n" + ReadWholeFile(game.Config());
     EXPECT_NE(config.find("\nserver_name=" + address + "\n"), std::string::npos) << config;

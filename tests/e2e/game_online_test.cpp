@@ -9,11 +9,26 @@
 
 namespace {
 
-Picture NewestPicture(FrameReader& frames)
+// The newest frame once it shows what is awaited, the server answering
+// the game meanwhile; width 0 when none did in time.
+template <typename Shows> Picture FrameAwait(OnlineServer& server, FrameReader& frames, Shows shows)
 {
-    frames.AwaitMore(3);
-    return PictureRead(frames.Newest());
+    OnlineServerPoller poller(server);
+    return frames.Await(shows);
 }
+
+// A screen shot once it shows what is awaited, the server answering the
+// game meanwhile.
+template <typename Shows>
+Picture ShotAwait(OnlineServer& server, const GameWindow& window, const std::string& name, Shows shows)
+{
+    OnlineServerPoller poller(server);
+    return GameWindowAwait(window, name, shows);
+}
+
+// Rider 5 ahead, where the server's records put him: small beyond the gate
+// in the middle of the picture.
+int BikeAhead(const Picture& p) { return BikeGreen(p, 260, 380, 200, 300); }
 
 } // namespace
 
@@ -36,30 +51,26 @@ TEST(GameOnline, JoinsRidesWithTheServersRiderAndLeavesWhenTold)
     FrameReader frames(running);
 
     auto logHas = [&](const char* text) { return game.Log().find(text) != std::string::npos; };
-    ASSERT_TRUE(server.Until(60, [&] { return server.racing; })) << game.Log();
-    ASSERT_TRUE(server.Until(20, [&] { return logHas("3 laps"); })) << game.Log();
+    ASSERT_TRUE(server.Until(ProgramWaitSeconds, [&] { return server.racing; })) << game.Log();
+    ASSERT_TRUE(server.Until(ProgramWaitSeconds, [&] { return logHas("3 laps"); })) << game.Log();
     for (const char* line : {"Contacting server", "Sending client info", "Sending track acknowledgment",
                              "Sending bike acknowledgment 5"})
         EXPECT_TRUE(logHas(line)) << line;
 
     server.remote = ahead;
-    server.Until(3, [] { return false; });
-    Picture inView = NewestPicture(frames);
-    WriteWholeFile(std::string(TRELMO_BINARY_DIR) + "/e2e_online_ahead.ppm", frames.Newest());
+    Picture inView = FrameAwait(server, frames, [](const Picture& p) { return BikeAhead(p) > 10; });
+    ASSERT_EQ(inView.width, 640) << "rider 5 ahead, where the server's records put him";
+    WriteWholeFile(std::string(TRELMO_BINARY_DIR) + "/e2e_online_ahead.ppm", VideoHeader(640, 480) + inView.pixels);
+    int near = BikeAhead(inView);
     server.remote = away;
-    server.Until(2, [] { return false; });
-    Picture gone = NewestPicture(frames);
-    WriteWholeFile(std::string(TRELMO_BINARY_DIR) + "/e2e_online_away.ppm", frames.Newest());
-    ASSERT_EQ(inView.width, 640);
-    ASSERT_EQ(gone.width, 640);
+    Picture gone = FrameAwait(server, frames, [&](const Picture& p) { return BikeAhead(p) < near / 4; });
+    ASSERT_EQ(gone.width, 640) << "rider 5 gone from ahead";
+    WriteWholeFile(std::string(TRELMO_BINARY_DIR) + "/e2e_online_away.ppm", VideoHeader(640, 480) + gone.pixels);
     EXPECT_NE(inView.pixels, gone.pixels) << "the race runs";
-    // Rider 5 ahead, where the server's records put him: small beyond the
-    // gate in the middle of the picture.
-    int near = BikeGreen(inView, 260, 380, 200, 300), far = BikeGreen(gone, 260, 380, 200, 300);
-    EXPECT_GT(near, 10) << "rider 5 ahead, where the server's records put him";
-    EXPECT_LT(far, near / 4);
 
     // The client's states: 60 bytes, race ticks 4 apart.
+    EXPECT_TRUE(server.Until(ProgramWaitSeconds, [&] { return server.udp.OfType(11).size() > 50; }))
+        << "the client's states";
     std::vector<uint32_t> ticks;
     for (const ScriptedDatagram& d : server.udp.OfType(11)) {
         ASSERT_EQ(d.bytes.size(), 60u);
@@ -78,11 +89,14 @@ TEST(GameOnline, JoinsRidesWithTheServersRiderAndLeavesWhenTold)
     server.place = 160;
     server.racing = false;
     server.udp.Send(RestartDg(2));
-    ASSERT_TRUE(server.Until(20, [&] { return server.racing && !server.udp.OfType(14).empty(); })) << game.Log();
-    server.Until(2, [] { return false; });
-    Picture warmUp = GameWindowShot(window, "online_warmup");
-    ASSERT_EQ(warmUp.width, 640);
+    ASSERT_TRUE(server.Until(ProgramWaitSeconds, [&] { return server.racing && !server.udp.OfType(14).empty(); }))
+        << game.Log();
     ASSERT_EQ(racingShot.width, 640);
+    Picture warmUp = ShotAwait(server, window, "online_warmup", [&](const Picture& s) {
+        return PixelsChanged(s, racingShot, 150, 430, 490, 475) > 200 &&
+               PixelsChanged(s, racingShot, 150, 100, 490, 160) < 50;
+    });
+    ASSERT_EQ(warmUp.width, 640);
     EXPECT_GT(PixelsChanged(warmUp, racingShot, 150, 430, 490, 475), 200) << "the warm-up line";
     EXPECT_LT(PixelsChanged(warmUp, racingShot, 150, 100, 490, 160), 50) << "the same sky from the same place";
     for (const ScriptedDatagram& d : server.udp.OfType(11))
@@ -97,14 +111,15 @@ TEST(GameOnline, JoinsRidesWithTheServersRiderAndLeavesWhenTold)
     for (uint32_t i = 0; i < crossings; ++i)
         gates = Join({gates, Le(5), Le(i), Le(100 + 25 * i)});
     server.udp.Send(ReliableDg(0, NetMsgGateTimes, gates));
-    ASSERT_TRUE(server.Until(10, [&] { return std::filesystem::exists(results); })) << game.Log();
-    server.Until(1, [] { return false; });
+    // Renamed into place whole.
+    ASSERT_TRUE(server.Until(ProgramWaitSeconds, [&] { return std::filesystem::exists(results); })) << game.Log();
     std::string written = ReadWholeFile(results);
     EXPECT_NE(written.find("  55 | kx250f(2009) |    3 |"), std::string::npos) << written;
     EXPECT_EQ(written.find("  33 |"), std::string::npos) << "the watcher is not classified: " << written;
     // The board says so, and the watcher, who crossed nothing, has no
     // penalty line under it.
-    Picture board = GameWindowShot(window, "online_final_results");
+    Picture board = ShotAwait(server, window, "online_final_results",
+                              [&](const Picture& s) { return PixelsChanged(s, warmUp, 0, 0, 180, 45) > 1000; });
     ASSERT_EQ(board.width, 640);
     EXPECT_GT(PixelsChanged(board, warmUp, 0, 0, 180, 45), 1000) << "the results board";
     int red = 0;
@@ -118,7 +133,8 @@ TEST(GameOnline, JoinsRidesWithTheServersRiderAndLeavesWhenTold)
     // Told to go: the text shown, then a disconnect once a second until the
     // server's own disconnect, after which nothing more comes.
     server.udp.Send(Join({{16}, FromText("Server closing for the night")}));
-    ASSERT_TRUE(server.Until(10, [&] { return server.udp.OfType(15).size() >= 3; }));
+    ASSERT_TRUE(server.Until(ProgramWaitSeconds, [&] { return server.udp.OfType(15).size() >= 3; }))
+        << "three disconnects";
     EXPECT_TRUE(logHas("Server closing for the night"));
     std::vector<double> leftAt;
     for (size_t i = 0; i < server.udp.received.size(); ++i)
@@ -130,7 +146,7 @@ TEST(GameOnline, JoinsRidesWithTheServersRiderAndLeavesWhenTold)
         EXPECT_LT(leftAt[i] - leftAt[i - 1], 3.0) << "once a second (a loaded machine draws slower)";
     }
     server.udp.Send({15});
-    ASSERT_TRUE(server.Until(10, [&] { return logHas("Disconnected"); }));
+    ASSERT_TRUE(server.Until(ProgramWaitSeconds, [&] { return logHas("Disconnected"); })) << game.Log();
     size_t after = server.udp.received.size();
     server.Until(1.5, [] { return false; });
     EXPECT_EQ(server.udp.received.size(), after) << "no datagram after the server's disconnect";

@@ -5,6 +5,7 @@
 // "e2e_race_menus_*.ppm" to look at.
 #include "tests/e2e/game_window.h"
 
+#include <memory>
 #include <regex>
 
 namespace {
@@ -91,18 +92,27 @@ std::vector<std::string> Arguments(std::vector<std::string> arguments)
     return arguments;
 }
 
+bool Recording(const std::vector<std::string>& arguments)
+{
+    return std::find(arguments.begin(), arguments.end(), "--record-video") != arguments.end();
+}
+
 // A game started on the title view with the main menu open; config lines
-// are added to the windowed "@config".
+// are added to the windowed "@config". With --record-video its race's
+// frames are read as they come.
 struct MenuGame {
     Game game;
     std::string log = game.data / "Trelmo/lastlog.txt";
     bool configured;
     RunningProgram running;
+    std::unique_ptr<FrameReader> frames;
     GameWindow window;
     explicit MenuGame(std::vector<std::string> arguments = {"--lock-fps", "30"}, const std::string& config = "")
         : configured(Configure(game, config)),
-          running(game.Start(Arguments(arguments)))
+          running(game.Start(Arguments(arguments), Recording(arguments)))
     {
+        if (running.outPipe >= 0)
+            frames = std::make_unique<FrameReader>(running);
     }
     bool Open()
     {
@@ -123,11 +133,9 @@ struct MenuGame {
         return n;
     }
     // 1 once the log holds the text count times.
-    bool AwaitCount(const std::string& text, int count, int seconds = 120)
+    bool AwaitCount(const std::string& text, int count)
     {
-        for (int i = 0; i < seconds * 10 && Count(text) < count; ++i)
-            usleep(100000);
-        return Count(text) >= count;
+        return AwaitWithin(ProgramWaitSeconds, [&] { return Count(text) >= count; });
     }
     // From the main menu to the Time Trial screen ("Track" under "Start"
     // tells it from New Race) and its Start; 0 when the screen never showed.
@@ -154,7 +162,7 @@ struct MenuGame {
         Keys("Down Down Down Down Down Down Down Down Return");
         ASSERT_TRUE(Await("exit", ExitScreenShown)) << "the exit screen, e2e_race_menus_exit.ppm";
         Keys("a");
-        ProgramResult run = ProgramFinish(running, 60);
+        ProgramResult run = ProgramFinish(running);
         EXPECT_EQ(run.exitCode, 0);
     }
 };
@@ -244,7 +252,7 @@ TEST(GameRaceMenus, EveryRaceScreenIsReachedByKeys)
 // the robot beside the player's rider after "/togglespy".
 TEST(GameRaceMenus, LapsOneRacesTheChosenBike)
 {
-    MenuGame g({"--lock-fps", "30"}, "bike=rs50yz\n");
+    MenuGame g({"--lock-fps", "30", "--record-video"}, "bike=rs50yz\n");
     ASSERT_TRUE(g.Open());
     ASSERT_TRUE(g.Await("laps_main", MainMenuShown));
     g.Keys("Return");
@@ -262,7 +270,7 @@ TEST(GameRaceMenus, LapsOneRacesTheChosenBike)
     // position board's first line, the viewed rider's number, changes.
     auto number = [](const Picture& a, const Picture& b) { return PixelsChanged(a, b, 54, 366, 100, 382); };
     g.Keys("bracketright");
-    usleep(1000000);
+    ASSERT_TRUE(g.frames->AwaitInputShown()) << "frames after ']'";
     EXPECT_EQ(number(chase, GameWindowShot(g.window, "race_menus_gate_next")), 0);
     g.Keys("t");
     // The console's veil awaited before typing: a frame's keys after a
@@ -303,8 +311,7 @@ TEST(GameRaceMenus, ARobotChosenInTheMenuRacesOneLap)
     ASSERT_TRUE(g.Await("robots_race", RaceViewShown));
 
     std::string results = g.game.data / "Trelmo/results.txt";
-    for (int i = 0; i < 4000 && ReadWholeFile(results).empty(); ++i)
-        usleep(100000);
+    AwaitWithin(ProgramWaitSeconds, [&] { return !ReadWholeFile(results).empty(); });
     GameWindowShot(g.window, "race_menus_robots_finish");
     std::string text = ReadWholeFile(results);
     ASSERT_FALSE(text.empty()) << "no results.txt: the robot did not finish";
@@ -329,29 +336,96 @@ TEST(GameRaceMenus, ARobotChosenInTheMenuRacesOneLap)
     g.Quit();
 }
 
+namespace {
+
+// The rider camera's eye positions so far: game time and place.
+struct EyeAt {
+    double t, x, y, z;
+};
+std::vector<EyeAt> EyePositions(const RunningProgram& running)
+{
+    std::vector<EyeAt> eyes;
+    std::istringstream in(ReadWholeFile(running.Err()));
+    std::string text;
+    EyeAt e{};
+    while (std::getline(in, text))
+        if (sscanf(text.c_str(), "t=%lf p0=%lf p1=%lf p2=%lf", &e.t, &e.x, &e.y, &e.z) == 4)
+            eyes.push_back(e);
+    return eyes;
+}
+
+// Its output read every tenth of a second: it grows by a line a frame.
+constexpr int EyePollMicroseconds = 100000;
+
+// Waits until an eye the game printed passes the check, or the game has run
+// the given seconds past from (game time), polling its output.
+template <class Check>
+bool AwaitEye(const RunningProgram& running, double from, double seconds, Check check)
+{
+    bool passed = false;
+    AwaitWithin(
+        ProgramWaitSeconds,
+        [&] {
+            std::vector<EyeAt> eyes = EyePositions(running);
+            passed = std::any_of(eyes.begin(), eyes.end(), [&](const EyeAt& e) { return e.t >= from && check(e); });
+            return passed || (!eyes.empty() && eyes.back().t >= from + seconds);
+        },
+        EyePollMicroseconds);
+    return passed;
+}
+
+bool AwaitGameTime(const RunningProgram& running, double from, double seconds)
+{
+    return AwaitEye(running, from, seconds, [&](const EyeAt& e) { return e.t >= from + seconds; });
+}
+
+// Waits until the eye has kept its place within a hundredth of a foot over
+// the last second of the game's time.
+bool AwaitEyeStill(const RunningProgram& running)
+{
+    return AwaitWithin(
+        ProgramWaitSeconds,
+        [&] {
+            std::vector<EyeAt> eyes = EyePositions(running);
+            if (eyes.empty() || eyes.back().t - eyes.front().t < 1)
+                return false;
+            const EyeAt& last = eyes.back();
+            for (auto e = eyes.rbegin(); e != eyes.rend() && e->t >= last.t - 1; ++e)
+                if (std::hypot(e->x - last.x, e->y - last.y, e->z - last.z) > 0.01)
+                    return false;
+            return true;
+        },
+        EyePollMicroseconds);
+}
+
+// Waits until the game has drawn frames after keys sent before the call,
+// by its eye's lines: the one being drawn may have missed them, the next
+// has taken them, and the one after that is drawn once it is shown.
+bool AwaitKeysShown(const RunningProgram& running)
+{
+    size_t drawn = EyePositions(running).size();
+    return AwaitWithin(
+        ProgramWaitSeconds, [&] { return EyePositions(running).size() >= drawn + 3; }, EyePollMicroseconds);
+}
+
+} // namespace
+
 // The Time Trial screen starts a time trial: the rider alone, the gate
 // dropped long before the clock's 38400 ticks, so he rides away at once.
 TEST(GameRaceMenus, TheTimeTrialRidesAlone)
 {
-    MenuGame g(std::vector<std::string>{});
+    MenuGame g(std::vector<std::string>{"--print-orientation"});
     ASSERT_TRUE(g.Open());
     ASSERT_TRUE(g.Await("trial_main", MainMenuShown));
     ASSERT_TRUE(g.TimeTrial("trial_screen"));
     ASSERT_TRUE(g.AwaitCount(RaceStarted, 1));
-    Picture alone = GameWindowAwait(g.window, "race_menus_trial", RaceViewShown);
-    ExpectRaceView(alone);
+    ExpectRaceView(GameWindowAwait(g.window, "race_menus_trial", RaceViewShown));
     // Once the placed bike has settled, "]" finds no other rider to follow.
+    ASSERT_TRUE(AwaitEyeStill(g.running)) << "the rider's eye never came to rest";
+    Picture alone = GameWindowShot(g.window, "race_menus_trial");
     constexpr int Still = 640 * 360 / 50;
-    for (int tries = 0; tries < 20; ++tries) {
-        usleep(1000000);
-        Picture next = GameWindowShot(g.window, "race_menus_trial");
-        bool settled = PixelsChanged(alone, next, 0, 0, 640, 360) < Still;
-        alone = next;
-        if (settled)
-            break;
-    }
     g.Keys("bracketright");
-    usleep(1500000);
+    ASSERT_TRUE(AwaitKeysShown(g.running)) << "frames drawn after ']'";
     Picture same = GameWindowShot(g.window, "race_menus_trial_next_rider");
     EXPECT_LT(PixelsChanged(alone, same, 0, 0, 640, 360), Still);
     // Throttle: the rider is away at once.
@@ -387,10 +461,7 @@ TEST(GameRaceMenus, OffTheFieldTheChaseViewShowsOnlyTheScene)
             return false;
         return std::min(x, z) < -20 || std::max(x, z) > 532;
     };
-    bool off = false;
-    for (int i = 0; i < 600 && !(off = beyond()); ++i)
-        usleep(100000);
-    ASSERT_TRUE(off) << "the rider never left the field";
+    ASSERT_TRUE(AwaitWithin(ProgramWaitSeconds, beyond)) << "the rider never left the field";
     Picture rider = GameWindowShot(g.window, "off_field_rider_view");
     g.Keys("Tab");
     // The chase camera shows the whole bike in the middle, where the
@@ -412,46 +483,6 @@ TEST(GameRaceMenus, OffTheFieldTheChaseViewShowsOnlyTheScene)
     g.Quit();
 }
 
-namespace {
-
-// The rider camera's eye positions so far: game time, x, z.
-struct EyeAt {
-    double t, x, z;
-};
-std::vector<EyeAt> EyePositions(const RunningProgram& running)
-{
-    std::vector<EyeAt> eyes;
-    std::istringstream in(ReadWholeFile(running.Err()));
-    std::string text;
-    EyeAt e{};
-    double y;
-    while (std::getline(in, text))
-        if (sscanf(text.c_str(), "t=%lf p0=%lf p1=%lf p2=%lf", &e.t, &e.x, &y, &e.z) == 4)
-            eyes.push_back(e);
-    return eyes;
-}
-
-// Waits until an eye the game printed passes the check, or the game has run
-// the given seconds past from (game time), polling its output.
-template <class Check>
-bool AwaitEye(const RunningProgram& running, double from, double seconds, Check check)
-{
-    for (int i = 0; i < 1200; ++i, usleep(100000)) {
-        std::vector<EyeAt> eyes = EyePositions(running);
-        if (std::any_of(eyes.begin(), eyes.end(), [&](const EyeAt& e) { return e.t >= from && check(e); }))
-            return true;
-        if (!eyes.empty() && eyes.back().t >= from + seconds)
-            return false;
-    }
-    return false;
-}
-
-bool AwaitGameTime(const RunningProgram& running, double from, double seconds)
-{
-    return AwaitEye(running, from, seconds, [&](const EyeAt& e) { return e.t >= from + seconds; });
-}
-
-} // namespace
 
 // The time trial's rider holds the throttle off the start and goes on
 // straight: the ground rises into the bank before the field's edge and the

@@ -90,18 +90,12 @@ std::vector<int> PickedSlots(const std::string& log)
     return slots;
 }
 
-// Waits until the robot has picked at least n lines.
+// Waits until the robot has picked at least n lines; 0 when the game
+// ended first.
 bool AwaitPicks(const RunningProgram& running, const Game& game, size_t n)
 {
-    for (int tries = 0; tries < 240 * 10; ++tries) {
-        if (PickedSlots(game.Log()).size() >= n)
-            return true;
-        siginfo_t info{};
-        if (waitid(P_PID, (id_t)running.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == running.pid)
-            return false;
-        usleep(100000);
-    }
-    return false;
+    auto picked = [&] { return PickedSlots(game.Log()).size() >= n; };
+    return AwaitWithin(ProgramWaitSeconds, [&] { return picked() || ProgramEnded(running); }, 100000) && picked();
 }
 
 // Pixels of exactly one colour in a frame.
@@ -186,17 +180,12 @@ TEST(GameRobots, TheStartUpRobotsRunsAreLearntAndTheNextRunGrowsThem)
     Picture airborne;
     {
         FrameReader frames(second);
-        for (int tries = 0; tries < 2400 && (airborne.width == 0 || PickedSlots(game.Log()).size() < 12); ++tries) {
-            usleep(50000);
-            if (airborne.width != 0)
-                continue;
-            std::string frame = frames.Newest();
-            Picture picture = PictureRead(frame);
-            if (picture.width == 640 && PixelsOf(picture, 128, 128, 255) > 200 && PixelsOf(picture, 128, 128, 128) > 50) {
-                airborne = picture;
-                WriteWholeFile(std::string(TRELMO_BINARY_DIR) + "/e2e_robot_lines.ppm", frame);
-            }
-        }
+        airborne = frames.Await(
+            [](const Picture& p) { return PixelsOf(p, 128, 128, 255) > 200 && PixelsOf(p, 128, 128, 128) > 50; });
+        if (airborne.width != 0)
+            WriteWholeFile(std::string(TRELMO_BINARY_DIR) + "/e2e_robot_lines.ppm",
+                           VideoHeader(640, 480) + airborne.pixels);
+        EXPECT_TRUE(AwaitPicks(second, game, 12)) << "the second run's robot picking its lines";
         kill(second.pid, SIGTERM);
         frames.Join();
     }

@@ -46,6 +46,32 @@ int TableText(const Picture& screen)
 // A race on show: sky across the top, no menu over it.
 bool RaceSky(const Picture& screen) { return SkyShare(screen, 20) > 0.9; }
 
+// The race clock of the rider's view in the newest line --print-orientation
+// writes each frame it draws; NAN before the first.
+double ViewTime(const RunningProgram& running)
+{
+    std::string err = ReadWholeFile(running.Err());
+    size_t line = err.rfind("t=");
+    double t = NAN;
+    if (line != std::string::npos && sscanf(err.c_str() + line, "t=%lf", &t) != 1)
+        t = NAN;
+    return t;
+}
+
+// Waits until the race on show has run the given seconds of its clock.
+bool AwaitRaceSeconds(const RunningProgram& running, double seconds)
+{
+    double from = NAN;
+    return AwaitWithin(
+        ProgramWaitSeconds,
+        [&] {
+            if (std::isnan(from))
+                from = ViewTime(running);
+            return ViewTime(running) >= from + seconds;
+        },
+        100000);
+}
+
 int Count(const std::string& text, const std::string& part)
 {
     int count = 0;
@@ -64,7 +90,7 @@ TEST(GameSeriesMenus, AnEnteredEventCountsAndItsRecordingPlaysBackInTheNextRun)
     std::string standings = game.data / "Trelmo/trelmo_cup.series_standings";
     std::string recording = game.data / "Trelmo/demos/default.zqdemo";
     {
-        RunningProgram running = game.Start({"--nosound", "--lock-fps", "30"});
+        RunningProgram running = game.Start({"--nosound", "--lock-fps", "30", "--print-orientation"});
         GameWindow window = GameWindowOpen(game, running);
         ASSERT_EQ(window.width, 640);
         auto keys = [&](const std::string& names) { GameWindowKeys(window, names); };
@@ -90,7 +116,7 @@ TEST(GameSeriesMenus, AnEnteredEventCountsAndItsRecordingPlaysBackInTheNextRun)
         keys("Down Down");
         ASSERT_TRUE(await("series_practice", [](const Picture& s) { return Lit(s, 100, PracticeY); }));
         keys("Return");
-        ASSERT_TRUE(ProgramAwaitText(running, logName, "texture memory used", 60));
+        ASSERT_TRUE(ProgramAwaitText(running, logName, "texture memory used"));
         ExpectRaceView(GameWindowAwait(window, "series_practice_race", RaceSky));
 
         keys("Escape");
@@ -98,15 +124,16 @@ TEST(GameSeriesMenus, AnEnteredEventCountsAndItsRecordingPlaysBackInTheNextRun)
         keys("Down");
         ASSERT_TRUE(await("series_enter", [](const Picture& s) { return Green(s, 100, EnterY); }));
         keys("Return");
-        for (int tries = 0; tries < 600 && Count(ReadWholeFile(logName), "texture memory used") < 2; ++tries)
-            usleep(100000);
+        EXPECT_TRUE(
+            AwaitWithin(ProgramWaitSeconds, [&] { return Count(ReadWholeFile(logName), "texture memory used") >= 2; }))
+            << "the event's race start";
         EXPECT_EQ(Count(ReadWholeFile(logName), "texture memory used"), 2);
         // Some seconds of the event, then the close box.
         ExpectRaceView(GameWindowAwait(window, "series_event_race", RaceSky));
-        sleep(3);
+        EXPECT_TRUE(AwaitRaceSeconds(running, 3)) << "three seconds of the event";
         EXPECT_FALSE(std::filesystem::exists(standings)) << "nothing recorded before the event ends";
         kill(running.pid, SIGTERM);
-        ProgramResult run = ProgramFinish(running, 60);
+        ProgramResult run = ProgramFinish(running);
         EXPECT_EQ(run.exitCode, 0) << run.err;
     }
     // Only the entered event: one line of the seven robots and the rider.
@@ -118,7 +145,7 @@ TEST(GameSeriesMenus, AnEnteredEventCountsAndItsRecordingPlaysBackInTheNextRun)
 
     // The next run lists the recording as "default", before the shipped
     // demo, and replays it alone without recording over it.
-    RunningProgram running = game.Start({"--nosound", "--lock-fps", "30", "--debug"});
+    RunningProgram running = game.Start({"--nosound", "--lock-fps", "30", "--debug", "--print-orientation"});
     GameWindow window = GameWindowOpen(game, running);
     ASSERT_EQ(window.width, 640);
     auto keys = [&](const std::string& names) { GameWindowKeys(window, names); };
@@ -131,7 +158,7 @@ TEST(GameSeriesMenus, AnEnteredEventCountsAndItsRecordingPlaysBackInTheNextRun)
     keys("Down Down Down");
     ASSERT_TRUE(await("playback_list", FirstRowLit));
     keys("Return");
-    ASSERT_TRUE(ProgramAwaitText(running, logName, "playback @demos/default.zqdemo: 8 riders", 60))
+    ASSERT_TRUE(ProgramAwaitText(running, logName, "playback @demos/default.zqdemo: 8 riders"))
         << ReadWholeFile(logName);
     std::string log = ReadWholeFile(logName);
     size_t listed = log.find("] demos/default.zqdemo -> default\n");
@@ -139,9 +166,9 @@ TEST(GameSeriesMenus, AnEnteredEventCountsAndItsRecordingPlaysBackInTheNextRun)
     size_t shipped = log.find("] demos/ravorireve.zqdemo -> ravorireve\n");
     EXPECT_TRUE(shipped != std::string::npos && shipped > listed);
     ExpectRaceView(GameWindowAwait(window, "playback_race", RaceSky));
-    sleep(2);
+    EXPECT_TRUE(AwaitRaceSeconds(running, 2)) << "two seconds of the playback";
     kill(running.pid, SIGTERM);
-    ProgramResult run = ProgramFinish(running, 60);
+    ProgramResult run = ProgramFinish(running);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadWholeFile(recording), recorded) << "Playback Only records nothing";
     EXPECT_EQ(Count(ReadWholeFile(standings), "\n"), 1);

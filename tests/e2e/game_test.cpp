@@ -109,7 +109,7 @@ TEST(Game, ATrackOnTheCommandLineRacesAtOnceAndRecordsItsFrames)
     std::string frame(header.size() + FrameBytes, '\0'), first, kept;
     int changed = 0;
     for (int n = 0; n < Frames; ++n) {
-        ASSERT_TRUE(ProgramReadOut(running, frame.data(), frame.size())) << "frame " << n;
+        ASSERT_TRUE(ProgramReadOut(running, frame.data(), frame.size(), ProgramWaitSeconds)) << "frame " << n;
         ASSERT_EQ(frame.compare(0, header.size(), header), 0) << "frame " << n;
         if (n == 0)
             first = frame;
@@ -222,7 +222,7 @@ ProgramResult DemoRun(const Game& game, const std::string& demo, int frames, std
     const std::string header = "P6\n640 480\n255\n";
     std::string frame(header.size() + 640 * 480 * 3, '\0');
     GameWindow window;
-    for (int n = 0; n < frames && ProgramReadOut(running, frame.data(), frame.size()); ++n) {
+    for (int n = 0; n < frames && ProgramReadOut(running, frame.data(), frame.size(), ProgramWaitSeconds); ++n) {
         pictures->push_back(frame);
         auto key = keys.find(n);
         if (key == keys.end())
@@ -267,7 +267,7 @@ std::map<int, Picture> RaceFrames(RunningProgram& running, int count, const std:
     std::string frame(header.size() + (size_t)HudWidth * HudHeight * 3, '\0');
     std::map<int, Picture> kept;
     for (int n = 0; n < count; ++n) {
-        if (!ProgramReadOut(running, frame.data(), frame.size()))
+        if (!ProgramReadOut(running, frame.data(), frame.size(), ProgramWaitSeconds))
             break;
         if (std::find(keep.begin(), keep.end(), n) != keep.end())
             kept[n] = PictureRead(frame);
@@ -436,7 +436,7 @@ TEST(Game, FilesDeclaringTooMuchAreRefusedAndTheDemoPlays)
               std::string::npos)
         << game.Log();
     const std::string budget =
-        "' would take the image budget past " + std::to_string(LoadBudgetBound(LoadBudgetImageBytes, LoadOwnerTrack));
+        "' would take the track's image budget past " + std::to_string(LoadBudgetBound(LoadBudgetImageBytes, LoadOwnerTrack));
     EXPECT_NE(game.Log().find(budget), std::string::npos) << game.Log();
     // Each budget line names one of the player's files.
     std::istringstream log(game.Log());
@@ -590,7 +590,7 @@ TEST(Game, TheMenusAreDrivenByKeysAndQuitEndsTheGame)
     CommandOutput("xdotool mousemove --window " + window.id + " 600 400 type --window " + window.id +
                   " --delay 100 /togglespy");
     keys("Return");
-    ASSERT_TRUE(ProgramAwaitText(running, logName, "Spy mode ON", 30));
+    ASSERT_TRUE(ProgramAwaitText(running, logName, "Spy mode ON"));
     // The newest line sits in the 50th of 53 rows (9 pixels each), grey on
     // the darkened screen; the rows above it are empty.
     auto lineShown = [](const Picture& screen) {
@@ -617,12 +617,26 @@ TEST(Game, TheMenusAreDrivenByKeysAndQuitEndsTheGame)
     quitTo("menu_second");
     EXPECT_TRUE(exitShown(GameWindowAwait(window, "menu_exit_again", exitShown)));
     keys("a");
-    ProgramResult run = ProgramFinish(running, 60);
+    ProgramResult run = ProgramFinish(running);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     std::string config = "\n" + ReadWholeFile(game.Config());
     EXPECT_NE(config.find("\nspy=1\n"), std::string::npos) << config;
 }
+
+namespace {
+
+// White in the top banner row of a 640 x 480 view, where "Paused" shows.
+int BannerWhite(const Picture& view)
+{
+    int white = 0;
+    for (int y = 0; y < 48 && y < view.height; ++y)
+        for (int x = 220; x < 420 && x < view.width; ++x)
+            white += view.At(x, y)[0] > 235 && view.At(x, y)[1] > 235 && view.At(x, y)[2] > 235;
+    return white;
+}
+
+} // namespace
 
 // Escape closes the menu; Tab then shows the viewed rider from the chase
 // camera, the free camera and the rider's view again; "s" saves the frame
@@ -696,8 +710,8 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
     EXPECT_GT(PixelsChanged(riderView, chaseView, 160, 120, 480, 360), 320 * 240 / 3) << "the scene";
 
     ASSERT_TRUE(key("s"));
-    ASSERT_TRUE(ProgramAwaitText(running, logName, "Saved \"screenshot001.png\"", 30));
-    frames.AwaitMore(4);
+    ASSERT_TRUE(ProgramAwaitText(running, logName, "Saved \"screenshot001.png\""));
+    EXPECT_TRUE(frames.AwaitMore(4)) << "the frame of the screenshot read";
     uint8_t* pixels = nullptr;
     int width = 0, height = 0, channels = 0;
     ASSERT_EQ(PngRead((game.data / "Trelmo/screenshot001.png").c_str(), &pixels, &width, &height, &channels, nullptr),
@@ -709,20 +723,23 @@ TEST(Game, TabCyclesTheCamerasAndScreenshotAndPauseMeetTheCaptures)
     EXPECT_EQ(channels, 3);
     EXPECT_TRUE(frames.Holds(shot)) << "the screenshot is a frame of the video";
 
-    // Paused: no frames and no sound for a while; then both go on.
+    // Paused: the banner on the screen, then no frames and no sound for a
+    // while; then both go on. Frames drawn before the press may still be
+    // in the pipe once the banner shows.
+    Picture racing = PictureRead(frames.Newest());
     GameWindowKeys(window, "Pause");
-    // Frames drawn before the press may still be on their way.
+    Picture banner = GameWindowAwait(window, "paused", [&](const Picture& s) {
+        return BannerWhite(s) > BannerWhite(racing) + 40;
+    });
+    EXPECT_GT(BannerWhite(banner), BannerWhite(racing) + 40) << "the Paused banner, e2e_paused.ppm";
+    EXPECT_TRUE(AwaitWithin(ProgramWaitSeconds, [&] { return frames.Drained(); }))
+        << "the frames before the pause read";
     int pausedFrames = frames.Count();
-    for (int tries = 0; tries < 10; ++tries) {
-        usleep(750000);
-        int now = frames.Count();
-        if (now == pausedFrames)
-            break;
-        pausedFrames = now;
-    }
     auto pausedSound = std::filesystem::file_size(capture);
+    // What must not come cannot be awaited: a while it would have shown in.
     usleep(1500000);
     EXPECT_EQ(frames.Count(), pausedFrames);
+    EXPECT_TRUE(frames.Drained()) << "a frame written while paused";
     EXPECT_EQ(std::filesystem::file_size(capture), pausedSound);
     ASSERT_TRUE(key("Pause"));
     EXPECT_GT(std::filesystem::file_size(capture), pausedSound);

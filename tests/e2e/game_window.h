@@ -10,6 +10,7 @@
 #include "tests/support/generated_data.h"
 #include "tests/support/temp_dir.h"
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 #include <csignal>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 
@@ -187,21 +189,25 @@ struct GameWindow {
 inline GameWindow GameWindowFind(pid_t pid, int width = 640, int height = 480)
 {
     GameWindow w;
-    for (int tries = 0; tries < 100 && w.width == 0; ++tries, usleep(100000)) {
-        std::string found = CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                                          " --name '^Trelmo$' 2>/dev/null");
-        std::istringstream ids(found);
-        while (ids >> w.id) {
+    auto found = [&] {
+        std::string ids = CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                        " --name '^Trelmo$' 2>/dev/null");
+        std::istringstream list(ids);
+        while (list >> w.id) {
             std::string geometry = CommandOutput("xdotool getwindowgeometry --shell " + w.id + " 2>/dev/null");
             // Both the pid (SDL sets _NET_WM_PID) and the name must match, so a
             // game of another test never does; the configured size as well.
             if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &w.x, &w.y, &w.width,
                        &w.height) == 4 &&
                 w.width == width && w.height == height)
-                break;
+                return true;
             w.width = 0;
         }
-    }
+        return ChildEnded(pid);
+    };
+    if (!AwaitWithin(ProgramWaitSeconds, found) || w.width == 0)
+        ADD_FAILURE() << "no window \"Trelmo\" of " << width << " x " << height << " mapped by the game (pid " << pid
+                      << ") within " << ProgramWaitSeconds << " s, or the game ended first";
     return w;
 }
 
@@ -237,18 +243,26 @@ inline Picture GameWindowShot(const GameWindow& w, const std::string& name)
 inline void GameWindowKeys(const GameWindow& w, const std::string& names)
 {
     CommandOutput("xdotool mousemove --window " + w.id + " 600 400 key --window " + w.id + " --delay 100 " + names);
+    // A key that ends the game closes the window under xdotool, which then
+    // dies before the key's release: released on the server itself, so that
+    // no key stays held for the next game on this display (the release of a
+    // key that is up is dropped).
+    CommandOutput("xdotool keyup " + names + " 2>/dev/null");
 }
 
 // Shots until the screen shows what a key should have brought: under a
-// loaded machine keys and frames can take seconds. The last one is kept.
+// loaded machine keys and frames can take many seconds. The last one is
+// kept; one that never showed it is a failure that names the shot.
 template <typename Shows> inline Picture GameWindowAwait(const GameWindow& w, const std::string& name, Shows shows)
 {
     Picture screen;
-    for (int tries = 0; tries < 60; ++tries, usleep(250000)) {
+    auto shown = [&] {
         screen = GameWindowShot(w, name);
-        if (screen.width == w.width && shows(screen))
-            break;
-    }
+        return screen.width == w.width && shows(screen);
+    };
+    if (!AwaitWithin(ProgramWaitSeconds, shown, 200000))
+        ADD_FAILURE() << "the screen did not show what e2e_" << name << ".ppm was awaited for within "
+                      << ProgramWaitSeconds << " s (the last shot is kept there)";
     return screen;
 }
 
@@ -261,23 +275,30 @@ inline std::string VideoHeader(int width, int height)
 // its pipe: every frame counted, the newest few kept.
 struct FrameReader {
     static constexpr size_t Kept = 64;
-    const RunningProgram& running;
+    RunningProgram& running;
     const std::string header;
     const size_t pixelBytes;
     std::mutex lock;
     std::deque<std::string> recent;  // newest last
     int count = 0;
+    std::atomic<bool> ended{false};  // the pipe closed
     std::thread thread;  // last: starts once the rest is made
-    explicit FrameReader(const RunningProgram& program, int width = 640, int height = 480)
+    explicit FrameReader(RunningProgram& program, int width = 640, int height = 480)
         : running(program), header(VideoHeader(width, height)), pixelBytes((size_t)width * (size_t)height * 3),
           thread([this] { Read(); })
     {
     }
-    // A test that stopped half way ends the game, so the pipe ends too.
+    // A test that stopped half way ends the game, so the pipe ends too;
+    // collected here, so that its end is not taken for one of its own.
     ~FrameReader()
     {
-        if (thread.joinable() && running.pid > 0)
+        if (thread.joinable() && running.pid > 0 && !ProgramEnded(running)) {
+            fprintf(stderr, "the test stopped with its game still drawing: the game is killed\n");
             kill(running.pid, SIGKILL);
+            Join();
+            waitpid(running.pid, nullptr, 0);
+            running.pid = -1;
+        }
         Join();
     }
     void Join()
@@ -295,6 +316,7 @@ struct FrameReader {
                 recent.pop_front();
             count++;
         }
+        ended = true;
     }
     int Count()
     {
@@ -314,23 +336,51 @@ struct FrameReader {
                 return true;
         return false;
     }
-    // Waits until at least n more frames have come.
+    // 1 while nothing the game wrote waits in the pipe.
+    bool Drained()
+    {
+        int waiting = 0;
+        return ioctl(running.outPipe, FIONREAD, &waiting) == 0 && waiting == 0;
+    }
+    // Waits until at least n more frames have come; 0 when the game ended
+    // first or the time ran out.
     bool AwaitMore(int n)
     {
         int until = Count() + n;
-        for (int tries = 0; tries < 600 && Count() < until; ++tries)
-            usleep(50000);
-        return Count() >= until;
+        return AwaitWithin(ProgramWaitSeconds, [&] { return Count() >= until || ended; }) && Count() >= until;
     }
-    // Waits until the game has taken the input sent before the call: the
-    // frame being drawn may have taken its events before, the next cannot.
-    bool AwaitInputTaken() { return AwaitMore(2); }
+    // Waits until the game has taken the input sent before the call. A
+    // frame counts once read whole, which the game's buffered writes may
+    // let happen before or after its ticks of that frame: the frame being
+    // written at the call may come after the ticks that missed the input,
+    // the next one drawn after the ticks that took it, the one after that
+    // surely read whole after them.
+    bool AwaitInputTaken() { return AwaitMore(3); }
+    // Waits until what a key brought is on the screen: drawn in the frame
+    // after the ticks that took it, which is shown before the next one is
+    // written.
+    bool AwaitInputShown() { return AwaitMore(4); }
+    // The newest frame once it shows what is awaited; width 0 when none did
+    // in time or the game ended.
+    template <typename Shows> Picture Await(Shows shows)
+    {
+        Picture newest;
+        int seen = -1;
+        AwaitWithin(ProgramWaitSeconds, [&] {
+            if (Count() == seen)
+                return (bool)ended;
+            seen = Count();
+            newest = PictureRead(Newest());
+            return (newest.width > 0 && shows(newest)) || ended;
+        });
+        return newest.width > 0 && shows(newest) ? newest : Picture{};
+    }
 };
 
 // 1 once a save that writes file into folder is over: the file is there
 // (each is renamed into place whole) and no temporary or journal of the
 // save is left.
-inline bool TrackSaveAwait(const std::string& folder, const std::string& file, int seconds = 60)
+inline bool TrackSaveAwait(const std::string& folder, const std::string& file, int seconds = ProgramWaitSeconds)
 {
     return AwaitWithin(seconds, [&] {
         std::error_code error;

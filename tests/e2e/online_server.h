@@ -25,7 +25,9 @@
 #include <vector>
 
 // The track as the server has it: its digest, the own rider's start place,
-// and packed states of a bike stood on its ground.
+// and packed states of a bike stood on its ground. What it loads into the
+// test program's own state goes again with it, for the tests after it in
+// the same process.
 struct ServerTrack {
     GeneratedData data;
     Bytes digest;
@@ -40,6 +42,15 @@ struct ServerTrack {
             return;
         digest.assign(TrackDigest, TrackDigest + TrackDigestBytes);
         first = RaceStartPlace(0, ActiveTerrain->extent);
+    }
+    ~ServerTrack()
+    {
+        TrackUnload();
+        dJointGroupDestroy(ContactGroup);
+        ContactGroup = nullptr;
+        dWorldDestroy(PhysicsWorld);
+        PhysicsWorld = nullptr;
+        dCloseODE();
     }
     // A rider stood at (x, z) facing along heading.
     Bytes StateAt(float x, float z, float heading) const

@@ -104,7 +104,7 @@ TEST(PlayerFiles, HangUpSavesTheSettings)
     RunningProgram running = game.Start({"--nosound"});
     ASSERT_TRUE(ProgramAwaitText(running, game.Log(), "GL_EXTENSIONS: "));
     kill(running.pid, SIGHUP);
-    EXPECT_EQ(ProgramFinish(running, 30).exitCode, 0);
+    EXPECT_EQ(ProgramFinish(running).exitCode, 0);
     EXPECT_NE(ReadWholeFile(game.Config()).find("\nslot19="), std::string::npos) << ReadWholeFile(game.Config());
 }
 
@@ -160,10 +160,10 @@ TEST(PlayerFiles, CloseAtEachStageOfAStartUpRaceSavesTheSettings)
         if (ReadWholeFile(running.Err()).find("close raised") == std::string::npos) {
             ASSERT_TRUE(ticking) << ReadWholeFile(running.Err());
             kill(running.pid, SIGTERM);
-            EXPECT_EQ(ProgramFinish(running, 60).exitCode, 0);
+            EXPECT_EQ(ProgramFinish(running).exitCode, 0);
             break;
         }
-        ProgramResult run = ProgramFinish(running, 60);
+        ProgramResult run = ProgramFinish(running);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err.find("close look " + std::to_string(look + 1) + "\n"), std::string::npos) << run.err;
         EXPECT_TRUE(game.ConfigSaved()) << ReadWholeFile(game.Config());
@@ -200,7 +200,7 @@ TEST(PlayerFiles, StartUpClearsOnlyTheTemporariesOfGoneWriters)
     RunningProgram running = game.Start({"--nosound"});
     ASSERT_TRUE(ProgramAwaitText(running, game.Log(), "GL_EXTENSIONS: "));
     kill(running.pid, SIGTERM);
-    EXPECT_EQ(ProgramFinish(running, 30).exitCode, 0);
+    EXPECT_EQ(ProgramFinish(running).exitCode, 0);
     for (const std::string& file : stale)
         EXPECT_FALSE(std::filesystem::exists(file)) << file;
     for (const std::string& file : kept)

@@ -6,9 +6,12 @@
 #include "tests/support/temp_dir.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <csignal>
@@ -157,33 +160,53 @@ inline RunningProgram ProgramStart(const std::string& program, const std::vector
     return running;
 }
 
-// 1 once done() holds, polled every 20 ms; 0 when the time ran out.
-template <typename Done> inline bool AwaitWithin(int seconds, Done done)
+// How long a test waits for any one thing a program does before it gives
+// up: a deadline, never a pace. The sanitized game drawing in software
+// on a machine whose every core is busy takes tens of seconds for what an
+// idle one does in a second; the test command ends a test at 600 s.
+constexpr int ProgramWaitSeconds = 300;
+
+// 1 once done() holds, polled every 20 ms unless told; 0 when the time
+// ran out.
+template <typename Done> inline bool AwaitWithin(int seconds, Done done, useconds_t every = 20000)
 {
-    for (int waited = 0; waited < seconds * 50; ++waited, usleep(20000))
-        if (done())
-            return true;
-    return done();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return done();
+        usleep(every);
+    }
+    return true;
 }
+
+// 1 once the child has ended (it is left to be collected).
+inline bool ChildEnded(pid_t pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+inline bool ProgramEnded(const RunningProgram& running) { return ChildEnded(running.pid); }
 
 // 1 once the file holds the text, 0 when the program ended first or the
 // time ran out.
 inline int ProgramAwaitText(const RunningProgram& running, const std::string& file, const std::string& text,
-                            int seconds = 120)
+                            int seconds = ProgramWaitSeconds)
 {
-    for (int waited = 0; waited < seconds * 50; ++waited) {
+    bool ended = false;
+    bool found = AwaitWithin(seconds, [&] {
         if (ReadWholeFile(file).find(text) != std::string::npos)
-            return 1;
-        siginfo_t info{};
-        if (waitid(P_PID, (id_t)running.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == running.pid)
-            return 0;
-        usleep(20000);
-    }
-    return 0;
+            return true;
+        ended = ProgramEnded(running);
+        return ended;
+    });
+    if (!found)
+        fprintf(stderr, "gave up after %d s waiting for \"%s\" in %s\n", seconds, text.c_str(), file.c_str());
+    // Written just before the end still counts.
+    return found && (!ended || ReadWholeFile(file).find(text) != std::string::npos);
 }
 
 // 1 once a tracer (strace) is attached to the program, by its status.
-inline bool ProgramAwaitTracer(const RunningProgram& running, int seconds = 60)
+inline bool ProgramAwaitTracer(const RunningProgram& running, int seconds = ProgramWaitSeconds)
 {
     std::string status = "/proc/" + std::to_string(running.pid) + "/status";
     return AwaitWithin(seconds, [&] {
@@ -193,10 +216,33 @@ inline bool ProgramAwaitTracer(const RunningProgram& running, int seconds = 60)
     });
 }
 
+// 1 once the piped output has bytes (or its end) to read; 0 when nothing
+// came before the deadline, said on the errors.
+inline int ProgramOutReady(const RunningProgram& running, std::chrono::steady_clock::time_point end)
+{
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd wait = {running.outPipe, POLLIN, 0};
+        int ready = poll(&wait, 1, (int)std::max<long long>(left.count(), 0));
+        if (ready > 0)
+            return 1;
+        if (ready == 0) {
+            fprintf(stderr, "nothing came from the program's output before the deadline\n");
+            return 0;
+        }
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
 // Reads exactly size bytes from the piped output; 0 when it ends first.
-inline int ProgramReadOut(const RunningProgram& running, char* into, size_t size)
+// With seconds, also 0 when they pass with nothing more written.
+inline int ProgramReadOut(const RunningProgram& running, char* into, size_t size, int seconds = -1)
 {
     while (size > 0) {
+        if (seconds >= 0 &&
+            !ProgramOutReady(running, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)))
+            return 0;
         ssize_t got = read(running.outPipe, into, size);
         if (got < 0 && errno == EINTR)
             continue;
@@ -208,11 +254,13 @@ inline int ProgramReadOut(const RunningProgram& running, char* into, size_t size
     return 1;
 }
 
-// Reads and drops the piped output up to its end.
+// Reads and drops the piped output up to its end, or until the deadline
+// for it has passed.
 inline void ProgramDrainOut(const RunningProgram& running)
 {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(ProgramWaitSeconds);
     char buffer[65536];
-    while (true) {
+    while (ProgramOutReady(running, end)) {
         ssize_t got = read(running.outPipe, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
@@ -222,18 +270,15 @@ inline void ProgramDrainOut(const RunningProgram& running)
 }
 
 // Waits for the end (killed after the time runs out) and collects it.
-inline ProgramResult ProgramFinish(RunningProgram& running, int seconds = 120)
+inline ProgramResult ProgramFinish(RunningProgram& running, int seconds = ProgramWaitSeconds)
 {
     ProgramResult result = {-1, {}, {}};
     if (running.pid > 0) {
         int status = 0;
         pid_t ended = 0;
-        for (int waited = 0; waited < seconds * 50 && ended == 0; ++waited) {
-            ended = waitpid(running.pid, &status, WNOHANG);
-            if (ended == 0)
-                usleep(20000);
-        }
+        AwaitWithin(seconds, [&] { return (ended = waitpid(running.pid, &status, WNOHANG)) != 0; });
         if (ended == 0) {
+            fprintf(stderr, "the program did not end within %d s: killed\n", seconds);
             kill(running.pid, SIGKILL);
             waitpid(running.pid, &status, 0);
         } else if (WIFEXITED(status)) {
@@ -248,7 +293,8 @@ inline ProgramResult ProgramFinish(RunningProgram& running, int seconds = 120)
 
 // Runs a program to its end.
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                                const std::map<std::string, std::string>& environment, int seconds = 120)
+                                const std::map<std::string, std::string>& environment,
+                                int seconds = ProgramWaitSeconds)
 {
     RunningProgram running = ProgramStart(program, arguments, environment);
     return ProgramFinish(running, seconds);

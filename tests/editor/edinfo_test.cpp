@@ -2,6 +2,8 @@
 #include "tests/editor/gradient_fixture.h"
 #include "tests/support/generated_data.h"
 #include "tests/support/gzip_padded.h"
+#include "tests/support/process_state.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include "common/console.h"
@@ -300,10 +302,9 @@ TEST_F(EditorTest, GradientsKeepTheirFileWithinItsBound)
 TEST_F(EditorTest, EdinfoWithTheTrackFolder)
 {
     TempDir dir;
-    setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
-    setenv("ZQ_HOME", (dir / "data").c_str(), 1);
     std::filesystem::create_directories(dir.path / "data/t");
-    DataNamesReset();
+    TestSearchFolders folders(dir / "user", (dir / "data").c_str());
+    ScopedValue trackFolder(TrackName.folder);
     WriteWholeFile(dir / "data/t/edinfo", "add_gradient 1 2 3 4\nadd_point 1 0 5\n");
     char folder[] = "t";
     TrackName.folder = folder;

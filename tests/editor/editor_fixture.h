@@ -23,8 +23,11 @@ constexpr VoskInputCode EditorTestRight = 0x2002;
 struct EditorTest : ::testing::Test {
     Terrain* t = ActiveTerrain;
     int S = 17;
+    // The panel's values before the test, put back after it.
+    EditorPanelRecord panel = EditorPanel;
     void SetUp() override
     {
+        Editor = {};  // as at start-up: nothing held, nothing dragged
         MenuKeysForTests();
         MenuKeys.cursorRight = EditorTestRight;
         ASSERT_EQ(TerrainAllocate(t, 3, 1.0f), 1);
@@ -39,6 +42,7 @@ struct EditorTest : ::testing::Test {
     {
         EditorClose();
         TerrainRelease(t);
+        EditorPanel = panel;
     }
     static void Mouse(int x, int y)
     {

@@ -8,23 +8,24 @@
 
 #include "common/data_names.h"
 #include "editor/object_tools.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 #include "terrain/decals.h"
 #include "track/object_grid.h"
 #include "track/timing_gates.h"
 #include "track/track_objects.h"
 
+#include <optional>
 #include <vector>
 
 struct ObjectTest : EditorTest {
     std::vector<Checkpoint> gates;
     std::vector<int32_t> laps;
     TempDir home;
+    std::optional<TestSearchFolders> search;
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", home.path.c_str(), 1);
-        setenv("ZQ_HOME", home.path.c_str(), 1);
-        DataNamesReset();
+        search.emplace(home.path.string(), home.path.c_str());
         EditorTest::SetUp();
         TrackObjectsCreate();
         ObjectGridCreate();
@@ -38,6 +39,7 @@ struct ObjectTest : EditorTest {
         ObjectGridFree();
         TrackObjectsFree();
         EditorTest::TearDown();
+        search.reset();
     }
     void Mode(int mode) { Editor.mode = mode; }
     // Press at world (x, z), then held ticks at each further point, release.

@@ -5,6 +5,8 @@
 #include "common/data_names.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
+#include "tests/support/process_state.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 #include "track/object_grid.h"
 #include "track/track_objects.h"
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -96,14 +99,13 @@ constexpr const char* BillboardsAndGround = "#declare billboards = union {\n"
 // the export written to the per-user folder under "tiny".
 struct TinyTrack : ::testing::Test {
     TempDir dir;
+    std::optional<TestSearchFolders> search;
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
-        setenv("ZQ_HOME", (dir / "data").c_str(), 1);
         std::filesystem::create_directories(dir.path / "data/props");
         WriteWholeFile(dir / "data/props/rock-big.kw", Triangle);
         WriteWholeFile(dir / "data/two.kw", TwoParts);
-        DataNamesReset();
+        search.emplace(dir / "user", (dir / "data").c_str());
         ASSERT_EQ(TerrainAllocate(ActiveTerrain, 2, 8.0f), 1);
         int s = ActiveTerrain->samplesPerSide;
         for (int j = 0; j < s; ++j)
@@ -123,6 +125,7 @@ struct TinyTrack : ::testing::Test {
         ObjectGridFree();
         TrackObjectsFree();
         TerrainRelease(ActiveTerrain);
+        search.reset();
     }
     std::string Exported() { return ReadWholeFile(dir / "user/Trelmo/tiny/track.pov"); }
     void Billboards()
@@ -210,13 +213,12 @@ TEST_F(TinyTrack, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept)
     ASSERT_EQ(PovExport(), 1);
     std::string before = Exported();
     // As on a full disk: the export's writes fail past its first bytes.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{16, 16};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    StatueCreate(16, 0, 8, 4, "@props/rock-big.kw", nullptr, nullptr);
-    EXPECT_EQ(PovExport(), 0);
-    limit = {RLIM_INFINITY, RLIM_INFINITY};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.set);
+        StatueCreate(16, 0, 8, 4, "@props/rock-big.kw", nullptr, nullptr);
+        EXPECT_EQ(PovExport(), 0);
+    }
     EXPECT_EQ(Exported(), before);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path / "user/Trelmo/tiny"))
         EXPECT_EQ(entry.path().filename(), "track.pov");

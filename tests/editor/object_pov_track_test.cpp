@@ -8,6 +8,7 @@
 #include "media/image.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 #include "track/track_load.h"
 #include "track/track_objects.h"
@@ -23,6 +24,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,16 +32,21 @@ namespace {
 
 struct Ravorireve : ::testing::Test {
     TempDir dir;
+    std::optional<TestSearchFolders> search;
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
-        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-        DataNamesReset();
+        search.emplace(dir / "user", TRELMO_BINARY_DIR "/bin");
         ConsoleClear();
         TrackName.folder = strdup("ravorireve");
         ASSERT_EQ(TrackLoad(), 1);
     }
-    void TearDown() override { TrackFree(); }
+    void TearDown() override
+    {
+        TrackFree();
+        free(TrackName.folder);
+        TrackName.folder = nullptr;
+        search.reset();
+    }
     std::string Export()
     {
         EXPECT_EQ(PovExport(), 1);

@@ -8,27 +8,31 @@
 #include "game/demo.h"
 #include "game/race_outcome.h"
 #include "game/race_state.h"
+#include "game/rider_history.h"
 #include "game/run_options.h"
 #include "terrain/terrain_values.h"
 #include "tests/bike/contact_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/track_list_lent.h"
 #include "track/track_values.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 struct DemoTest : ContactTest {
     std::string playName;
     char trackFolder[16] = "ravorireve";
     char* trackFolders[1] = {trackFolder};
+    std::optional<TrackListLent> list;
 
     void SetUp() override
     {
         ContactTest::SetUp();
         DataNamesReset();
-        TrackList = {trackFolders, trackFolders, 1};
+        list.emplace(trackFolders, trackFolders, 1);
         TrackName.folder = trackFolder;
         for (RaceSlot& slot : RaceSlots)
             slot = {nullptr, SlotRemote};
@@ -42,10 +46,13 @@ struct DemoTest : ContactTest {
     {
         DemoRecordClose();
         DemoPlaybackClose();
+        DemoState = {};  // a name a test left pending with nothing recording
+        NetConnection = {};  // offline, without a test's descriptions
+        RiderHistoryClear();
         for (RaceSlot& slot : RaceSlots)
             slot.bike = nullptr;
         TrackName.folder = nullptr;
-        TrackList = {};
+        list.reset();
         PlayDemoName = nullptr;
         DataNamesReset();
         ContactTest::TearDown();

@@ -1,6 +1,7 @@
 #include "common/data_names.h"
 #include "game/demo_list.h"
 #include "tests/e2e/program_run.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -45,16 +46,13 @@ TEST(DemoGenerator, ShipsTheSameDemoEveryRun)
 TEST(DemoGenerator, ListedForPlayback)
 {
     TempDir user;
-    setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-    setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-    DataNamesReset();
+    TestSearchFolders folders(user.path.string(), TRELMO_BINARY_DIR "/bin");
     DemoListBuild();
     bool found = false;
     for (int i = 0; i < DemoList.count; i++)
         found |= std::string(DemoList.names[i]) == "demos/ravorireve.zqdemo" &&
                  std::string(DemoList.displays[i]) == "ravorireve";
     EXPECT_TRUE(found);
-    DataNamesReset();
 }
 
 // The race the tests simulate is the race players get: the optimised

@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/data_names.h"
 #include "game/engine_sound.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -17,17 +18,13 @@
 
 struct EngineSoundFolders {
     TempDir user, home;
+    TestSearchFolders folders;
     explicit EngineSoundFolders(bool gameData = false)
+        : folders(user.path.string(), gameData ? TRELMO_BINARY_DIR "/bin" : home.path.c_str())
     {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", gameData ? TRELMO_BINARY_DIR "/bin" : home.path.c_str(), 1);
-        DataNamesReset();
+        SoundTableListFree();  // what earlier tests' bikes read is not these folders'
     }
-    ~EngineSoundFolders()
-    {
-        SoundTableListFree();
-        DataNamesReset();
-    }
+    ~EngineSoundFolders() { SoundTableListFree(); }
     // A file for the data name "@" + name, the player's.
     void Put(const std::string& name, const std::string& bytes) const { PutAt(user / ("Trelmo/" + name), bytes); }
     // The same in the game's own folder (not with gameData).

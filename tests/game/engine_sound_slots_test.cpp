@@ -8,6 +8,7 @@
 #include "platform/vosk_mixer.h"
 #include "settings/settings_store.h"
 #include "tests/bike/bike_fixture.h"
+#include "tests/ui/settings_fixture.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ int VoiceVolume(VoskSound* voice) { return static_cast<VoskMixerVoice*>(voice)->
 
 TEST_F(PhysicsTest, EngineVoicesGoWithTheSlotsBikes)
 {
+    StoreSnapshot kept;
     RaceSlots[4] = {BikeCreate("crf450(2011)", 4, "7", nullptr, nullptr, nullptr, nullptr), SlotRobot};
     ASSERT_NE(RaceSlots[4].bike, nullptr);
     // Without sound the record is loaded but has no voice, and frames pass

@@ -6,10 +6,14 @@
 #include "track/track_values.h"
 #include "tests/support/console_watch.h"
 #include "tests/support/gzip_padded.h"
+#include "tests/support/platform_state.h"
 #include "tests/support/save_temporaries.h"
+#include "tests/support/search_folders.h"
+#include "tests/support/track_list_lent.h"
 
 #include <csignal>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -42,16 +46,17 @@ std::string SeriesText(const std::string& title, const std::string& robots, cons
 }
 
 struct SeriesTest : RaceFixture {
+    std::optional<TrackListLent> list;
     void SetUp() override
     {
         RaceFixture::SetUp();
-        TrackList = {TrackFolders, TrackFolders, 2};
+        list.emplace(TrackFolders, TrackFolders, 2);
         SeriesFreeAll();
     }
     void TearDown() override
     {
         SeriesFreeAll();
-        TrackList = {};
+        list.reset();
         RaceFixture::TearDown();
     }
     void Put(const std::string& name, const std::string& text) { WriteWholeFile(home / name, text); }
@@ -290,12 +295,11 @@ TEST_F(SeriesTest, FailedWriteKeepsTheFile)
     Standings.rows[0] = {0, 1, 0};
     SeriesEntered = 0;
     SeriesEnteredEvent = 1;
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{4, 4};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    SeriesRecordEvent();
-    limit = {RLIM_INFINITY, RLIM_INFINITY};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    {
+        FileSizeLimit full(4);
+        ASSERT_TRUE(full.set);
+        SeriesRecordEvent();
+    }
     EXPECT_EQ(SeriesList.series[0].next_event, 2);
     EXPECT_EQ(Standing("cup.series"), "1 2 3 4 \n");
     EXPECT_EQ(SaveLeftoversIn(user / "Trelmo"), 0);
@@ -305,14 +309,14 @@ namespace {
 
 // The generated data's series as start-up reads them, the player's folder
 // in user.
-void GeneratedSeriesLoad(const TempDir& user)
-{
-    setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-    setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-    DataNamesReset();
-    TrackListBuild();
-    SeriesLoadAll();
-}
+struct GeneratedSeriesLoaded {
+    TestSearchFolders folders;
+    explicit GeneratedSeriesLoaded(const TempDir& user) : folders(user.path.string(), TRELMO_BINARY_DIR "/bin")
+    {
+        TrackListBuild();
+        SeriesLoadAll();
+    }
+};
 
 } // namespace
 
@@ -322,9 +326,10 @@ TEST(GeneratedSeries, TrelmoCup)
 {
     TempDir user;
     std::string log = user / "log.txt";
+    LogStartsOver over;
     VoskLog(("VOSK_LOGFILE=" + log).c_str(), 0);
-    DebugLevel = 1;
-    GeneratedSeriesLoad(user);
+    ScopedValue debug(DebugLevel, 1);
+    GeneratedSeriesLoaded loaded(user);
     ASSERT_EQ(SeriesList.count, 2);
     const Series& cup = SeriesList.series[0];
     EXPECT_STREQ(cup.title, "Trelmo Cup");
@@ -352,7 +357,7 @@ TEST(GeneratedSeries, TrelmoCup)
 TEST(GeneratedSeries, TrelmoProTour)
 {
     TempDir user;
-    GeneratedSeriesLoad(user);
+    GeneratedSeriesLoaded loaded(user);
     ASSERT_EQ(SeriesList.count, 2);
     const Series& tour = SeriesList.series[1];
     EXPECT_STREQ(tour.title, "Trelmo Pro Tour");

@@ -10,6 +10,7 @@
 #include "game/race_outcome.h"
 #include "game/race_results.h"
 #include "terrain/terrain_values.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 #include "track/timing_gates.h"
 
@@ -18,17 +19,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct RaceFixture : ::testing::Test {
     TempDir user, home;
+    std::optional<TestSearchFolders> search;
     std::vector<std::unique_ptr<Bike>> bikes;
 
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", home.path.c_str(), 1);
-        DataNamesReset();
+        search.emplace(user.path.string(), home.path.c_str());
         TimingGates.checkpointCount = 5;
         TimingGates.firstLapCount = 3;
         TimingGates.normalLapCount = 4;
@@ -47,7 +48,7 @@ struct RaceFixture : ::testing::Test {
             slot.bike = nullptr;
         for (auto& bike : bikes)
             DynArrayFree(&bike->gateLog);
-        DataNamesReset();
+        search.reset();
     }
     // A bike in the slot that crossed gates at these ticks (-1 missed).
     Bike* Rider(int slot, const std::vector<int32_t>& ticks, const char* number = "1",

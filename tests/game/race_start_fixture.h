@@ -13,6 +13,7 @@
 #include "terrain/terrain.h"
 #include "terrain/terrain_values.h"
 #include "tests/bike/bike_fixture.h"
+#include "tests/ui/settings_fixture.h"
 #include "track/track_load.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <string>
 
 struct RaceStartTest : PhysicsTest {
+    StoreSnapshot store;  // the track choice over this list, the lineup
     void SetUp() override
     {
         PhysicsTest::SetUp();

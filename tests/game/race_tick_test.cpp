@@ -246,6 +246,7 @@ TEST_F(PhysicsTest, FalseStartHoldsUntil15SecondsAfterTheDrop)
         {"after the drop", 1701, 50.0f, 0},
     };
     RaceClock.startTick = 1700;
+    ConsoleClear();  // the lines of earlier tests
     for (const Case& c : cases) {
         FalseStartPenalty = 0;
         for (int i = 0; i < 3; ++i)

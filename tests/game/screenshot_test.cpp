@@ -8,6 +8,7 @@
 #include "common/data_names.h"
 #include "media/image.h"
 #include "platform/vosk_audio.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,16 +24,15 @@ namespace {
 
 struct ScreenshotFolder : ::testing::Test {
     TempDir user, home;
+    std::optional<TestSearchFolders> search;
     std::filesystem::path folder;
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", home.path.c_str(), 1);
-        DataNamesReset();
+        search.emplace(user.path.string(), home.path.c_str());
         folder = std::filesystem::path(DataFolder(0));
         std::filesystem::create_directories(folder);
     }
-    void TearDown() override { DataNamesReset(); }
+    void TearDown() override { search.reset(); }
     void Put(const std::string& name, const std::string& text = "old")
     {
         std::ofstream(folder / name) << text;

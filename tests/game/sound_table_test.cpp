@@ -237,7 +237,7 @@ TEST(SoundTable, SamplesPastTheBudgetPlaySilenceAfterItsLineAndTheTableLoads)
     const int64_t before = LoadBudgetUsed(LoadBudgetSoundSamples, LoadOwnerStartup);
     const int64_t filler = row.bound[LoadOwnerStartup] - before - 4 * (int64_t)sizeof(float);
     ASSERT_TRUE(LoadBudgetCharge(LoadBudgetSoundSamples, LoadOwnerStartup, filler, "filler", 0));
-    const std::string line = "'@b.raw' would take the sound sample budget past " + std::to_string(row.bound[LoadOwnerStartup]) +
+    const std::string line = "'@b.raw' would take the start-up sample budget past " + std::to_string(row.bound[LoadOwnerStartup]) +
                              " bytes; not loaded";
 
     int head = ConsoleRing.head;
@@ -257,7 +257,7 @@ TEST(SoundTable, SamplesPastTheBudgetPlaySilenceAfterItsLineAndTheTableLoads)
     ASSERT_STREQ(other->name, "@u.table");
     EXPECT_EQ(other->cells[0].samples, SampleSilence);
     EXPECT_EQ(ConsoleLinesSince(&head),
-              std::vector<std::string>{"'@./b.raw' would take the sound sample budget past " +
+              std::vector<std::string>{"'@./b.raw' would take the start-up sample budget past " +
                                        std::to_string(row.bound[LoadOwnerStartup]) + " bytes; not loaded"});
     // A silent cell plays silence.
     auto sound = EngineSoundMake();
@@ -326,8 +326,8 @@ int64_t SampleBytesUsed(LoadBudgetOwner owner) { return LoadBudgetUsed(LoadBudge
 
 std::string BudgetLine(const std::string& name)
 {
-    return "'" + name + "' would take the sound sample budget past " +
-           std::to_string(LoadBudgetBound(LoadBudgetSoundSamples, LoadOwnerStartup)) + " bytes; not loaded";
+    return "'" + name + "' would take the riders' sample budget past " +
+           std::to_string(LoadBudgetBound(LoadBudgetSoundSamples, LoadOwnerRiders)) + " bytes; not loaded";
 }
 
 } // namespace

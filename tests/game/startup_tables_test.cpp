@@ -2,6 +2,9 @@
 #include "game/render_tunings.h"
 #include "game/track_list.h"
 #include "settings/settings_store.h"
+#include "tests/support/process_state.h"
+#include "tests/support/track_list_lent.h"
+#include "tests/ui/settings_fixture.h"
 #include "ui/video_modes.h"
 
 #include <cmath>
@@ -11,6 +14,7 @@
 
 TEST(RenderTunings, DerivedFromTheGraphicsSettings)
 {
+    StoreSnapshot kept;
     struct Case {
         double modelDetail, groundDetail;
         float terrainDetail, lodScale, lodBias;
@@ -46,6 +50,7 @@ TEST(RenderTunings, DerivedFromTheGraphicsSettings)
 
 TEST(RenderTunings, LevelsClampAndTheResolutionShifts)
 {
+    StoreSnapshot kept;
     GraphicsPresetApply(PresetCompatibility);
     SettingsStore.groundTextureDetail.value = 0;  // 10 levels dropped at most
     SettingsStore.modelTextureDetail.value = 10;
@@ -101,7 +106,8 @@ TEST(TrackChoice, TheConfiguredFolderIsChosenByPosition)
     char nameA[] = "Same Name", nameB[] = "Same Name", nameC[] = "Beta";
     char* folders[] = {a, b, c};
     char* names[] = {nameA, nameB, nameC};
-    TrackList = {folders, names, 3};
+    ScopedValue choice(SettingsStore.trackChoice);  // it will point at this test's names
+    TrackListLent list(folders, names, 3);
     TrackChoiceFill();
     EXPECT_EQ(SettingsStore.trackChoice.count, 3);
     EXPECT_STREQ(SettingsStore.trackChoice.options[2], "Beta");
@@ -113,5 +119,4 @@ TEST(TrackChoice, TheConfiguredFolderIsChosenByPosition)
     TrackChoiceSelect("Alpha");
     TrackChoiceSelect("gamma");
     EXPECT_EQ(SettingsStore.trackChoice.index, 1);
-    TrackList = {};
 }

@@ -14,7 +14,9 @@
 #include "track/track_values.h"
 #include "tests/support/console_watch.h"
 #include "tests/support/gzip_padded.h"
+#include "tests/support/process_state.h"
 #include "tests/support/save_temporaries.h"
+#include "tests/support/track_list_lent.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <cstdlib>
 #include <string>
 
@@ -31,6 +34,7 @@ namespace {
 struct TimeTrialTest : RavorireveTest {
     char trackFolder[16] = "ravorireve";
     char* trackFolders[1] = {trackFolder};
+    std::optional<TrackListLent> list;
     int f = 0, l = 0;
     int32_t tick = 40000;
 
@@ -39,7 +43,7 @@ struct TimeTrialTest : RavorireveTest {
         // The physics fixture's per-user folder.
         RavorireveTest::SetUp();
         std::filesystem::create_directories(user / "Trelmo/ravorireve");
-        TrackList = {trackFolders, trackFolders, 1};
+        list.emplace(trackFolders, trackFolders, 1);
         for (RaceSlot& slot : RaceSlots)
             slot = {nullptr, SlotRemote};
         Standings = {};
@@ -58,7 +62,7 @@ struct TimeTrialTest : RavorireveTest {
         DemoRecordClose();
         DemoPlaybackClose();
         RaceSlotsFreeAll();
-        TrackList = {};
+        list.reset();
         TimeTrial = {};
         RavorireveTest::TearDown();
     }
@@ -215,15 +219,11 @@ TEST_F(TimeTrialTest, AFailedCopyLeavesTheOldGhostWhole)
 {
     WriteGhost(std::string(100, 'g'));
     WriteLap(std::string(8000, 'l'));
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{}, small{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int copied = TimeTrialCopyLap("@ravorireve/lastlap.zqdemo", "@ravorireve/fastlap.zqdemo");
-    setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_EQ(copied, 0);
+    {
+        FileSizeLimit full(4096);
+        ASSERT_TRUE(full.set);
+        EXPECT_EQ(TimeTrialCopyLap("@ravorireve/lastlap.zqdemo", "@ravorireve/fastlap.zqdemo"), 0);
+    }
     EXPECT_EQ(Ghost(), std::string(100, 'g'));
     EXPECT_EQ(SaveLeftoversIn(user / "Trelmo/ravorireve"), 0);
     EXPECT_EQ(TimeTrialCopyLap("@ravorireve/lastlap.zqdemo", "@ravorireve/fastlap.zqdemo"), 1);

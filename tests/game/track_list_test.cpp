@@ -4,7 +4,10 @@
 #include "game/track_list.h"
 #include "platform/vosk_base.h"
 #include "settings/settings_store.h"
+#include "tests/support/platform_state.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/settings_fixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,11 +21,9 @@ namespace {
 // Track folders in folder 1 (ZQ_HOME); each pair is folder, desc (null: none).
 struct TrackFolders {
     TempDir user, home;
+    TestSearchFolders search{user.path.string(), home.path.c_str()};
     TrackFolders(std::initializer_list<std::pair<const char*, const char*>> tracks)
     {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", home.path.c_str(), 1);
-        DataNamesReset();
         for (const auto& [folder, desc] : tracks) {
             std::filesystem::create_directories(home / folder);
             WriteWholeFile(home / (std::string(folder) + "/terrain.hf"), "h");
@@ -134,8 +135,9 @@ TEST(TrackList, DebugLevelLogsEachTrack)
 {
     TrackFolders folders({{"rv", "Ravine"}, {"fl", "Flats"}});
     std::string log = folders.user / "log.txt";
+    LogStartsOver over;
     VoskLog(("VOSK_LOGFILE=" + log).c_str(), 0);
-    DebugLevel = 1;
+    ScopedValue debug(DebugLevel, 1);
     TrackListBuild();
     std::string text = ReadWholeFile(log);
     size_t flats = text.find("] fl -> Flats\n"), ravine = text.find("] rv -> Ravine\n");
@@ -148,8 +150,10 @@ TEST(TrackList, DebugLevelLogsEachTrack)
 // line naming the unknown one in the log and the console.
 TEST(TrackList, UnknownAskedTrackFallsBackToTheConfiguredOneAndSaysSo)
 {
+    StoreSnapshot kept;
     TrackFolders folders({{"rv", "Ravine"}, {"fl", "Flats"}});
     std::string log = folders.user / "log.txt";
+    LogStartsOver over;
     VoskLog(("VOSK_LOGFILE=" + log).c_str(), 0);
     TrackListBuild();
     TrackChoiceFill();

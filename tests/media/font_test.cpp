@@ -120,14 +120,16 @@ TEST(Font, ChargedToTheImageBudget)
     ASSERT_TRUE(PngFixture(path, picture));
     const LoadBudgetRow& budget = LoadBudgetRows[LoadBudgetImageBytes];
     const int64_t bytes = MipChainPixels(8, 4) * 4;
-    LoadBudgetReset();
-    ASSERT_TRUE(LoadBudgetCharge(LoadBudgetImageBytes, LoadOwnerStartup, budget.bound[LoadOwnerStartup] - bytes + 1, "others", 0));
+    // Others hold all but one byte less than the font needs.
+    const int64_t others =
+        budget.bound[LoadOwnerStartup] - LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup) - bytes + 1;
+    ASSERT_TRUE(LoadBudgetCharge(LoadBudgetImageBytes, LoadOwnerStartup, others, "others", 0));
     Font font{};
     ConsoleWatch console;
     FontLoad(&font, path.c_str(), "ab");
     EXPECT_EQ(font.pixels, nullptr);
     EXPECT_FLOAT_EQ(font.rect[(unsigned char)'b'][2], 0);
-    EXPECT_EQ(console.Lines(), (std::vector<std::string>{"'" + path + "' would take the image budget past " +
+    EXPECT_EQ(console.Lines(), (std::vector<std::string>{"'" + path + "' would take the start-up image budget past " +
                                                          std::to_string(budget.bound[LoadOwnerStartup]) + " bytes; not loaded"}));
     LoadBudgetRelease(LoadBudgetImageBytes, LoadOwnerStartup, 1);
     FontLoad(&font, path.c_str(), "ab");
@@ -138,7 +140,7 @@ TEST(Font, ChargedToTheImageBudget)
     EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup), budget.bound[LoadOwnerStartup]);
     FontClear(&font);
     EXPECT_EQ(LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup), budget.bound[LoadOwnerStartup] - bytes);
-    LoadBudgetReset();
+    LoadBudgetRelease(LoadBudgetImageBytes, LoadOwnerStartup, others - 1);
 }
 
 // MainFont with cells a (width 1), b (2), '-' (0.5).

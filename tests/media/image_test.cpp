@@ -5,7 +5,9 @@
 #include "common/data_names.h"
 #include "tests/media/png_fixture.h"
 #include "tests/support/console_watch.h"
+#include "tests/support/process_state.h"
 #include "tests/support/save_temporaries.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -1052,10 +1054,11 @@ TEST(ImagePngWrite, FailureKeepsTheOldFile)
     std::mt19937 random(5);
     for (uint8_t& byte : noise)
         byte = (uint8_t)random();
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{4096, 4096};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    EXPECT_FALSE(PngWriteRgb(target.c_str(), noise.data(), 512, 512));
+    {
+        FileSizeLimit full(4096);
+        ASSERT_TRUE(full.set);
+        EXPECT_FALSE(PngWriteRgb(target.c_str(), noise.data(), 512, 512));
+    }
     EXPECT_EQ(ReadWholeFile(target), before);
     EXPECT_EQ(SaveLeftoversIn(dir.path), 0);
 }
@@ -1065,8 +1068,7 @@ TEST(ImagePngWrite, FailureKeepsTheOldFile)
 TEST(ImagePngWrite, DataNamesGoToTheUserFolder)
 {
     TempDir home;
-    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
-    DataNamesReset();
+    TestSearchFolders folders(home.path.string(), getenv("ZQ_HOME"));
     std::vector<uint8_t> rgb(3 * 2 * 2, 200);
     ASSERT_TRUE(PngWriteRgb("@shots/screenshot000.png", rgb.data(), 2, 2));
     Image image = ReadPng(home / "Trelmo/shots/screenshot000.png");
@@ -1075,8 +1077,6 @@ TEST(ImagePngWrite, DataNamesGoToTheUserFolder)
     EXPECT_TRUE(ReadPng("@shots/screenshot000.png").ok);
     EXPECT_FALSE(PngWriteRgb("@../outside.png", rgb.data(), 2, 2));
     EXPECT_FALSE(std::filesystem::exists(home / "outside.png"));
-    unsetenv("XDG_DATA_HOME");
-    DataNamesReset();
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "common/program_values.h"
 
 #include "model_test_support.h"
+#include "tests/support/console_watch.h"
 #include "tests/support/hostile_bytes.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +19,9 @@
 
 namespace {
 
-// The per-user folder dir/user and the data folder dir/data, indexed anew.
-void UseDataFolders(const TempDir& dir)
-{
-    setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
-    setenv("ZQ_HOME", (dir / "data").c_str(), 1);
-    DataNamesReset();
-}
+// The per-user folder dir/user and the data folder dir/data, indexed anew
+// while the result lives.
+TestSearchFolders UseDataFolders(const TempDir& dir) { return TestSearchFolders(dir / "user", (dir / "data").c_str()); }
 
 // One part of one triangle.
 std::string KwSmall() { return "KW1\n" + KwPart("10 1 1 1 1", 3, 1, KwTriangleBody); }
@@ -322,8 +320,9 @@ void WriteGzip(const std::string& path, const std::string& text)
 
 TEST(ModelCache, LevelsOfDetailFromDataNames)
 {
+    ModelCacheEmptied emptied;
     TempDir dir;
-    UseDataFolders(dir);
+    const auto folders = UseDataFolders(dir);
     const std::string base = "KW1\n" + KwPart("10 1 1 1 1", 3, 1, KwTriangleBody);
     WriteModel(dir, "data/bikes/a.kw", base);
     WriteModel(dir, "data/bikes/a_lod2.kw", "KW1\n" + KwPart("20 1 1 1 1", 3, 1, KwTriangleBody));
@@ -366,6 +365,7 @@ TEST(ModelCache, LevelsOfDetailFromDataNames)
 // that fits is still read.
 TEST(ModelCache, LevelsPastTheChainBudgetRefused)
 {
+    ModelCacheEmptied emptied;
     const std::string small = KwSmall();
     // Reading stops at the "x"; the bytes after it count all the same.
     const std::string tail = GzipBytes(small + "x" + std::string((size_t)ModelFileBytesMax / 2, ' '));
@@ -383,7 +383,7 @@ TEST(ModelCache, LevelsPastTheChainBudgetRefused)
         {"bytes", tail, ".kw.gz", (int)ModelChainBudget.bytes, 0},
     };
     TempDir dir;
-    UseDataFolders(dir);
+    const auto folders = UseDataFolders(dir);
     for (const auto& c : cases) {
         std::string folder = std::string("data/") + c.what + "/";
         WriteModel(dir, folder + "a.kw", small);
@@ -415,6 +415,7 @@ TEST(ModelCache, LevelsPastTheChainBudgetRefused)
 
 TEST(ModelCache, CaseMismatchAndGenerations)
 {
+    ModelCacheEmptied emptied;
     TempDir dir;
     const std::string text = "KW1\n" + KwPart("10 1 1 1 1", 3, 1, KwTriangleBody);
     std::string oldPath = WriteModel(dir, "Old.kw", text);
@@ -453,6 +454,7 @@ TEST(ModelCache, CaseMismatchAndGenerations)
 // changed, it is read at once.
 TEST(ModelCache, FailedFileReadAgainOnlyWhenChanged)
 {
+    ModelCacheEmptied emptied;
     TempDir dir;
     const std::string name = dir / "m.kw";
     const std::string good = "KW1\n" + KwPart("10 1 1 1 1", 3, 1, KwTriangleBody);
@@ -505,8 +507,8 @@ struct ModelBudgetsFilled {
 std::string VerticesRefused(const std::string& name, LoadBudgetOwner owner = LoadOwnerStartup)
 {
     const LoadBudgetRow& row = LoadBudgetRows[LoadBudgetModelVertices];
-    return "'" + name + "' would take the " + row.name + " budget past " + std::to_string(row.bound[owner]) + " " +
-           row.unit + "; not loaded";
+    return "'" + name + "' would take the " + LoadBudgetOwnerNames[owner] + " " + row.name + " budget past " +
+           std::to_string(row.bound[owner]) + " " + row.unit + "; not loaded";
 }
 
 // 1 when a model of that name is in the cache.
@@ -531,8 +533,9 @@ int LevelCount(const ModelPart* model)
 // link to it).
 TEST(ModelCache, OneFileOneEntryWhateverTheSpelling)
 {
+    ModelCacheEmptied emptied;
     TempDir dir;
-    UseDataFolders(dir);
+    const auto folders = UseDataFolders(dir);
     const std::string small = KwSmall();
     WriteModel(dir, "data/props/fence.kw", small);
     WriteModel(dir, "data/props/fence_lod1.kw", small);
@@ -556,6 +559,7 @@ TEST(ModelCache, OneFileOneEntryWhateverTheSpelling)
 // taken for a damaged file, and a model that fits still loads.
 TEST(ModelCache, ModelsPastTheLoadBudgetRefused)
 {
+    ModelCacheEmptied emptied;
     const struct {
         const char* file;
         std::string text;
@@ -569,14 +573,16 @@ TEST(ModelCache, ModelsPastTheLoadBudgetRefused)
         {"fits.kw", "KW1\n" + KwZeroPart(3, 1), LoadBudgetModelVertices, true},
     };
     TempDir dir;
-    for (LoadBudgetKind kind : {LoadBudgetModelVertices, LoadBudgetModelTriangles})
-        ASSERT_EQ(LoadBudgetCharge(kind, LoadOwnerStartup, LoadBudgetBound(kind, LoadOwnerStartup) - Held(kind) - 4, "others", 0),
-                  1);
+    int64_t others[2];
+    for (int k = 0; k < 2; ++k) {
+        others[k] = LoadBudgetBound(ModelKinds[k], LoadOwnerStartup) - Held(ModelKinds[k]) - 4;
+        ASSERT_EQ(LoadBudgetCharge(ModelKinds[k], LoadOwnerStartup, others[k], "others", 0), 1);
+    }
     ModelCache.generation++;
     for (const auto& c : cases) {
         std::string name = WriteModel(dir, c.file, c.text);
         const LoadBudgetRow& row = LoadBudgetRows[c.kind];
-        std::string line = "'" + name + "' would take the " + row.name + " budget past " +
+        std::string line = "'" + name + "' would take the start-up " + row.name + " budget past " +
                            std::to_string(row.bound[LoadOwnerStartup]) + " " + row.unit + "; not loaded";
         for (int ask = 1; ask <= 2; ++ask) {
             ModelPart* model = ModelLoad(name.c_str());
@@ -590,14 +596,17 @@ TEST(ModelCache, ModelsPastTheLoadBudgetRefused)
     LoadBudgetRelease(LoadBudgetModelVertices, LoadOwnerStartup, 8);
     LoadBudgetRelease(LoadBudgetModelTriangles, LoadOwnerStartup, 8);
     EXPECT_NE(ModelLoad((dir / "triangles.kw").c_str()), nullptr);
+    for (int k = 0; k < 2; ++k)
+        LoadBudgetRelease(ModelKinds[k], LoadOwnerStartup, others[k] - 8);
 }
 
 // What a model holds with its levels is charged once, a short last part
 // and a refused file charge nothing, and the purge gives all of it back.
 TEST(ModelCache, ChargesGivenBackByThePurge)
 {
+    ModelCacheEmptied emptied;
     TempDir dir;
-    UseDataFolders(dir);
+    const auto folders = UseDataFolders(dir);
     const std::string part = KwPart("10 1 1 1 1", 3, 1, KwTriangleBody);
     WriteModel(dir, "data/c.kw", "KW1\n" + part + part + "10 1 1 1 1 3 1\n0 0 0 0 0 1\n");
     WriteModel(dir, "data/c_lod1.kw", "KW1\n" + part);
@@ -622,6 +631,7 @@ TEST(ModelCache, ChargesGivenBackByThePurge)
 // it has not asked for, as the purge after it would.
 TEST(ModelCache, FullBudgetFreesWhatEarlierLoadsHeld)
 {
+    ModelCacheEmptied emptied;
     TempDir dir;
     const std::string small = KwSmall();
     std::string earlier = WriteModel(dir, "earlier.kw", small);
@@ -632,8 +642,7 @@ TEST(ModelCache, FullBudgetFreesWhatEarlierLoadsHeld)
     ModelPart* keptModel = ModelLoad(kept.c_str());
     ModelCache.generation++;
     EXPECT_EQ(ModelLoad(kept.c_str()), keptModel);
-    int64_t room = LoadBudgetBound(LoadBudgetModelVertices, LoadOwnerStartup) - Held(LoadBudgetModelVertices);
-    ASSERT_EQ(LoadBudgetCharge(LoadBudgetModelVertices, LoadOwnerStartup, room - 2, "others", 0), 1);
+    ModelBudgetsFilled filled(LoadOwnerStartup);
     EXPECT_NE(ModelLoad(later.c_str()), nullptr);
     ASSERT_EQ(ModelCache.models.count, 2);
     EXPECT_EQ(((ModelPart**)ModelCache.models.data)[0], keptModel);
@@ -645,10 +654,11 @@ TEST(ModelCache, FullBudgetFreesWhatEarlierLoadsHeld)
 // purge gives every charge back to the owner it was made to.
 TEST(ModelCache, OwnersBudgetsApart)
 {
+    ModelCacheEmptied emptied;
     const LoadBudgetOwner owners[] = {LoadOwnerStartup, LoadOwnerTrack, LoadOwnerRiders};
     const char* const ownerNames[] = {"startup", "track", "riders"};
     TempDir dir;
-    UseDataFolders(dir);
+    const auto folders = UseDataFolders(dir);
     const std::string small = KwSmall();
     for (LoadBudgetOwner full : owners) {
         for (LoadBudgetOwner owner : owners)
@@ -688,8 +698,9 @@ TEST(ModelCache, OwnersBudgetsApart)
 // full, and so is a player's level beside a shipped model, which loads.
 TEST(ModelCache, PlayersFileUnderAShippedNameIsThePlayers)
 {
+    ModelCacheEmptied emptied;
     TempDir dir;
-    UseDataFolders(dir);
+    const auto folders = UseDataFolders(dir);
     const std::string small = KwSmall();
     for (const char* file : {"data/frame.kw", "user/Trelmo/frame.kw", "data/fork.kw", "user/Trelmo/fork_lod1.kw"})
         WriteModel(dir, file, small);
@@ -715,8 +726,9 @@ TEST(ModelCache, PlayersFileUnderAShippedNameIsThePlayers)
 // full budgets free nothing.
 TEST(ModelCache, FullOwnerFreesWhatEarlierLoadsHeld)
 {
+    ModelCacheEmptied emptied;
     TempDir dir;
-    UseDataFolders(dir);
+    const auto folders = UseDataFolders(dir);
     const std::string small = KwSmall();
     for (const char* file : {"statue.kw", "statue_lod1.kw", "earlier.kw", "kept.kw", "later.kw", "last.kw"})
         WriteModel(dir, std::string("user/Trelmo/") + file, small);
@@ -756,18 +768,21 @@ TEST(ModelCache, FullOwnerFreesWhatEarlierLoadsHeld)
 // costs the chain nothing: the levels after it load.
 TEST(ModelCache, LevelThatDoesNotOpenLeavesTheLaterOnes)
 {
+    ModelCacheEmptied emptied;
     TempDir dir;
-    UseDataFolders(dir);
+    const auto folders = UseDataFolders(dir);
     const std::string small = KwSmall();
     for (const char* file : {"data/e.kw", "data/e_lod1.kw", "data/e_lod2.kw"})
         WriteModel(dir, file, small);
     ASSERT_NE(DataNameList()[0], nullptr);
     std::filesystem::remove(dir / "data/e_lod1.kw");
+    ConsoleWatch watch;
     ModelPart* model = ModelLoad("@e.kw");
     ASSERT_NE(model, nullptr);
     ASSERT_NE(model->nextLod, nullptr);
     EXPECT_FLOAT_EQ(model->nextLod->lodThreshold, 4.0f);
-    EXPECT_EQ(ConsoleLinesWith("would take its model past"), 0);
+    for (const std::string& line : watch.Lines())
+        EXPECT_EQ(line.find("would take its model past"), std::string::npos) << line;
 }
 
 } // namespace

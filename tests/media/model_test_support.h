@@ -2,13 +2,19 @@
 #pragma once
 
 #include "common/console.h"
+#include "media/model.h"
 
 #include "tests/support/hostile_bytes.h"
+#include "tests/support/process_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+
+// The model cache empty while it lives and after, as in a process of its
+// own: what earlier tests loaded takes no room and frees nothing.
+using ModelCacheEmptied = ResetAround<ModelCacheReset>;
 
 // Lines of the console ring that contain text.
 inline int ConsoleLinesWith(const std::string& text)

@@ -4,6 +4,7 @@
 
 #include "tests/media/model_test_support.h"
 #include "tests/support/hostile_bytes.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -134,8 +135,7 @@ TEST(Shapes, CachedOnceAndInstancesIndependent)
 TEST(Shapes, OneFileOneEntryWhateverTheSpelling)
 {
     TempDir dir;
-    setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
-    setenv("ZQ_HOME", (dir / "data").c_str(), 1);
+    TestSearchFolders folders(dir / "user", (dir / "data").c_str());
     std::filesystem::create_directories(dir / "data");
     WriteWholeFile(dir / "data/gate.shp", "1 0 0 0 1 1 1 1\n");
     const ShapeSet* byName = ShapeFileLoad("@gate.shp");

@@ -7,6 +7,7 @@
 #include "tests/media/png_fixture.h"
 #include "tests/support/gzip_padded.h"
 #include "tests/support/hostile_bytes.h"
+#include "tests/support/process_state.h"
 #include "tests/support/console_watch.h"
 #include "tests/support/temp_dir.h"
 
@@ -75,18 +76,15 @@ struct BudgetRoom {
     ~BudgetRoom() { LoadBudgetRelease(LoadBudgetImageBytes, LoadOwnerStartup, taken); }
 };
 
-// Frees what earlier tests left in the caches (all but generation 0), so
-// a test's purge gives back only its own.
-inline void CachesEmptied()
-{
-    TextureTable.generation = -1;
-    TexturesPurge();
-}
+// The texture and image caches empty while it lives and after, as in a
+// process of its own: what earlier tests loaded holds no budget, and a
+// test's purge gives back only its own.
+using CachesEmptied = ResetAround<TexturesReset>;
 
-inline std::string BudgetLine(const std::string& name)
+inline std::string BudgetLine(const std::string& name, LoadBudgetOwner owner = LoadOwnerStartup)
 {
-    return "'" + name + "' would take the image budget past " +
-           std::to_string(LoadBudgetBound(LoadBudgetImageBytes, LoadOwnerStartup)) + " bytes; not loaded";
+    return "'" + name + "' would take the " + LoadBudgetOwnerNames[owner] + " image budget past " +
+           std::to_string(LoadBudgetBound(LoadBudgetImageBytes, owner)) + " bytes; not loaded";
 }
 
 // A file that does not read and a valid one of the same size.

@@ -25,6 +25,16 @@ uint8_t* ImageOf(const std::string& name)
     return ImageLoad(name.c_str(), &pixels, &w, &h) ? pixels : nullptr;
 }
 
+// Whether the cache still holds the image of that name. A freed image is
+// asked after by name: its pixels' block may already hold the next one's.
+bool ImageHeld(const std::string& name)
+{
+    for (int i = 0; ImageTable.created && i < ImageTable.images.count; i++)
+        if ((*(ImageEntry**)DynArrayAt(&ImageTable.images, i))->name == name)
+            return true;
+    return false;
+}
+
 TEST(ImageCache, SpellingsOfOneFileShareOneEntry)
 {
     DataFolders folders;
@@ -96,6 +106,7 @@ TEST(ImageCache, HeaderSizeAsTheReadersScanIt)
 // is not remembered as failed, so with room again it loads.
 TEST(ImageCache, FilesPastTheBudgetRefusedWithTheLine)
 {
+    CachesEmptied emptied;  // nothing of earlier tests for a full budget to free
     TempDir dir;
     WriteWholeFile(dir / "small.ppm", Ppm(2, 2));
     WriteWholeFile(dir / "large.ppm", Ppm(64, 64));
@@ -132,7 +143,7 @@ TEST(ImageCache, BudgetGivenBackByThePurge)
     WriteWholeFile(dir / "kept.ppm", Ppm(4, 4));
     WriteWholeFile(dir / "anim.seq", "ANIM1 2 2 8 1\n0 1\nPNG " + dir / "frame.png" + "\nPNG " + dir / "frame.png\n");
     WriteWholeFile(dir / "frame.png", ValidPng(8, 8));
-    CachesEmptied();
+    CachesEmptied emptied;
     TextureTable.generation = 0;
     const int64_t empty = LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup);
     ASSERT_NE(ImageOf(dir / "startup.ppm"), nullptr);
@@ -163,16 +174,16 @@ TEST(ImageCache, AFullBudgetFreesWhatOlderLoadsHeld)
     TempDir dir;
     WriteWholeFile(dir / "old.ppm", Ppm(32, 32));
     WriteWholeFile(dir / "new.ppm", Ppm(32, 32));
-    CachesEmptied();
+    CachesEmptied emptied;
     TextureTable.generation = 1;
-    uint8_t* old = ImageOf(dir / "old.ppm");
-    ASSERT_NE(old, nullptr);
+    ASSERT_NE(ImageOf(dir / "old.ppm"), nullptr);
+    ASSERT_TRUE(ImageHeld(dir / "old.ppm"));
     TextureTable.generation = 2;
     BudgetRoom room(TextureChainBytes(32, 32, 4) / 2);
     ConsoleWatch watch;
     EXPECT_NE(ImageOf(dir / "new.ppm"), nullptr);
     EXPECT_EQ(watch.Lines(), std::vector<std::string>{});
-    EXPECT_EQ(ImageName(old), nullptr);
+    EXPECT_FALSE(ImageHeld(dir / "old.ppm"));
 }
 
 // Each owner has its own image budget: one whose files filled it refuses
@@ -181,7 +192,7 @@ TEST(ImageCache, AFullBudgetFreesWhatOlderLoadsHeld)
 TEST(ImageCache, EachOwnerItsOwnBudgetAndTheGamesOwnAlwaysAdmitted)
 {
     DataFolders folders;
-    CachesEmptied();
+    CachesEmptied emptied;
     TextureTable.generation = 1;
     const LoadBudgetOwner owners[] = {LoadOwnerStartup, LoadOwnerTrack, LoadOwnerRiders};
     for (LoadBudgetOwner full : owners) {
@@ -201,7 +212,7 @@ TEST(ImageCache, EachOwnerItsOwnBudgetAndTheGamesOwnAlwaysAdmitted)
                 const std::string name = refused + tag + ".ppm";
                 ConsoleWatch console;
                 EXPECT_EQ(ImageOf(name), nullptr) << name;
-                EXPECT_EQ(console.Lines(), std::vector<std::string>{BudgetLine(name)});
+                EXPECT_EQ(console.Lines(), std::vector<std::string>{BudgetLine(name, full)});
             }
             EXPECT_NE(ImageOf("@shipped" + tag + ".ppm"), nullptr);
         }
@@ -232,6 +243,7 @@ AnimatedTexture* AnimationOf(const std::string& path, int* refused = nullptr)
 // pixels, read and charged once, given back with the last of them.
 TEST(AnimationFrames, OneFileReadOnceForEveryFrame)
 {
+    CachesEmptied emptied;  // nothing of earlier tests for a full budget to free
     DataFolders folders;
     folders.Put(0, "flag.png", ValidPng(8, 8));
     const std::string a = folders.Put(0, "a.seq", "ANIM1 2 2 8 1\n0 1\nPNG @flag.png\nPNG @./flag.png\n");
@@ -254,6 +266,7 @@ TEST(AnimationFrames, OneFileReadOnceForEveryFrame)
 // refusal that says nothing against the file; an inline frame likewise.
 TEST(AnimationFrames, FramesPastTheBudgetRefused)
 {
+    CachesEmptied emptied;  // nothing of earlier tests for a full budget to free
     TempDir dir;
     WriteWholeFile(dir / "big.png", ValidPng(64, 64));
     // The largest frame an animation holds.

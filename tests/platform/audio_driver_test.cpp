@@ -3,6 +3,7 @@
 #include "platform/vosk_audio.h"
 #include "platform/vosk_base.h"
 #include "platform/vosk_dsound.h"
+#include "tests/support/platform_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -16,12 +17,10 @@ namespace {
 struct AudioEnvironment {
     TempDir dir;
     std::string log = dir / "log.txt";
-    explicit AudioEnvironment(const char* options)
-    {
-        setenv("VOSK_OPTIONS", options, 1);
-        setenv("VOSK_LOGFILE", log.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
+    TestOptions options;
+    TestLog logging{log};
+    ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+    explicit AudioEnvironment(const char* text) : options(text) {}
     std::string Log() const { return ReadWholeFile(log); }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/vosk_audio.h"
 #include "platform/vosk_dsound.h"
 #include "platform/vosk_waveout.h"
+#include "tests/support/platform_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <chrono>
@@ -22,14 +23,13 @@ struct DiskRun {
     std::string log = dir / "log.txt";
     double seconds = 0;
     double closeSeconds = 0;
+    ScopedEnv audioDriver{"SDL_AUDIODRIVER", "disk"};
+    ScopedEnv output{"SDL_DISKAUDIOFILE", file.c_str()};
+    ScopedEnv delay{"SDL_DISKAUDIODELAY", nullptr};
+    TestOptions options;
+    TestLog logging{log};
 
-    explicit DiskRun(const char* options)
-    {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-        setenv("VOSK_OPTIONS", options, 1);
-        setenv("VOSK_LOGFILE", log.c_str(), 1);
-    }
+    explicit DiskRun(const char* text) : options(text) {}
 
     // Plays a looping constant-255 centred sound for about a second.
     const VoskAudioDriver* Play()
@@ -110,7 +110,7 @@ TEST(VoskWaveOut, BadRateIsLoggedAsUnrecognized)
 {
     TempDir dir;
     std::string log = dir / "log.txt";
-    setenv("VOSK_LOGFILE", log.c_str(), 1);
+    TestLog logging(log);
     VoskWaveOutSettingsFrom(16, 4000, 125);
     EXPECT_NE(ReadWholeFile(log).find("unrecognized setting for sound-rate\n"), std::string::npos);
 }
@@ -161,7 +161,7 @@ TEST(VoskWaveOut, AStalledDeviceIsResetEverySecond)
 {
     DiskRun run("[messagebox:no][dsnd:no]");
     // The disk device takes one buffer, then nothing for 1.5 s.
-    setenv("SDL_DISKAUDIODELAY", "1500", 1);
+    run.delay.Set("1500");
     VoskAudio* handle = VoskAudioOpen(nullptr);
     ASSERT_NE(handle, nullptr);
     EXPECT_TRUE(LogShows(run.log, "Audio thread: Timeout on fragment 8\n")) << ReadWholeFile(run.log);

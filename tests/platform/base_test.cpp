@@ -1,4 +1,5 @@
 #include "platform/vosk_base.h"
+#include "tests/support/platform_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <atomic>
@@ -14,6 +15,12 @@ namespace {
 
 int64_t FixedClock() { return ((3 * 60 + 4) * 60 + 5) * 1000LL + 678; }
 
+// The clock reads FixedClock while it lives.
+struct FixedTime {
+    FixedTime() { VoskTimeSetSource(FixedClock); }
+    ~FixedTime() { VoskTimeSetSource(nullptr); }
+};
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -27,9 +34,10 @@ std::vector<std::string> Lines(const std::string& text)
 
 TEST(VoskLog, RequestCreatesFileAndWritesPrefixedFlushedLines)
 {
+    LogStartsOver over;
     TempDir dir;
     std::string name = dir / "log.txt";
-    VoskTimeSetSource(FixedClock);
+    FixedTime time;
     std::string request = "VOSK_LOGFILE=" + name;
     VoskLog(request.c_str(), 0);
     VoskLog("hello %d\n", 5);
@@ -49,13 +57,13 @@ TEST(VoskLog, RequestCreatesFileAndWritesPrefixedFlushedLines)
     EXPECT_EQ(Lines(ReadWholeFile(name)).size(), 4u);
 }
 
-// The log is set up once a process, so each mode runs in a process of its
-// own: ">>" keeps what the file held, ">" empties it.
+// ">>" keeps what the file held, ">" empties it.
 struct VoskLogMode : testing::TestWithParam<const char*> {};
 
 TEST_P(VoskLogMode, AppendsOrTruncates)
 {
     bool append = std::string(GetParam()) == ">>";
+    LogStartsOver over;
     TempDir dir;
     std::string name = dir / "log.txt";
     WriteWholeFile(name, "old line\n");
@@ -77,7 +85,7 @@ TEST(VoskLog, EnvironmentWinsOverRequest)
     TempDir dir;
     std::string fromEnv = dir / "env.txt";
     std::string fromRequest = dir / "request.txt";
-    setenv("VOSK_LOGFILE", fromEnv.c_str(), 1);
+    TestLog log(fromEnv);
     std::string request = "VOSK_LOGFILE=" + fromRequest;
     VoskLog(request.c_str(), 0);
     VoskLog("line\n");
@@ -88,6 +96,7 @@ TEST(VoskLog, EnvironmentWinsOverRequest)
 
 TEST(VoskLog, WithoutNameNothingIsOpenedAndLaterRequestsAreIgnored)
 {
+    LogStartsOver over;
     TempDir dir;
     std::string name = dir / "late.txt";
     VoskLog("first message\n");
@@ -98,6 +107,7 @@ TEST(VoskLog, WithoutNameNothingIsOpenedAndLaterRequestsAreIgnored)
 
 TEST(VoskLog, ErrorLogsAndKeepsTheText)
 {
+    LogStartsOver over;
     EXPECT_STREQ(VoskLastError(), "Unknown");
     static const char text[] = "device lost\n";
     VoskError(text);
@@ -138,7 +148,7 @@ TEST(VoskOptions, Table)
 
 TEST(VoskOptions, ReadFromEnvironmentOnce)
 {
-    setenv("VOSK_OPTIONS", "[sound-channels:8]", 1);
+    TestOptions options("[sound-channels:8]");
     EXPECT_EQ(VoskOptionInt("sound-channels", 16), 8);
     setenv("VOSK_OPTIONS", "[sound-channels:4]", 1);
     EXPECT_EQ(VoskOptionInt("sound-channels", 16), 8);
@@ -146,6 +156,7 @@ TEST(VoskOptions, ReadFromEnvironmentOnce)
 
 TEST(VoskOptions, UnrecognizedSettingIsLogged)
 {
+    LogStartsOver over;
     TempDir dir;
     std::string name = dir / "log.txt";
     std::string request = "VOSK_LOGFILE=" + name;
@@ -167,12 +178,11 @@ TEST(VoskTime, SleepLastsAtLeastItsDuration)
 
 TEST(VoskTime, SplitsMilliseconds)
 {
-    VoskTimeSetSource(FixedClock);
+    FixedTime time;
     int s, us;
     EXPECT_EQ(VoskTime(&s, &us), 1);
     EXPECT_EQ(s, 11045);
     EXPECT_EQ(us, 678000);
-    VoskTimeSetSource(nullptr);
 }
 
 TEST(VoskIntern, OneCopyPerText)

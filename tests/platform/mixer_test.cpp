@@ -1,6 +1,7 @@
 // The software mixer, mostly driven through the read-back driver.
 #include "platform/vosk_audio.h"
 #include "platform/vosk_mixer.h"
+#include "tests/support/platform_state.h"
 
 #include <climits>
 #include <cstdlib>
@@ -150,7 +151,7 @@ TEST(VoskMixer, LouderHalvesComeFirst)
 
 TEST(VoskMixer, SmallBudgetTakesLeftThenRight)
 {
-    setenv("VOSK_OPTIONS", "[messagebox:no][sound-channels:3]", 1);
+    TestOptions options("[messagebox:no][sound-channels:3]");
     Readback out;
     std::vector<Sound*> voices;
     for (int i = 0; i < 3; ++i) {

@@ -1,6 +1,7 @@
 #include "platform/vosk_window.h"
 
 #include "platform/vosk_base.h"
+#include "tests/support/platform_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -16,15 +17,12 @@ TEST(VoskVideoStart, NoDisplayOpensNoWindowUnlessOffscreenIsAskedFor)
 {
     TempDir dir;
     std::string log = dir / "log.txt";
-    std::string request = "VOSK_LOGFILE=" + log;
-    VoskLog(request.c_str(), 0);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
+    TestLog logging(log);
+    ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr), driver("SDL_VIDEODRIVER", nullptr);
     EXPECT_EQ(VoskWindowOpen("Trelmo", 320, 240, 0), nullptr);
     EXPECT_NE(ReadWholeFile(log).find("Can't start video: no display"), std::string::npos) << ReadWholeFile(log);
 
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    driver.Set("offscreen");
     VoskWindow* window = VoskWindowOpen("Trelmo", 320, 240, 0);
     EXPECT_NE(window, nullptr);
     VoskWindowClose(window);

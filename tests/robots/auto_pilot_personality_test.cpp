@@ -3,6 +3,7 @@
 #include "tests/bike/bike_fixture.h"
 
 #include "platform/vosk_base.h"
+#include "tests/support/platform_state.h"
 
 #include <string>
 
@@ -12,7 +13,7 @@ TEST(AutoPilotPersonality, PersonalitiesAreFoundByExactName)
 {
     TempDir folder;
     std::string log = folder / "log.txt";
-    setenv("VOSK_LOGFILE", log.c_str(), 1);
+    TestLog logging(log);
     struct Case {
         const char* name;
         int index;

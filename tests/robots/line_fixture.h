@@ -10,12 +10,14 @@
 #include "robots/line_memory.h"
 #include "terrain/terrain_values.h"
 #include "tests/common/data_fixture.h"
+#include "tests/support/platform_state.h"
 #include "track/timing_gates.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,11 +26,12 @@ struct LineStoreTest : testing::Test {
     DataFolders folders;
     TempDir logs;
     std::string logName = logs / "log.txt";
+    std::optional<TestLog> logging;
     char folderName[16] = "linetrack";
 
     void SetUp() override
     {
-        setenv("VOSK_LOGFILE", logName.c_str(), 1);
+        logging.emplace(logName);
         TrackName.folder = folderName;
         LineLoadedSkill = -1;
     }
@@ -38,7 +41,7 @@ struct LineStoreTest : testing::Test {
         TrackName.folder = nullptr;
         RunOptions.learn = 0;
         DebugLevel = 0;
-        VoskLogClose();
+        logging.reset();
     }
     // Real gates only: checkpoints 0 .. rf - 1 on the first lap, 0 .. rl - 1
     // on the normal lap.

@@ -5,16 +5,16 @@
 #include "tests/robots/line_fixture.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
 struct GeneratedLines : testing::TestWithParam<const char*> {
     char folder[16] = {};
+    std::optional<TestSearchFolders> search;
     void SetUp() override
     {
-        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        DataNamesReset();
+        search.emplace(user.path.string(), TRELMO_BINARY_DIR "/bin");
         strncpy(folder, GetParam(), sizeof folder - 1);
         TrackName.folder = folder;
         TimingGatesRead((std::string("@") + folder + "/timing_gates").c_str());
@@ -23,7 +23,7 @@ struct GeneratedLines : testing::TestWithParam<const char*> {
     {
         TimingGatesFree();
         TrackName.folder = nullptr;
-        DataNamesReset();
+        search.reset();
     }
     TempDir user;
 };

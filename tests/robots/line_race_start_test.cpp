@@ -3,6 +3,7 @@
 // every line's last pick put far in the past.
 #include "tests/game/race_start_fixture.h"
 #include "tests/support/hostile_bytes.h"
+#include "tests/support/platform_state.h"
 
 #include "common/program_values.h"
 #include "game/run_options.h"
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -18,10 +20,11 @@ namespace {
 struct LineRaceStart : RaceStartTest {
     TempDir logs;
     std::string logName = logs / "log.txt";
+    std::optional<TestLog> logging;
     void SetUp() override
     {
         RaceStartTest::SetUp();
-        setenv("VOSK_LOGFILE", logName.c_str(), 1);
+        logging.emplace(logName);
         LineLoadedSkill = -1;
     }
     void TearDown() override
@@ -29,7 +32,7 @@ struct LineRaceStart : RaceStartTest {
         RunOptions.learn = 0;
         DebugLevel = 0;
         RaceStartTest::TearDown();
-        VoskLogClose();
+        logging.reset();
     }
     int Used(int section)
     {

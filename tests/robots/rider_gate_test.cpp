@@ -21,12 +21,13 @@ struct GateRide : PhysicsTest {
     BikeHolder bike;
     TempDir logs;
     std::string logName = logs / "log.txt";
+    std::optional<TestLog> logging;
     char folder[16] = "testflat";
 
     void SetUp() override
     {
         PhysicsTest::SetUp();
-        setenv("VOSK_LOGFILE", logName.c_str(), 1);
+        logging.emplace(logName);
         RaceClock = {};
         RaceClock.laps = 1000;
         Standings = {};
@@ -43,7 +44,7 @@ struct GateRide : PhysicsTest {
         TrackName.folder = nullptr;
         RunOptions.learn = 0;
         DebugLevel = 0;
-        VoskLogClose();
+        logging.reset();
         PhysicsTest::TearDown();
     }
     // The frame at (x, z) heading h (0 faces -z), moving forward at speed

@@ -3,6 +3,7 @@
 #include "ground_fixture.h"
 #include "media/image.h"
 #include "media/pixel_spans.h"
+#include "tests/support/process_state.h"
 #include "terrain/decals.h"
 #include "terrain/terrain.h"
 
@@ -91,7 +92,7 @@ TEST(GroundTextureCompose, ShadingPathsAgreeWithinTheirRounding)
     GroundRandom random{5};
     for (int k = 0; k < t->samplesPerSide * t->samplesPerSide * 3; k++)
         t->shading[k] = (unsigned char)(random.Next() & 255);
-    MmxAvailable = 0;
+    ScopedValue mmx(MmxAvailable, 0);
     GroundTextureCompose(t, 8, 4, 8);
     std::vector<unsigned char> plain(t->composeBuffer, t->composeBuffer + 64 * 64 * 3);
     MmxAvailable = 1;
@@ -102,7 +103,6 @@ TEST(GroundTextureCompose, ShadingPathsAgreeWithinTheirRounding)
         differ += plain[k] != t->composeBuffer[k];
     }
     EXPECT_LT(differ, (int)plain.size() / 2);
-    MmxAvailable = 0;
     FreeTileImages(t);
 }
 

@@ -5,6 +5,7 @@
 #include "terrain/terrain.h"
 #include "terrain/terrain_lod.h"
 #include "terrain/terrain_values.h"
+#include "tests/support/process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST(GroundTextureWindow, FirstFrameRendersPagesThenOneSlotAFrameCoarsestFirst)
 
 TEST(GroundTextureWindow, CornerCameraClampsAndMovingBackShiftsTheWindow)
 {
-    GroundTextureMinLevel = 0;
+    ScopedValue minLevel(GroundTextureMinLevel, 0);
     Window w;
     const struct {
         float x, z;
@@ -167,7 +168,7 @@ TEST(GroundTextureWindow, OldestStampFirstAndTiesToTheLowestLevelThenPages)
 
 TEST(GroundTextureWindow, MinimumLevelAboveFiveRendersAndBindsOnlyPages)
 {
-    GroundTextureMinLevel = 6;
+    ScopedValue minLevel(GroundTextureMinLevel, 6);
     Window w;
     w.MoveTo(400.0f, 400.0f);
     EXPECT_EQ(w.Update().size(), 16u);

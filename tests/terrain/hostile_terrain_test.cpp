@@ -143,7 +143,7 @@ TEST(HostileTerrain, TilePhysicsRangesAtBothEnds)
 // track loads.
 TEST(HostileTerrain, DecalsKeepToTheirRangesBoundsAndTheDataFolders)
 {
-    const std::string budget = "'@tr/decals' would take the decal area budget past 4194304 square feet; not loaded";
+    const std::string budget = "'@tr/decals' would take the track's decal area budget past 4194304 square feet; not loaded";
     struct Case {
         const char* file;
         std::string bytes;
@@ -243,7 +243,7 @@ TEST_P(HostileTerrainSweep, MutationsOfTheShippedFile)
 {
     const Sweep& sweep = GetParam();
     TrackFolder track;
-    setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
+    track.search.home.Set(TRELMO_BINARY_DIR "/bin");
     DataNamesReset();
     std::string original;
     {

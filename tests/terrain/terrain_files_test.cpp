@@ -3,6 +3,7 @@
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
 #include "terrain/terrain_values.h"
+#include "tests/support/process_state.h"
 #include "tests/support/save_temporaries.h"
 #include "tests/terrain/terrain_fixture.h"
 
@@ -226,9 +227,10 @@ TEST(TerrainFiles, SaveThenLoadReproducesTheTrack)
     std::vector<unsigned char> shading(t->shading, t->shading + s * s * 3);
     std::vector<unsigned char> tiles(t->tileMap, t->tileMap + Cells * Cells);
     char name[] = "tr";
-    TrackName.folder = name;
-    ASSERT_EQ(TerrainSave(t), 1);
-    TrackName.folder = nullptr;
+    {
+        ScopedValue folder(TrackName.folder, name);
+        ASSERT_EQ(TerrainSave(t), 1);
+    }
     float range = t->maxHeight - t->minHeight;
     EXPECT_NEAR(t->minHeight, -4, 0.01);
     EXPECT_EQ(track.Read("decals"), "[10.000000 20.000000] 0.500000 4.000000 2.000000 @nowhere.png\n"

@@ -4,6 +4,7 @@
 
 #include "common/data_names.h"
 #include "tests/support/console_watch.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -15,12 +16,10 @@
 // track "@tr" in it.
 struct TrackFolder {
     TempDir user, empty;
+    TestSearchFolders search{user.path.string(), empty.path.c_str()};
     std::string folder;
     explicit TrackFolder(const std::string& name = "tr")
     {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", empty.path.c_str(), 1);
-        DataNamesReset();
         folder = user / ("Trelmo/" + name);
         std::filesystem::create_directories(folder);
     }

@@ -2,6 +2,7 @@
 #include "common/program_values.h"
 #include "terrain/ground_tiles.h"
 #include "terrain/terrain.h"
+#include "tests/support/process_state.h"
 #include "tests/terrain/terrain_fixture.h"
 
 #include <gtest/gtest.h>
@@ -116,10 +117,11 @@ TEST(Tileinfo, RoostWords)
 TEST(Tileinfo, QuotedRoostTextureKeepsItsSpace)
 {
     TrackFolder track;
-    DebugLevel = 1;
     ConsoleWatch console;
-    ReadTiles(track, "roost texture=\"@my roost.png\" count=2\naddtile\n");
-    DebugLevel = 0;
+    {
+        ScopedValue debug(DebugLevel, 1);
+        ReadTiles(track, "roost texture=\"@my roost.png\" count=2\naddtile\n");
+    }
     EXPECT_TRUE(console.Printed("Can't open texture \"@my roost.png\""));
 }
 

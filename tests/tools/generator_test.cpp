@@ -2,6 +2,7 @@
 #include "common/data_names.h"
 #include "common/ripemd160.h"
 #include "tests/e2e/program_run.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 
@@ -93,9 +94,7 @@ TEST(Generator, ArchiveAndGzipWritersRoundTripThroughDataFile)
     EXPECT_EQ(Text(ArchiveBytes(archive)).substr(0, 13), "0 empty.txt\n5");
 
     TempDir user, home;
-    setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-    setenv("ZQ_HOME", home.path.c_str(), 1);
-    DataNamesReset();
+    TestSearchFolders folders(user.path.string(), home.path.c_str());
     ASSERT_TRUE(ArchiveWriteFile(archive, (home / "zzzz.qrb").c_str()));
     EXPECT_EQ(ReadMember("@empty.txt"), "");
     EXPECT_EQ(ReadMember("@tracks/flat/desc"), "Flat\n");

@@ -159,6 +159,7 @@ TEST(ImageContent, GeneratedImagesDecode)
     }
     EXPECT_EQ(ReadPng("@shifter.png").options, "[mip_max_alpha]\n");
     DataFileHolder title(DataFileOpen("@title.ppm", "rb"));
+    ASSERT_TRUE(title);
     uint8_t* pixels;
     int w, h;
     ASSERT_TRUE(ImageReadRgb(title.get(), &pixels, &w, &h));

@@ -6,6 +6,7 @@
 #include "media/image.h"
 #include "media/model.h"
 #include "media/shapes.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,7 @@ namespace {
 // Search folders: a fresh per-user folder and the build's data.
 struct BuiltData {
     TempDir user;
-    BuiltData()
-    {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-    }
+    TestSearchFolders folders{user.path.string(), TRELMO_BINARY_DIR "/bin"};
 };
 
 int ConsoleWarnings()

@@ -10,9 +10,11 @@
 #include "media/shaders.h"
 #include "media/texture.h"
 #include "platform/vosk_window.h"
+#include "tests/support/display_missing.h"
+#include "tests/support/gl/context_caches.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mesh_builder.h"
-#include "tests/support/display_missing.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,7 @@ struct Picture {
 class ModelGl : public ::testing::Test {
 public:
     TempDir user;
+    std::optional<TestSearchFolders> search;
     VoskWindow* window = nullptr;
 
     void Open(bool shaders)
@@ -92,8 +96,7 @@ public:
         const char* display = getenv("DISPLAY");
         if (!display || !*display)
             return DisplayMissing("no display");
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
+        search.emplace(user.path.string(), TRELMO_BINARY_DIR "/bin");
         window = VoskGlOpen("models", Width, Height, VoskOpenFixedSize | 32, 0, 24, 0, 0);
         ASSERT_NE(window, nullptr);
         GlCapsProbe();
@@ -108,8 +111,10 @@ public:
     }
     void TearDown() override
     {
-        if (window)
+        if (window) {
+            ContextCachesFree();  // made for this context and these capabilities
             VoskGlClose(window);
+        }
     }
 
     void BeginScene(const Camera& camera, int program)

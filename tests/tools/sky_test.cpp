@@ -4,6 +4,7 @@
 #include "common/data_file.h"
 #include "media/image.h"
 #include "media/model_draw.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +45,7 @@ bool ReadImage(const char* name, Image& image)
 
 struct Data {
     TempDir user;
-    Data()
-    {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-    }
+    TestSearchFolders folders{user.path.string(), TRELMO_BINARY_DIR "/bin"};
 };
 
 // The direction of texel (x, y) of a face: coordinates 1/128 .. 127/128 span it.

@@ -8,6 +8,7 @@
 #include "terrain/decals.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 #include "tools/canvas.h"
 #include "tools/flat_track_layout.h"
@@ -25,14 +26,8 @@ namespace {
 
 struct GeneratedData {
     TempDir user;
-    int start;
-    GeneratedData()
-    {
-        setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-        setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-        DataNamesReset();
-        start = ConsoleRing.head;
-    }
+    TestSearchFolders folders{user.path.string(), TRELMO_BINARY_DIR "/bin"};
+    int start = ConsoleRing.head;
     std::vector<std::string> Printed() const
     {
         std::vector<std::string> lines;

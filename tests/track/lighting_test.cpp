@@ -6,6 +6,9 @@
 #include "media/scene_values.h"
 #include "media/texture.h"
 #include "platform/vosk_window.h"
+#include "tests/support/console_watch.h"
+#include "tests/support/gl/context_caches.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lighting_writer.h"
 #include "tests/support/display_missing.h"
@@ -22,11 +25,7 @@ namespace {
 // Search folders with nothing in them, unless a test puts files there.
 struct LightingFiles {
     TempDir dir;
-    LightingFiles()
-    {
-        setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
-        setenv("ZQ_HOME", (dir / "data").c_str(), 1);
-    }
+    TestSearchFolders search{dir / "user", (dir / "data").c_str()};
     std::string Write(const std::string& text)
     {
         WriteWholeFile(dir / "lighting", text);
@@ -221,6 +220,7 @@ TEST(Lighting, WriterTextReadsBack)
     sun.where = {0, 3, 4};
     sun.elements = {{{0, 1}, {1, 1, 0.9f}, 3, "@flare.png"}, {{0.1f, -0.5f}, {0.5f, 0.5f, 1}, 1.5f, "@ring.png"}};
     content.flares = {sun};
+    ConsoleWatch watch;
     LightingRead(files.Write(LightingText(content)).c_str());
     ExpectVector(Lighting.sunVector, 0, 0.6f, 0.8f);
     ExpectVector(Lighting.sunColour, 1, 0.9f, 0.8f);
@@ -233,7 +233,8 @@ TEST(Lighting, WriterTextReadsBack)
     EXPECT_EQ(Flare(0).elementCount, 2);
     EXPECT_FLOAT_EQ(Flare(0).offsets[1][1], -0.5f);
     EXPECT_FLOAT_EQ(Flare(0).sizes[1], 1.5f);
-    EXPECT_EQ(ConsoleLinesWith("Error reading lighting"), 0);
+    for (const std::string& line : watch.Lines())
+        EXPECT_EQ(line.find("Error reading lighting"), std::string::npos) << line;
 }
 
 // With a GL context: the sky faces a file leaves unset get the defaults,
@@ -273,6 +274,7 @@ TEST(Lighting, SkyTexturesAndFogInGl)
     LightingRead((files.dir / "missing").c_str());
     glGetFloatv(GL_FOG_DENSITY, &density);
     EXPECT_EQ(density, 0.0f);
+    ContextCachesFree();
     VoskGlClose(window);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/program_values.h"
 #include "platform/vosk_base.h"
+#include "tests/support/platform_state.h"
 #include "tests/support/save_temporaries.h"
 
 #include <gtest/gtest.h>
@@ -146,8 +147,8 @@ TEST(TimingGates, WriteReadsBack)
 TEST(TimingGates, DebugLineAndMissingFile)
 {
     TrackFixture track;
-    setenv("VOSK_LOGFILE", (track.dir / "log.txt").c_str(), 1);
-    DebugLevel = 1;
+    TestLog logging(track.dir / "log.txt");
+    ScopedValue debug(DebugLevel, 1);
     TimingGatesRead(track.Data("t/timing_gates", Checkpoints(3) + "firstlap: 0 1 2 normallap: 2 100000\n").c_str());
     TimingGatesRead("@t/none");
     EXPECT_EQ(TimingGates.checkpointCount, 0);
@@ -155,7 +156,6 @@ TEST(TimingGates, DebugLineAndMissingFile)
     VoskLog(nullptr);
     EXPECT_NE(ReadWholeFile(track.dir / "log.txt").find("Found 3 timing gates, first lap has 3 gates, normal lap has 2"),
               std::string::npos);
-    DebugLevel = 0;
 }
 
 TEST(TimingGates, HostileFiles)

@@ -10,6 +10,7 @@
 #include "common/data_names.h"
 #include "media/shapes.h"
 #include "terrain/terrain.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -19,12 +20,10 @@
 
 struct TrackFixture {
     TempDir dir;
+    TestSearchFolders search{dir / "user", (dir / "data").c_str()};
     TrackFixture()
     {
-        setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
-        setenv("ZQ_HOME", (dir / "data").c_str(), 1);
         std::filesystem::create_directories(dir.path / "data");
-        DataNamesReset();
         // 9 x 9 samples 8 ft apart (extent 64), rising 0.5 ft per foot towards +x.
         TerrainAllocate(ActiveTerrain, 2, 8.0f);
         int s = ActiveTerrain->samplesPerSide;

@@ -65,6 +65,7 @@ TEST(BikeSetup, StabilityFollowsTheKnots)
         {150, 4, {20, 80, 35, 32, 45, 75, 400, 0, 40, 2, 0.25, 2, 10, 50, 5}},
         {-10, 0, {20, 40, 90, 0, 45, 75, 400, 1, 40, 1, 0, 1, 10, 50, 45}},
     };
+    StoreSnapshot initial;
     for (const Case& c : cases) {
         EXPECT_EQ(StabilityApply(c.stability), c.segment) << c.stability;
         std::vector<double> got = Advanced();
@@ -97,6 +98,7 @@ TEST(BikeSetup, TheLaterLineWins)
 
 TEST(BikeSetup, AnOldBikeNameListsItsOwnGraphics)
 {
+    StoreSnapshot initial;
     DataFolders folders;
     folders.Put(1, "crf250-red.png", "p");
     folders.Put(1, "skins/crf250-blue.png", "p");
@@ -162,6 +164,8 @@ using BikeApplySetupTest = PhysicsTest;
 // setters take.
 TEST_F(BikeApplySetupTest, ValuesReachTheBikeConverted)
 {
+    StoreSnapshot initial;
+    ScopedValue noArcade(NetConnection.noArcade);
     BikeHolder bike = BikeMake("kx250f(2009)");
     ASSERT_TRUE(bike);
     const BikeInfo& info = bike->parameters;

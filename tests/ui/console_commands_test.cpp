@@ -17,6 +17,7 @@
 #include "tests/support/generated_data.h"
 #include "tests/support/gzip_padded.h"
 #include "tests/ui/console_printed.h"
+#include "tests/ui/settings_fixture.h"
 #include "track/race_values.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ namespace {
 
 struct Commands : ::testing::Test {
     GeneratedData data;
+    StoreSnapshot kept;  // the settings the commands change
     std::string user = data.user / "Trelmo/";
     Bike bike{};
     void SetUp() override

@@ -11,8 +11,10 @@
 #include "terrain/terrain_values.h"
 #include "tests/support/generated_data.h"
 #include "tests/support/gzip_padded.h"
+#include "tests/support/track_list_lent.h"
 #include "tests/ui/console_printed.h"
 #include "tests/ui/menu_keys.h"
+#include "tests/ui/settings_fixture.h"
 #include "track/timing_gates.h"
 #include "track/track_load.h"
 #include "track/track_values.h"
@@ -36,13 +38,21 @@ int LinesOf(const std::string& text)
 
 struct Console : ::testing::Test {
     GeneratedData data;
+    StoreSnapshot kept;  // the settings the lines change
+    ScopedValue<int> reload{TrackForceReload};
+    ScopedValue<ChatHistoryRecord> history{ChatHistory};
+    ScopedValue<int> scroll{ConsoleScroll};
+    ScopedValue<double> lastChat{ChatLastTime, 0.0};
+    ScopedValue<double> clock{GameClock};
     std::string user = data.user / "Trelmo/";
     void SetUp() override
     {
         MenuKeysForTests();
         ConsoleClear();
+        MenuTextFieldSetString(&ConsoleField, "");
         std::filesystem::create_directories(user);
     }
+    void TearDown() override { MenuTextFieldSetString(&ConsoleField, ""); }
     // Types the text into the line, then Enter.
     void Type(const char* text, bool enter = true)
     {
@@ -197,7 +207,7 @@ TEST_F(Console, TrackInfoDescribesTheLoadedTrack)
     DigestToHex(TrackDigest, hash);
     for (int listed : {1, 0}) {
         SCOPED_TRACE(listed);
-        TrackList = {folders, names, listed};
+        TrackListLent list(folders, names, listed);
         head = ConsoleRing.head;
         EXPECT_EQ(ChatCommand("/savetrackinfo"), 1);
         EXPECT_EQ(PrintedSince(head), "Track info saved to ravorireve.trackinfo");
@@ -209,6 +219,5 @@ TEST_F(Console, TrackInfoDescribesTheLoadedTrack)
     }
     EXPECT_GT(TimingGates.normalLapCount, 0);
     EXPECT_GT(StartingGate.count, 0);
-    TrackList = {};
-    TrackFree();
+    TrackUnload();  // its name too
 }

@@ -64,6 +64,7 @@ std::string RowLabels()
 
 TEST(Chooser, PagesStepsAndPicks)
 {
+    StoreSnapshot kept;
     struct Step {
         VoskInputCode code;
         int page, cursor;
@@ -109,6 +110,7 @@ TEST(Chooser, PagesStepsAndPicks)
 
 TEST(Chooser, TheShortLastPageSkipsItsEmptyRows)
 {
+    StoreSnapshot kept;
     Options options(21);
     OpenOn(&options.choice);
     // To Next Page through the full first page.

@@ -4,6 +4,7 @@
 #include "app/menu_driver.h"
 #include "app/menu_screens.h"
 #include "tests/ui/menu_keys.h"
+#include "tests/ui/settings_fixture.h"
 #include "ui/key_binding_capture.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ void OnRow(int cursor)
 
 TEST(ControlsMenu, RowsStartACaptureOnEnterOrAClickInsideNeverOnSpace)
 {
+    StoreSnapshot kept;
     MenuKeysForTests();
     KeyBinding& throttle = SettingsStore.bindings[BindThrottle];
     throttle.rect = {10, 40, 400, 60};
@@ -88,6 +90,7 @@ TEST(ControlsMenu, ARowShowsItsCaptureKeyAxisOrNone)
 
 TEST(ControlsMenu, AKeyPressEndsTheCaptureUnlessItHasNoName)
 {
+    StoreSnapshot kept;
     MenuKeysForTests();
     KeyBinding& throttle = SettingsStore.bindings[BindThrottle];
     struct Case {

@@ -7,6 +7,7 @@
 #include "bike/net_connection.h"
 #include "common/console.h"
 #include "common/udp.h"
+#include "tests/support/process_state.h"
 #include "tests/ui/menu_keys.h"
 #include "tests/ui/test_peer.h"
 #include "ui/widget_input.h"
@@ -50,6 +51,7 @@ void MainMenuDrawnAt()
 
 TEST(MenuDriver, KeysMouseAndScreensAsTheLoopsDeliverThem)
 {
+    ScopedValue quit(QuitRequested);
     MenuKeysForTests();
     MainMenuDrawnAt();
     MenuScreen = MenuNone;
@@ -117,6 +119,7 @@ TEST(MenuDriver, KeysMouseAndScreensAsTheLoopsDeliverThem)
             EXPECT_STREQ(ConsoleField.buffer, s.field);
         }
     }
+    MenuTextFieldSetString(&ConsoleField, "");  // what the steps typed
 }
 
 // Inside the editor view the Chat key is the editor's.

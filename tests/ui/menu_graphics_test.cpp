@@ -9,6 +9,7 @@
 #include "media/model_values.h"
 #include "platform/vosk_window_record.h"
 #include "tests/ui/menu_keys.h"
+#include "tests/ui/settings_fixture.h"
 #include "ui/video_modes.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ void SetUpScreens()
 
 TEST(GraphicsMenus, EachPresetButtonNamesItsColumnUntilASettingChanges)
 {
+    StoreSnapshot kept;
     SetUpScreens();
     EXPECT_STREQ(GraphicsCurrentSettingsText(), "Current Settings: Compatibility");
     RoostFrequency = 300;
@@ -68,6 +70,7 @@ TEST(GraphicsMenus, EachPresetButtonNamesItsColumnUntilASettingChanges)
 
 TEST(GraphicsMenus, ReflectionsActAtOnceAndTheButtonsOpenTheirScreens)
 {
+    StoreSnapshot kept;
     SetUpScreens();
     ReflectionsEnabled = 1;
     PressAt(MenuAdvancedGraphicsScreen, 12, Enter);
@@ -102,6 +105,7 @@ TEST(GraphicsMenus, ReflectionsActAtOnceAndTheButtonsOpenTheirScreens)
 
 TEST(GraphicsMenus, TheMarksFollowWhatTheDriverOffered)
 {
+    StoreSnapshot kept;
     struct Case {
         int framebuffer, shader, method, useShader;
         int terrainMark, shaderMark;
@@ -126,6 +130,7 @@ TEST(GraphicsMenus, TheMarksFollowWhatTheDriverOffered)
 
 TEST(GraphicsMenus, TheSwitchAsksForTheChosenModeAndRecordsIt)
 {
+    StoreSnapshot kept;
     SetUpScreens();
     const VoskDisplayMode modes[] = {{1024, 768, 24}, {800, 600, 24}, {0, 0, 0}};
     VideoModeListFrom(modes);

@@ -8,6 +8,7 @@
 #include "tests/ui/console_printed.h"
 #include "tests/ui/menu_keys.h"
 #include "tests/ui/online_fixture.h"
+#include "tests/ui/settings_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr int ItemConnect = 1, ItemRestart = 2, ItemServer = 3;
 
 struct Multiplayer : ::testing::Test, OnlineClient {
+    StoreSnapshot kept;  // the server field and its history
     void SetUp() override
     {
         MenuKeysForTests();

@@ -2,6 +2,8 @@
 #include "settings/settings_store.h"
 #include "settings/skin_catalogue.h"
 #include "tests/common/data_fixture.h"
+#include "tests/support/search_folders.h"
+#include "tests/ui/settings_fixture.h"
 #include "ui/video_modes.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 
 TEST(SkinCatalogue, PrefixedPicturesAreOptionsWhateverTheirFolder)
 {
+    StoreSnapshot kept;
     DataFolders folders;
     const char* files[] = {
         "rider_body-red.png",
@@ -62,6 +65,7 @@ TEST(SkinCatalogue, EveryBikeHasItsSkinPrefix)
 
 TEST(VideoModes, OnlyTheDesktopDepthIsOffered)
 {
+    StoreSnapshot kept;
     const VoskDisplayMode modes[] = {
         {1920, 1080, 32}, {1280, 1024, 32}, {800, 600, 16}, {640, 480, 16}, {800, 600, 32}, {0, 0, 0}};
     VideoModeListFrom(modes);
@@ -84,6 +88,7 @@ TEST(VideoModes, OnlyTheDesktopDepthIsOffered)
 
 TEST(GraphicsPresets, AColumnSetsTheTwelveSettings)
 {
+    StoreSnapshot kept;
     const SettingsStoreRecord& c = SettingsStore;
     GraphicsPresetApply(PresetHighFps);
     EXPECT_EQ(c.groundDetail.value, 50);
@@ -102,10 +107,9 @@ TEST(GraphicsPresets, AColumnSetsTheTwelveSettings)
 
 TEST(SkinCatalogue, TheGeneratedDataHasSkinsForEveryChoice)
 {
+    StoreSnapshot kept;
     TempDir user;
-    setenv("XDG_DATA_HOME", user.path.c_str(), 1);
-    setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-    DataNamesReset();
+    TestSearchFolders folders(user.path.string(), TRELMO_BINARY_DIR "/bin");
     auto options = [](const MenuChoice& choice) {
         return std::vector<std::string>(choice.options, choice.options + choice.count);
     };

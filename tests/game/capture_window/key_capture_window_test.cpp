@@ -16,6 +16,7 @@
 #include "ui/menu_state.h"
 #include "settings/settings_store.h"
 #include "tests/support/display_missing.h"
+#include "tests/support/process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,10 @@ constexpr const char* PadAxis[PadAxes] = {"CapturePad axis 0", "CapturePad axis 
 
 struct CaptureWindow {
     SettingsFolders folders;
+    ScopedValue<int> debug{DebugLevel};
     SDL_Joystick* pad = nullptr;
+    int padIndex = -1;
+    bool joysticks = false;
     VoskWindow* window = nullptr;
 
     // With a pad, attached before the window opens (its devices are taken
@@ -48,13 +52,14 @@ struct CaptureWindow {
         if (withPad) {
             if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
                 return false;
+            joysticks = true;
             SDL_VirtualJoystickDesc desc{};
             desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
             desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
             desc.naxes = PadAxes;
             desc.name = "Capture Pad";
-            int index = SDL_JoystickAttachVirtualEx(&desc);
-            pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+            padIndex = SDL_JoystickAttachVirtualEx(&desc);
+            pad = padIndex >= 0 ? SDL_JoystickOpen(padIndex) : nullptr;
             if (!pad)
                 return false;
             SDL_JoystickSetVirtualAxis(pad, 2, 32767);
@@ -75,8 +80,13 @@ struct CaptureWindow {
         MainWindow = nullptr;
         if (window)
             VoskGlClose(window);
+        // The pad and the joysticks' subsystem go with the test.
         if (pad)
             SDL_JoystickClose(pad);
+        if (padIndex >= 0)
+            SDL_JoystickDetachVirtual(padIndex);
+        if (joysticks)
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     }
     void Key(SDL_Scancode scancode)
     {

@@ -8,6 +8,8 @@
 #include "game/frame_time.h"
 #include "game/startup_gl.h"
 #include "platform/vosk_window.h"
+#include "tests/support/process_state.h"
+#include "tests/support/search_folders.h"
 #include "tests/support/temp_dir.h"
 
 #include "data_identity.h"
@@ -36,10 +38,9 @@ extern "C" VoskFrame* __wrap__Z16VoskGlBeginFrameP10VoskWindow(VoskWindow*)
 TEST(GameMain, AStartUpWithoutAFrameShutsDownWhatItMadeAndEndsWithOne)
 {
     TempDir data;
-    setenv("XDG_DATA_HOME", data.path.c_str(), 1);
-    setenv("ZQ_HOME", TRELMO_BINARY_DIR "/bin", 1);
-    DataIdentityDigest = TrelmoDataIdentity;
-    FrameClock.sleep = SleepCounted;
+    TestSearchFolders folders(data.path.string(), TRELMO_BINARY_DIR "/bin");
+    ScopedValue identity(DataIdentityDigest, (const char*)TrelmoDataIdentity);
+    ScopedValue sleep(FrameClock.sleep, SleepCounted);
     char program[] = "trelmo", nosound[] = "--nosound";
     char* argv[] = {program, nosound, nullptr};
 
@@ -65,7 +66,7 @@ TEST(GameMain, ACloseRequestEndsTheWaitForAFirstFrame)
     static int looks;
     int (*platform)() = CloseRequested;
     CloseRequested = [] { return ++looks >= 5 ? 1 : 0; };
-    FrameClock.sleep = SleepCounted;
+    ScopedValue sleep(FrameClock.sleep, SleepCounted);
     FrameCalls = 0;
     Sleeps.clear();
     EXPECT_EQ(StartupFirstFrame(nullptr), 0);

@@ -7,6 +7,7 @@
 #include "media/gl_caps.h"
 #include "platform/vosk_window.h"
 #include "tests/support/display_missing.h"
+#include "tests/support/gl/context_caches.h"
 
 #include <cstdlib>
 #include <vector>
@@ -41,8 +42,10 @@ struct GlWindow {
     {
         if (frame)
             VoskGlEndFrame(window);
-        if (window)
+        if (window) {
+            ContextCachesFree();
             VoskGlClose(window);
+        }
     }
 };
 

@@ -1,13 +1,15 @@
 #include "media/gl_caps.h"
 #include "media/shaders.h"
 #include "platform/vosk_window.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/display_missing.h"
+#include "tests/support/platform_state.h"
+#include "tests/support/temp_dir.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace {
@@ -24,7 +26,7 @@ protected:
         const char* display = getenv("DISPLAY");
         if (!display || !*display)
             return DisplayMissing("no display");
-        setenv("VOSK_LOGFILE", (log / "log.txt").c_str(), 1);
+        logging.emplace(log / "log.txt");
         window = VoskGlOpen("Trelmo", 64, 64, 24, 0, 16, 0, 0);
         ASSERT_NE(window, nullptr);
         GlCapsProbe();
@@ -101,6 +103,7 @@ protected:
     }
 
     TempDir log;
+    std::optional<TestLog> logging;
     VoskWindow* window = nullptr;
     VoskFrame* frame = nullptr;
 };

@@ -137,7 +137,7 @@ TEST(TextureCacheGl, BudgetGivenBackByThePurge)
     WriteWholeFile(dir / "frame.png", ValidPng(8, 8));
     WriteWholeFile(dir / "c.seq", "ANIM1 2 2 8 1\n0 1\nPNG " + dir / "frame.png\nPNG " + dir / "frame.png\n");
     WriteWholeFile(dir / "d.seq", "ANIM1 1 1 8 1\n0\nR7 8 8\n" + std::string(256, '\0'));
-    CachesEmptied();
+    CachesEmptied emptied;
     TextureTable.generation = 1;
     const int64_t before = LoadBudgetUsed(LoadBudgetImageBytes, LoadOwnerStartup);
     TextureTable.byteCounter = INT_MAX;

@@ -5,6 +5,7 @@
 #include "media/texture.h"
 #include "media/texture_values.h"
 #include "tests/media/png_fixture.h"
+#include "tests/support/process_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstring>
@@ -116,6 +117,7 @@ TEST(TextureGl, DetailReductionAndResampling)
         {dir / "odd.ppm", 0, 512, 256},
         {dir / "odd2.ppm", 1, 256, 128},
     };
+    ScopedValue detail(TextureDetailLevels);
     for (const auto& c : cases) {
         TextureDetailLevels = c.detail;
         TextureId texture = TextureLoad(c.name.c_str());
@@ -138,7 +140,7 @@ TEST(TextureGl, FullResolutionPrefixAndCaseMismatch)
     TempDir dir;
     WritePng(dir / "a.png", 256, 256);
     WritePng(dir / "b.png", 256, 256);
-    TextureDetailLevels = 1;
+    ScopedValue detail(TextureDetailLevels, 1);
     // "!" first: both requests share the full-resolution entry.
     TextureId full = TextureLoad(("!" + (dir / "a.png")).c_str());
     EXPECT_EQ(TextureLoad((dir / "a.png").c_str()), full);
@@ -184,6 +186,7 @@ TEST(TextureGl, CompressionPolicy)
         {"p0.png", true, 0, false}, {"p1.png", true, 1, true}, {"p1n.png", false, 1, false},
         {"p2.png", false, 2, true},
     };
+    ScopedValue policy(TextureCompressPolicy);
     for (const auto& c : cases) {
         WritePng(dir / c.name, 64, 64);
         if (c.infoAsks)
@@ -320,7 +323,7 @@ TEST(TextureGl, ImagesAreRgbaWithTheirChain)
     OPEN_GL_OR_SKIP(gl);
     TempDir dir;
     WritePpm(dir / "odd.ppm", 300, 200);
-    TextureDetailLevels = 1;
+    ScopedValue detail(TextureDetailLevels, 1);
     uint8_t* pixels;
     int w, h;
     ASSERT_TRUE(ImageLoad((dir / "odd.ppm").c_str(), &pixels, &w, &h));

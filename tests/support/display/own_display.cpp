@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,15 @@
 #include <unistd.h>
 
 namespace {
+
+// A deadline for the server's start, not a pace.
+constexpr int ServerStartSeconds = 300;
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point end)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return left.count() > 0 ? (int)left.count() : 0;
+}
 
 class OwnDisplay : public testing::Environment {
 public:
@@ -40,11 +50,13 @@ public:
             _exit(127);
         }
         close(ends[1]);
-        // The server writes its display number once it listens.
+        // The server writes its display number once it listens: on a machine
+        // whose every core is busy that can take a while.
         std::string number;
         pollfd wait = {ends[0], POLLIN, 0};
         char text[16];
-        while (poll(&wait, 1, 20000) > 0) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(ServerStartSeconds);
+        while (poll(&wait, 1, MillisecondsUntil(end)) > 0) {
             ssize_t got = read(ends[0], text, sizeof text);
             if (got <= 0)
                 break;
@@ -55,7 +67,8 @@ public:
         close(ends[0]);
         while (!number.empty() && (number.back() == '\n' || number.back() == '\r'))
             number.pop_back();
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start (is it installed?)";
+        ASSERT_FALSE(number.empty()) << "Xvfb did not say its display within " << ServerStartSeconds
+                                     << " s (is it installed?)";
         setenv("DISPLAY", (":" + number).c_str(), 1);
         unsetenv("XAUTHORITY");
     }

@@ -8,6 +8,7 @@
 #include "terrain/terrain_files.h"
 #include "terrain/terrain_values.h"
 #include "tests/support/generated_data.h"
+#include "tests/support/gl/context_caches.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/display_missing.h"
 
@@ -38,6 +39,7 @@ struct Window {
     {
         if (window) {
             VoskGlEndFrame(window);
+            ContextCachesFree();
             VoskGlClose(window);
         }
     }

@@ -12,6 +12,7 @@
 #include "platform/vosk_window.h"
 
 #include "tests/support/generated_data.h"
+#include "tests/support/gl/context_caches.h"
 #include "tests/support/scene_settings_fixture.h"
 
 #include <cstdlib>
@@ -44,6 +45,7 @@ struct SceneWindow {
         TrackObjectsFree();
         if (window) {
             VoskGlEndFrame(window);
+            ContextCachesFree();
             VoskGlClose(window);
         }
     }

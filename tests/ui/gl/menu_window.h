@@ -8,6 +8,7 @@
 #include "media/view_projection.h"
 #include "platform/vosk_window.h"
 #include "tests/support/generated_data.h"
+#include "tests/support/gl/context_caches.h"
 #include "track/scene_reads.h"
 
 #include <GL/gl.h>
@@ -42,6 +43,7 @@ struct MenuWindow {
     {
         if (window) {
             VoskGlEndFrame(window);
+            ContextCachesFree();
             VoskGlClose(window);
         }
     }

@@ -179,6 +179,7 @@ TEST(TimeTrialStart, NoLineupAThousandLapsAndTheNewRaceSkill)
 
 TEST(NewRaceStart, BothScreensLeaveTheServerBeforeTheRace)
 {
+    StoreSnapshot kept;
     for (int screen : {MenuNewRaceScreen, MenuTimeTrialScreen}) {
         SCOPED_TRACE(screen);
         TestPeer server;
