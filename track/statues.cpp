@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 DynArray Statues;
 int FirstTrackStatue;
@@ -51,14 +52,16 @@ unsigned int StatueMapFind(const char* textureName, const char* modelName, const
     return map;
 }
 
-// The farthest any vertex of any level of the model lies from its origin;
-// a statue just placed with the same model as the last one takes its
-// figure, so a file of one model often is not walked again and again.
+// The farthest any vertex of any level of each model lies from its origin,
+// walked once a model while the track's lists live: a file naming a large
+// model often, or several in turn, costs no walk a statue.
+std::unordered_map<const ModelPart*, float> ModelReaches;
+
 float ModelReach(const ModelPart* model)
 {
-    const Statue* last = StatueAt(Statues.count - 1);
-    if (last && last->model == model)
-        return last->radius;
+    auto found = ModelReaches.find(model);
+    if (found != ModelReaches.end())
+        return found->second;
     float reach2 = 0;
     for (const ModelPart* level = model; level; level = level->nextLod)
         for (const ModelPart* part = level; part; part = part->next)
@@ -66,7 +69,7 @@ float ModelReach(const ModelPart* model)
                 const float* p = part->positions + 3 * v;
                 reach2 = std::max(reach2, p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
             }
-    return std::sqrt(reach2);
+    return ModelReaches[model] = std::sqrt(reach2);
 }
 
 const char* Interned(const char* name) { return name ? InternString(name) : nullptr; }
@@ -117,6 +120,9 @@ int StatueAppend(const Statue* statue)
     s.radius = s.model ? ModelReach(s.model) : 0;
     return TrackListAppend(&Statues, sizeof(Statue), &s);
 }
+
+// The models may be freed once the lists are: their reaches go with them.
+void StatueReachesForget() { ModelReaches.clear(); }
 
 void StatueFree(Statue* statue)
 {

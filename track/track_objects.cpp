@@ -21,4 +21,5 @@ void TrackObjectsFree()
     DynArrayFree(&Billboards);
     DynArrayFree(&BillboardSides);
     DynArrayFree(&Flaggers);
+    StatueReachesForget();
 }

@@ -124,6 +124,8 @@ int StatueCreate(float x, float heightOffset, float z, float heading, const char
 int StatueAppend(const Statue* statue);
 // Frees the statue's shape; the record stays in the list.
 void StatueFree(Statue* statue);
+// Forgets the models' reaches kept for placing statues (TrackObjectsFree).
+void StatueReachesForget();
 // Ground height plus offset, and the frame, after a move or turn.
 void StatueSeat(Statue* statue);
 // When name ends with suffix: TextureLoad of the name with that suffix
